@@ -1,0 +1,76 @@
+# Caskell's two commands: `make run` starts the program, `make test` runs every test.
+# Both install the Debian packages the build needs when they are missing (as root), or print the
+# apt-get line to run.
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+CMAKE_ARGS ?=
+
+PACKAGES = cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev \
+           fonts-dejavu-core unzip zip 7zip python3
+BENCH_PACKAGES = libbenchmark-dev zlib1g-dev libdeflate-dev hyperfine
+FUZZ_PACKAGES = clang libclang-rt-dev
+
+.PHONY: all deps build test test-fast asan run screenshots format fuzz bench clean
+
+all: build
+
+define ensure_packages
+	@missing=""; for p in $(1); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  else \
+	    echo "Missing packages. Run:  sudo apt-get install -y$$missing"; exit 1; \
+	  fi; \
+	fi
+endef
+
+deps:
+	$(call ensure_packages,$(PACKAGES))
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Every test: the normal build, then the engine and lower layers again under ASan and UBSan.
+test: build asan
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# The normal build's tests only.
+test-fast: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
+
+asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCSK_SANITIZE=ON -DCSK_WITH_QT=OFF -DCMAKE_BUILD_TYPE=Debug $(CMAKE_ARGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+run: build
+	@bash scripts/run.sh $(BUILD)
+
+screenshots: build
+	cmake --build $(BUILD) --target screenshots
+
+format:
+	find src tests bench fuzz resources -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+fuzz:
+	$(call ensure_packages,$(FUZZ_PACKAGES))
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCSK_FUZZ=ON -DCSK_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j $(JOBS)
+
+bench:
+	$(call ensure_packages,$(PACKAGES) $(BENCH_PACKAGES))
+	cmake -S . -B build-bench -G Ninja -DCSK_BENCH=ON -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-bench -j $(JOBS)
+	@echo "Benchmarks built in build-bench/bench; see bench/README.md"
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-bench

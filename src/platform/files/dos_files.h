@@ -1,0 +1,133 @@
+// DOS file services over the host file system.
+// The program sees a DOS machine: drive letters mapped onto host directories, 8.3 names (with generated
+// BASE~N.EXT aliases for every other host name), DOS result numbers, DosDateTime stamps and attribute bytes.
+// Every file access of the program goes through these calls, so that drive maps, simulated small disks and
+// injected I/O faults reach the callers exactly as a real disk would.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace csk {
+
+// Result numbers (0 is success).
+constexpr uint16_t kDosOk = 0;
+constexpr uint16_t kDosFileNotFound = 2;
+constexpr uint16_t kDosPathNotFound = 3;
+constexpr uint16_t kDosTooManyOpenFiles = 4;
+constexpr uint16_t kDosAccessDenied = 5;
+constexpr uint16_t kDosInvalidHandle = 6;
+constexpr uint16_t kDosInvalidDrive = 15;
+constexpr uint16_t kDosNoMoreFiles = 18;
+constexpr uint16_t kDosReadError = 100;   // a block read delivered fewer bytes than the caller requires
+constexpr uint16_t kDosWriteError = 101;  // a block write stored fewer bytes than asked (disk full)
+constexpr uint16_t kDosFileNotOpen = 103;
+constexpr uint16_t kDosDriveNotReady = 152;
+
+// Longest DOS path text, without its terminator.
+constexpr size_t kMaxDosPath = 79;
+
+// MS-DOS file stamp: date in the high 16 bits, time in the low 16 bits.
+using DosDateTime = uint32_t;
+
+// Attribute bits.
+constexpr uint8_t kAttrReadOnly = 0x01;
+constexpr uint8_t kAttrHidden = 0x02;
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrVolume = 0x08;
+constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrArchive = 0x20;
+
+enum class DosAccess { kReadOnly, kReadWrite };
+
+// An open file. Move-only; closing is explicit (DosClose), and a DosFile destroyed while open is closed
+// silently.
+class DosFile {
+ public:
+  DosFile() = default;
+  ~DosFile();
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& DosPath() const { return dosPath_; }
+
+ private:
+  friend struct DosFileAccess;
+  int fd_ = -1;
+  int drive_ = 0;          // 1 = A; for capacity accounting
+  bool writable_ = false;
+  std::string dosPath_;    // as opened, fully qualified
+  std::string hostPath_;
+};
+
+// Files. Paths are DOS paths (drive optional, relative to the drive's current directory when not rooted),
+// Windows-1252 texts of at most kMaxDosPath characters.
+uint16_t DosOpen(const std::string& path, DosAccess access, DosFile& file);  // position 0
+uint16_t DosCreate(const std::string& path, DosFile& file);                  // truncates; read/write
+uint16_t DosRead(DosFile& file, void* buffer, uint32_t count, uint32_t& got);
+uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& written);  // short: 101
+uint16_t DosSeek(DosFile& file, uint32_t position);
+uint16_t DosPosition(DosFile& file, uint32_t& position);
+uint16_t DosSize(DosFile& file, uint32_t& size);
+uint16_t DosTruncate(DosFile& file);  // the file ends at the current position
+uint16_t DosCommit(DosFile& file);    // flushes the file's data to the disk
+uint16_t DosClose(DosFile& file);
+uint16_t DosGetFileTime(DosFile& file, DosDateTime& stamp);
+uint16_t DosSetFileTime(DosFile& file, DosDateTime stamp);
+
+// Paths.
+uint16_t DosDelete(const std::string& path);
+uint16_t DosRename(const std::string& from, const std::string& to);
+uint16_t DosGetAttributes(const std::string& path, uint8_t& attributes);
+uint16_t DosSetAttributes(const std::string& path, uint8_t attributes);
+uint16_t DosMakeDir(const std::string& path);
+uint16_t DosRemoveDir(const std::string& path);
+
+// Directory search. The pattern's directory part selects the directory; its file part is matched against
+// DOS names with FindFirst's rules for '*' and '?' in the 8 and 3 fields. Normal files always match;
+// hidden, system and directory entries only when the mask asks; volume labels never.
+struct DosFindData {
+  std::string name;  // the DOS name (8.3), as DOS shows it
+  uint32_t size = 0;
+  DosDateTime stamp = 0;
+  uint8_t attributes = 0;
+  // Search state.
+  std::vector<std::string> pending;
+  std::string directory;
+  size_t nextIndex = 0;
+  uint8_t mask = 0;
+  std::string pattern;
+};
+uint16_t DosFindFirst(const std::string& pattern, uint8_t attributeMask, DosFindData& found);  // 18 at end
+uint16_t DosFindNext(DosFindData& found);
+
+// Drives and directories. drive: 0 = current drive, 1 = A, 2 = B, ...
+int DosCurrentDrive();                                      // 1 = A
+uint16_t DosSetCurrentDrive(int drive);
+uint16_t DosGetCurrentDir(int drive, std::string& dir);     // "C:\DOCS" form, fully qualified
+uint16_t DosChangeDir(const std::string& path);             // also makes its drive current
+uint16_t DosFreeSpace(int drive, uint64_t& bytes);
+bool DosDriveExists(int drive);
+
+// Host and DOS paths through the drive map.
+uint16_t HostToDosPath(const std::string& hostPath, std::string& dosPath);  // host path: UTF-8
+uint16_t DosToHostPath(const std::string& dosPath, std::string& hostPath);  // resolves existing components
+uint16_t DosFullPath(const std::string& path, std::string& full);           // "C:\DIR\NAME.EXT"
+
+// The drive map: letters to host directories, with optional capacities. Read from CSK_DRIVES at first
+// use ("C=/;D=/srv/data;A=/tmp/floppy:1457664"); the default maps C: onto "/". DosResetDrives re-reads
+// the environment and resets every current directory (tests use it after changing CSK_DRIVES).
+void DosResetDrives();
+
+// Test seam: make the nth matching operation (counted from 1 after this call) fail with result.
+enum class DosFaultOp { kRead, kWrite, kAnyIo, kOpen, kCreate, kRename, kSeek, kClose };
+void DosInjectFault(DosFaultOp op, int nth, uint16_t result);
+void DosClearFaults();
+// How many operations of the kind have been counted since the last DosInjectFault or DosClearFaults.
+int DosFaultCount(DosFaultOp op);
+
+}  // namespace csk
