@@ -1,0 +1,13 @@
+// Implode: compressor of members (method 6).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/codec_io.h"
+
+namespace csk {
+
+// Compresses the source of io with implode; lazy and chain are the implode lazy limit and chain limit.
+EncodeResult ImplodeMember(EncodeIo& io, uint16_t lazy, uint16_t chain);
+
+}  // namespace csk

@@ -1,0 +1,14 @@
+// Unreduce: decoder of reduced members (methods 2 to 5, compression factors 1 to 4).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/codec_io.h"
+
+namespace csk {
+
+// Decodes one reduced member; factor 1 to 4 (method - 1). Returns 0, 8, or the I/O / stop error carried by
+// in.error or out.error.
+uint16_t Unreduce(DecodeInput& in, DecodeOutput& out, EngineMemory& memory, int factor, uint32_t uncompressedSize);
+
+}  // namespace csk
