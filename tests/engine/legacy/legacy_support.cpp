@@ -13,10 +13,7 @@
 
 namespace csk::test {
 
-Decoded Decode(int method, uint16_t flags, const Bytes& data, uint32_t uncompressedSize,
-               const FeedOptions& options, EngineMemory* memory) {
-  EngineMemory ownMemory;
-  EngineMemory& mem = memory ? *memory : ownMemory;
+Decoded Run(const DecoderFn& decoder, const Bytes& data, const FeedOptions& options) {
   Decoded result;
   size_t offset = 0;
   Bytes block(options.blockSize);
@@ -42,23 +39,7 @@ Decoded Decode(int method, uint16_t flags, const Bytes& data, uint32_t uncompres
       },
       outBuffer.data(), &in);
 
-  switch (method) {
-    case 1:
-      result.error = Unshrink(in, out, mem, uncompressedSize);
-      break;
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-      result.error = Unreduce(in, out, mem, method - 1, uncompressedSize);
-      break;
-    case 6:
-      result.error = Explode(in, out, mem, flags, uncompressedSize);
-      break;
-    default:
-      result.error = 0xFFFF;
-      return result;
-  }
+  result.error = decoder(in, out);
   // What the driver does next: the last partial buffer, unless something failed.
   if (result.error == 0 && out.count > 0) {
     out.Flush();
@@ -70,6 +51,20 @@ Decoded Decode(int method, uint16_t flags, const Bytes& data, uint32_t uncompres
   result.crc = ~out.crc;
   result.endOfInput = in.endOfInput;
   return result;
+}
+
+Decoded Decode(int method, uint16_t flags, const Bytes& data, uint32_t uncompressedSize,
+               const FeedOptions& options, EngineMemory* memory) {
+  EngineMemory ownMemory;
+  EngineMemory& mem = memory ? *memory : ownMemory;
+  return Run(
+      [&](DecodeInput& in, DecodeOutput& out) -> uint16_t {
+        if (method == 1) return Unshrink(in, out, mem, uncompressedSize);
+        if (method >= 2 && method <= 5) return Unreduce(in, out, mem, method - 1, uncompressedSize);
+        if (method == 6) return Explode(in, out, mem, flags, uncompressedSize);
+        return 0xFFFF;
+      },
+      data, options);
 }
 
 namespace {

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/codec_io.h"
 #include "engine/engine_memory.h"
 
 namespace csk::test {
@@ -30,6 +32,10 @@ struct Decoded {
   bool endOfInput = false;
   int flushes = 0;        // calls of the sink
 };
+
+// Runs decoder over data as the extraction driver does: the decoder, then a last flush when it returned 0.
+using DecoderFn = std::function<uint16_t(DecodeInput& in, DecodeOutput& out)>;
+Decoded Run(const DecoderFn& decoder, const Bytes& data, const FeedOptions& options = {});
 
 // Runs the decoder of method (1 shrunk, 2 to 5 reduced, 6 imploded) over data, as the extraction driver
 // does: the decoder, then a last flush when it returned 0.
