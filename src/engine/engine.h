@@ -136,7 +136,7 @@ class Engine {
   void ExtractSelectedBody(const EntryList& list);
   // Decodes the member's data (read position at its first byte) into the output file, or only verifies it.
   // crc and produced: the CRC-32 register and the byte count of the decoded data.
-  void DecodeMember(DosFile* output, uint32_t& crc, uint32_t& produced);
+  void DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, uint32_t& crc, uint32_t& produced);
   void CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, uint32_t& crc, uint32_t& produced);
 };
 

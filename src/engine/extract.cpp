@@ -97,6 +97,12 @@ void Engine::ExtractMember(const CentralFields& central, const std::string& outP
     return;
   }
   std::string outPath = outPathIn.substr(0, kMaxDosPath);
+  EngineArray<uint8_t> readBuffer(memory, kExtractReadBlock);
+  EngineArray<uint8_t> outBuffer(memory, kOutFlushSize);
+  if (!readBuffer || !outBuffer) {
+    lastError = kErrNoMemory;
+    return;
+  }
 
   uint32_t remembered = 0;
   lastError = DosPosition(archive, remembered);
@@ -140,7 +146,7 @@ void Engine::ExtractMember(const CentralFields& central, const std::string& outP
 
   uint32_t crc = kCrcPreset;
   uint32_t produced = 0;
-  DecodeMember(created ? &output : nullptr, crc, produced);
+  DecodeMember(created ? &output : nullptr, readBuffer.get(), outBuffer.get(), crc, produced);
 
   if (created) {
     uint16_t result = DosSetFileTime(output, member.Stamp());
@@ -160,22 +166,17 @@ void Engine::ExtractMember(const CentralFields& central, const std::string& outP
   }
 }
 
-void Engine::DecodeMember(DosFile* output, uint32_t& crc, uint32_t& produced) {
-  EngineArray<uint8_t> readBuffer(memory, kExtractReadBlock);
-  EngineArray<uint8_t> outBuffer(memory, kOutFlushSize);
-  if (!readBuffer || !outBuffer) {
-    lastError = kErrNoMemory;
-    return;
-  }
+void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, uint32_t& crc,
+                          uint32_t& produced) {
   try {
     uint16_t method = member.Method();
     if (method == kMethodStored) {
-      CopyStored(output, readBuffer.get(), kExtractReadBlock, crc, produced);
+      CopyStored(output, readBuffer, kExtractReadBlock, crc, produced);
       return;
     }
     DecodeInput in(
         [this](uint8_t* dst, uint32_t want, uint32_t& got) { return DosRead(archive, dst, want, got); },
-        member.CompressedSize(), readBuffer.get(), kExtractReadBlock);
+        member.CompressedSize(), readBuffer, kExtractReadBlock);
     const uint32_t total = member.UncompressedSize();
     DecodeOutput out(
         [this, output, total](const uint8_t* data, uint32_t n, uint32_t done) -> uint16_t {
@@ -188,7 +189,7 @@ void Engine::DecodeMember(DosFile* output, uint32_t& crc, uint32_t& produced) {
           if (callbacks.progress && !callbacks.progress(done, total)) return kErrUserStop;
           return 0;
         },
-        outBuffer.get(), &in);
+        outBuffer, &in);
     uint16_t result = 0;
     if (method == kMethodShrunk) {
       result = Unshrink(in, out, memory, total);

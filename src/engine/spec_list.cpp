@@ -143,15 +143,24 @@ void Engine::ExpandSpecs(const SpecList& specs, SpecList& files) {
   try {
     for (const SpecNode* node = specs.head; node; node = node->next) {
       std::string dir = node->dir ? node->dir : "";
-      std::string remembered;
+      // Changing into a directory on another drive also moves that drive's own current directory; both the
+      // current drive's and the target drive's are put back, so that a later spec such as "T:A.TXT" still
+      // means the directory it meant before.
+      std::string remembered, rememberedTarget;
       bool changed = false;
       if (!dir.empty()) {
         DosGetCurrentDir(0, remembered);
+        if (dir.size() >= 2 && dir[1] == ':') {
+          int drive = (dir[0] & ~0x20) - 'A' + 1;
+          if (drive != DosCurrentDrive()) DosGetCurrentDir(drive, rememberedTarget);
+        }
         lastError = DosChangeDir(dir);
         changed = true;
       }
       auto changeBack = [&] {
-        if (changed && !remembered.empty()) DosChangeDir(remembered);
+        if (!changed) return;
+        if (!rememberedTarget.empty()) DosChangeDir(rememberedTarget);
+        if (!remembered.empty()) DosChangeDir(remembered);
       };
       if (lastError == 0) {
         std::string pattern = std::string(node->name) + "." + node->ext;
