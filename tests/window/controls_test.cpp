@@ -5,7 +5,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
-#include "platform/window/ansi.h"
 #include "window_test_support.h"
 
 namespace csk::test {
@@ -124,12 +123,8 @@ TEST_F(ControlsTest, TextsPassAsWindows1252) {
   const std::string euroAndUmlaut = "\x80 \xE4";  // euro sign, a with diaeresis
   dlg.Item(kEdit).SetText(euroAndUmlaut);
   EXPECT_EQ(dlg.Item(kEdit).GetText(), euroAndUmlaut);
-  EXPECT_EQ(AnsiToUtf8(euroAndUmlaut), "\xE2\x82\xAC \xC3\xA4");
-  EXPECT_EQ(Utf8ToAnsi("\xE2\x82\xAC \xC3\xA4 \xE4\xB8\xAD"), "\x80 \xE4 ?");
-  for (int c = 0; c < 256; ++c) {
-    const std::string one(1, static_cast<char>(c));
-    EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(one)), one) << c;
-  }
+  EXPECT_EQ(FromQ(QString::fromUtf8("\xE2\x82\xAC \xC3\xA4 \xE4\xB8\xAD")), "\x80 \xE4 ?");
+  EXPECT_EQ(ToQ(euroAndUmlaut), QString::fromUtf8("\xE2\x82\xAC \xC3\xA4"));
   dlg.Item(kStaticText).SetText("Fish && &Chips");
   EXPECT_EQ(dlg.Item(kStaticText).GetText(), "Fish && &Chips");
 }

@@ -7,7 +7,7 @@ namespace csk {
 
 QString ToQ(const std::string& ansi) { return QString::fromUtf8(AnsiToUtf8(ansi)); }
 
-std::string FromQ(const QString& s) { return Utf8ToAnsi(s.toUtf8().toStdString()); }
+std::string FromQ(const QString& s) { return Utf8ToAnsiLossy(s.toUtf8().toStdString(), '?'); }
 
 QString MnemonicText(const std::string& ansi) { return ToQ(ansi); }
 

@@ -759,6 +759,13 @@ Window* FindTopWindow(const std::string& title) {
   return nullptr;
 }
 
+void BroadcastMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  for (Window* w : LiveWindows()) {
+    // A handler may destroy windows: each target is checked again before it is sent to.
+    if (IsLiveWindow(w, w->Impl().serial) && !w->IsChildWindow() && w->Exists()) w->SendMessage(msg, wParam, lParam);
+  }
+}
+
 bool IsMouseButtonDown(int virtualButton) {
   const Qt::MouseButtons b = QGuiApplication::mouseButtons();
   if (virtualButton == static_cast<int>(kMkRButton)) return (b & Qt::RightButton) != 0;

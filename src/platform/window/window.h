@@ -203,6 +203,9 @@ class Window {
 // The top-level window of the program whose title is exactly this text; nullptr when there is none.
 Window* FindTopWindow(const std::string& title);
 
+// Sends the message to every top-level window of the program (a font-change notice, for example).
+void BroadcastMessage(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+
 // The left or right mouse button is down now.
 bool IsMouseButtonDown(int virtualButton);  // kMkLButton or kMkRButton
 

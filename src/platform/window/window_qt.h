@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/window/ansi.h"
+#include "platform/files/ansi_text.h"
 #include "platform/window/application.h"
 #include "platform/window/canvas.h"
 #include "platform/window/control.h"
