@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -570,6 +571,10 @@ void Window::SetTitle(const std::string& title) {
 }
 
 std::string Window::Title() const { return attr_.title; }
+
+void Window::SetIcon(const Icon& icon) {
+  if (impl_->frame && !icon.IsNull()) impl_->frame->setWindowIcon(QIcon(QPixmap::fromImage(icon.Data()->image)));
+}
 
 void Window::SetFont(const Font& font) {
   impl_->font = font;

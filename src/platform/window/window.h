@@ -149,6 +149,7 @@ class Window {
   bool HasFocus() const;  // this window itself (not one of its controls) has the keyboard focus
   void SetTitle(const std::string& title);
   std::string Title() const;
+  void SetIcon(const Icon& icon);  // the icon of a top-level window
   void SetFont(const Font& font);  // the font of the window and of controls made after it
   Font GetFont() const;
 
