@@ -267,6 +267,36 @@ TEST_F(DosFiles, LongNamesAreCreatedOnTheHost) {
   EXPECT_EQ(ReadHost(C() / "Na\xC3\xAFve \xE2\x82\xAC.txt"), "again");
 }
 
+// Directory names are cached between calls; changes made behind the services' back must show at once.
+TEST_F(DosFiles, HostChangesShowAtOnce) {
+  fs::create_directories(C() / "W");
+  DosFindData found;
+  for (int i = 0; i < 20; ++i) {
+    const std::string n = std::to_string(i);
+    WriteHost(C() / "W" / ("host file " + n), n);
+    EXPECT_EQ(ReadDos("C:\\W\\host file " + n), n);
+    EXPECT_EQ(DosFindFirst("C:\\W\\HOSTFI~1", 0, found), kDosOk);  // the first in byte order
+    fs::rename(C() / "W" / ("host file " + n), C() / "W" / ("AAA" + n));
+    EXPECT_EQ(ReadDos("C:\\W\\aaa" + n), n);
+    fs::remove(C() / "W" / ("AAA" + n));
+    DosFile f;
+    EXPECT_EQ(DosOpen("C:\\W\\AAA" + n, DosAccess::kReadOnly, f), kDosFileNotFound);
+    WriteHost(C() / "W" / ("host file " + n), n);  // stays, and takes the next alias
+  }
+  EXPECT_EQ(ReadDos("C:\\W\\HOSTFI~1"), "0");
+  EXPECT_EQ(ReadDos("C:\\W\\HOSTF~20"), "9");  // "host file 9" is last in byte order
+  // A directory replaced under the same name.
+  fs::remove_all(C() / "W");
+  WriteHost(C() / "W" / "NEW.TXT", "new");
+  EXPECT_EQ(ReadDos("C:\\W\\NEW.TXT"), "new");
+  EXPECT_EQ(ReadDos("C:\\W\\HOSTFI~1"), "<open failed>");
+  // More directories than are kept at once.
+  for (int i = 0; i < 80; ++i) WriteHost(C() / "MANY" / std::to_string(i) / "F.TXT", std::to_string(i));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < 80; ++i) EXPECT_EQ(ReadDos("C:\\MANY\\" + std::to_string(i) + "\\F.TXT"), std::to_string(i));
+  }
+}
+
 TEST_F(DosFiles, RenameNeverReplaces) {
   WriteHost(C() / "A.TXT", "a");
   WriteHost(C() / "B.TXT", "b");

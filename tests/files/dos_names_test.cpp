@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <set>
 
 #include "platform/files/ansi_text.h"
@@ -111,12 +112,11 @@ TEST(DosNames, ManyAliasesOfOneBaseShortenTheBase) {
 }
 
 TEST(DosNames, ComponentsResolveByDosNameThenLongName) {
-  std::vector<DosDirEntry> entries = {{"README.TXT", ""}, {"readme.txt", ""}, {"My Letter.doc", ""},
-                                      {"README~1.TXT", ""}};
-  AssignDosNames(entries);
+  DosNameIndex index;
+  for (const char* name : {"README.TXT", "readme.txt", "My Letter.doc", "README~1.TXT"}) index.Add(name);
   const auto host = [&](const std::string& typed) {
-    int k = FindDosComponent(entries, typed);
-    return k < 0 ? std::string("<none>") : entries[k].hostName;
+    const std::string* found = index.Find(typed);
+    return found ? *found : std::string("<none>");
   };
   EXPECT_EQ(host("readme.txt"), "README.TXT");        // DOS name, any case, wins over the exact long name
   EXPECT_EQ(host("readme~1.txt"), "README~1.TXT");    // a real 8.3 name
@@ -125,6 +125,67 @@ TEST(DosNames, ComponentsResolveByDosNameThenLongName) {
   EXPECT_EQ(host("MYLETT~1.DOC"), "My Letter.doc");   // alias
   EXPECT_EQ(host("my letter.DOC"), "My Letter.doc");  // long name without regard to case
   EXPECT_EQ(host("nothing"), "<none>");
+  EXPECT_EQ(index.DosNameOf("readme.txt"), "README~2.TXT");
+  EXPECT_EQ(index.DosNameOf("README.TXT"), "README.TXT");
+  // Removing the name's owner passes it on, and renumbers the aliases.
+  index.Remove("README.TXT");
+  EXPECT_EQ(host("README.TXT"), "readme.txt");
+  EXPECT_EQ(index.DosNameOf("readme.txt"), "readme.txt");
+  EXPECT_EQ(host("readme~2.txt"), "<none>");
+}
+
+// The definition of a lookup, over every entry named: by DOS name, then the exact host name, then the
+// first long name (in byte order) equal without regard to case.
+std::string ReferenceLookup(const std::vector<DosDirEntry>& named, const std::string& typed) {
+  const std::string upper = AnsiUpper(typed);
+  for (const DosDirEntry& e : named) {
+    if (AnsiUpper(e.dosName) == upper) return e.hostName;
+  }
+  for (const DosDirEntry& e : named) {
+    if (e.hostName == AnsiToUtf8(typed)) return e.hostName;
+  }
+  for (const DosDirEntry& e : named) {
+    std::string ansi;
+    if (Utf8ToAnsi(e.hostName, ansi) && AnsiUpper(ansi) == upper) return e.hostName;
+  }
+  return "<none>";
+}
+
+// The index answers as the plain definition does (name every entry, then look up by DOS name, exact host
+// name, long name without case), while names come and go; over random directories of look-alike names.
+TEST(DosNames, IndexAgreesWithNamingEveryEntry) {
+  const std::vector<std::string> pool = {
+      "a.txt", "A.TXT", "A.txt", "a~1.txt", "A~1.TXT", "long name.txt", "LONG NAME.TXT", "longna~1.txt",
+      "LONGNA~2.TXT", "b", "B", "b.", "caf\xC3\xA9", "CAF\xC3\x89", "x.tar.gz", "X.TAR.GZ", "\xE6\x97\xA5",
+      ".hidden", "c+d", "C+D", "c_d~1"};
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 200; ++round) {
+    DosNameIndex index;
+    std::set<std::string> present;
+    for (int step = 0; step < 12; ++step) {
+      const std::string& name = pool[rng() % pool.size()];
+      if (rng() % 4 == 0) {
+        index.Remove(name);
+        present.erase(name);
+      } else {
+        index.Add(name);
+        present.insert(name);
+      }
+    }
+    std::vector<DosDirEntry> named;
+    for (const std::string& n : present) named.push_back({n, {}});
+    AssignDosNames(named);
+    ASSERT_EQ(index.Size(), named.size());
+    for (const DosDirEntry& e : named) ASSERT_EQ(index.DosNameOf(e.hostName), e.dosName) << e.hostName;
+    std::vector<std::string> typedNames = {"A.TXT", "a~2.txt", "A~3.TXT", "LONG NAME.TXT", "longna~3.txt", "B",
+                                           "CAF\xC9", "X~1.GZ", "XTAR~1.GZ", "C_D~2", "HIDDEN~1", "c+D", "none"};
+    for (const DosDirEntry& e : named) typedNames.push_back(e.dosName);
+    for (const std::string& typed : typedNames) {
+      std::string expected = ReferenceLookup(named, typed);
+      const std::string* found = index.Find(typed);
+      EXPECT_EQ(found ? *found : std::string("<none>"), expected) << "round " << round << ", typed " << typed;
+    }
+  }
 }
 
 TEST(DosNames, FindFirstPatterns) {

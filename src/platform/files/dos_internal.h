@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files/dos_files.h"
+#include "platform/files/dos_names.h"
 
 namespace csk::dos {
 
@@ -33,6 +34,11 @@ State& Drives();
 // root directory is missing (a drive without its disk). Sets index to the table index.
 uint16_t CheckDrive(int drive, int& index);
 
+// The name index of a host directory, current as of this call (cached while the host reports its
+// changes); nullptr with errno set when it cannot be read. Valid until the next call.
+DosNameIndex* DirectoryIndex(const std::string& hostDir);
+void ForgetDirectories();
+
 // Host path of the drive's root joined with host components.
 std::string HostPath(int index, const std::vector<std::string>& components);
 
@@ -45,6 +51,7 @@ struct Resolved {
   bool exists = false;
   std::string hostPath;             // full host path
   std::string hostParent;           // host path of the containing directory
+  std::string dosFull;              // the path as typed, made absolute: "C:\DIR\Name given"
   bool IsRoot() const { return name.empty(); }
 };
 
