@@ -120,7 +120,11 @@ TEST_F(DosFiles, ResultNumbers) {
       {"rename onto existing", DosRename("C:\\FILE.TXT", "C:\\RO.TXT"), kDosAccessDenied},
       {"rename across drives", DosRename("C:\\FILE.TXT", "D:\\FILE.TXT"), kDosNotSameDevice},
       {"rename into missing dir", DosRename("C:\\FILE.TXT", "C:\\NODIR\\F.TXT"), kDosPathNotFound},
-      {"attributes of missing", [] { uint8_t a; return DosGetAttributes("C:\\NONE.TXT", a); }(),
+      {"attributes of missing",
+       [] {
+         uint8_t a;
+         return DosGetAttributes("C:\\NONE.TXT", a);
+       }(),
        kDosFileNotFound},
       {"change to missing dir", DosChangeDir("C:\\NODIR"), kDosPathNotFound},
       {"change to a file", DosChangeDir("C:\\FILE.TXT"), kDosPathNotFound},
@@ -194,7 +198,7 @@ TEST_F(DosFiles, EachDriveKeepsItsCurrentDirectory) {
   EXPECT_EQ(dir, "C:\\DOCS");
   ASSERT_EQ(DosGetCurrentDir(0, dir), kDosOk);
   EXPECT_EQ(dir, "D:\\SRC\\LIB");
-  EXPECT_EQ(ReadDos("A.TXT"), "d-lib");   // current drive, its directory
+  EXPECT_EQ(ReadDos("A.TXT"), "d-lib");     // current drive, its directory
   EXPECT_EQ(ReadDos("C:A.TXT"), "c-docs");  // drive C's own current directory
   EXPECT_EQ(ReadDos("..\\A.TXT"), "d-src");
   EXPECT_EQ(ReadDos("\\SRC\\.\\LIB\\..\\A.TXT"), "d-src");
@@ -293,7 +297,8 @@ TEST_F(DosFiles, HostChangesShowAtOnce) {
   // More directories than are kept at once.
   for (int i = 0; i < 80; ++i) WriteHost(C() / "MANY" / std::to_string(i) / "F.TXT", std::to_string(i));
   for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < 80; ++i) EXPECT_EQ(ReadDos("C:\\MANY\\" + std::to_string(i) + "\\F.TXT"), std::to_string(i));
+    for (int i = 0; i < 80; ++i)
+      EXPECT_EQ(ReadDos("C:\\MANY\\" + std::to_string(i) + "\\F.TXT"), std::to_string(i));
   }
 }
 
@@ -489,7 +494,7 @@ TEST_F(DosFiles, FaultSeamFailsTheNthOperation) {
   uint32_t n = 9;
   EXPECT_EQ(DosWrite(f, "one", 3, n), kDosOk);
   EXPECT_EQ(DosWrite(f, "two", 3, n), kDosWriteError);
-  EXPECT_EQ(n, 0u);  // a failed write moves nothing
+  EXPECT_EQ(n, 0u);                               // a failed write moves nothing
   EXPECT_EQ(DosWrite(f, "three", 5, n), kDosOk);  // the fault fires once
   EXPECT_EQ(DosFaultCount(DosFaultOp::kWrite), 3);
   DosClose(f);
@@ -517,9 +522,9 @@ TEST_F(DosFiles, FaultSeamFailsTheNthOperation) {
   char buf[8];
   EXPECT_EQ(DosRead(f, buf, 8, n), kDosReadError);  // I/O 1
   EXPECT_EQ(n, 0u);
-  EXPECT_EQ(DosSeek(f, 2), kDosOk);                 // I/O 2
+  EXPECT_EQ(DosSeek(f, 2), kDosOk);  // I/O 2
   uint32_t size = 0;
-  EXPECT_EQ(DosSize(f, size), kDosDriveNotReady);   // I/O 3
+  EXPECT_EQ(DosSize(f, size), kDosDriveNotReady);  // I/O 3
   EXPECT_EQ(DosRead(f, buf, 8, n), kDosOk);
   EXPECT_EQ(std::string(buf, n), "cdef");
   EXPECT_EQ(DosFaultCount(DosFaultOp::kAnyIo), 4);

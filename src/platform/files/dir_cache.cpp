@@ -3,8 +3,6 @@
 // quadratic. A cached index is kept exact by the host's change notifications (inotify), applied one name
 // at a time before every use; a directory whose modification time moved without a notification (a
 // network file system) is read again. Without notifications nothing is cached.
-#include "platform/files/dos_internal.h"
-
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +10,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/files/dos_internal.h"
 #include "platform/files/dos_names.h"
 
 namespace csk::dos {
@@ -26,8 +25,8 @@ struct CachedDir {
   dev_t dev = 0;
   ino_t ino = 0;
   timespec mtime = {};
-  bool valid = false;       // the index mirrors the directory
-  bool changed = false;     // notifications were applied since the last use
+  bool valid = false;    // the index mirrors the directory
+  bool changed = false;  // notifications were applied since the last use
   uint64_t lastUse = 0;
   DosNameIndex index;
 };

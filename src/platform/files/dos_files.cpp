@@ -177,7 +177,8 @@ uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& w
   uint32_t fit = count;
   if (growth > room) {
     uint64_t limit = size + room;  // the file may grow up to here
-    fit = limit > static_cast<uint64_t>(pos) ? static_cast<uint32_t>(std::min<uint64_t>(count, limit - pos)) : 0;
+    fit = limit > static_cast<uint64_t>(pos) ? static_cast<uint32_t>(std::min<uint64_t>(count, limit - pos))
+                                             : 0;
   }
   uint16_t rc = WriteAll(fd, data, fit, written);
   uint64_t newEnd = static_cast<uint64_t>(pos) + written;

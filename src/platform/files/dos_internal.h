@@ -14,10 +14,10 @@ namespace csk::dos {
 // One drive letter.
 struct Drive {
   bool mapped = false;
-  std::string root;                 // host directory, without a trailing slash (except "/")
+  std::string root;  // host directory, without a trailing slash (except "/")
   bool hasCapacity = false;
-  uint64_t capacity = 0;            // bytes, when hasCapacity
-  int64_t usage = -1;               // bytes stored below root; -1 until counted again
+  uint64_t capacity = 0;             // bytes, when hasCapacity
+  int64_t usage = -1;                // bytes stored below root; -1 until counted again
   std::vector<std::string> current;  // current directory: host names below root
 };
 
@@ -46,12 +46,12 @@ std::string HostPath(int index, const std::vector<std::string>& components);
 struct Resolved {
   int drive = 0;                    // table index
   std::vector<std::string> parent;  // host names from the root to the containing directory
-  std::string name;                 // host name of the last component (new text when !exists); empty for a root
-  std::string typed;                // the last component as typed (dots stripped), in UTF-8
+  std::string name;   // host name of the last component (new text when !exists); empty for a root
+  std::string typed;  // the last component as typed (dots stripped), in UTF-8
   bool exists = false;
-  std::string hostPath;             // full host path
-  std::string hostParent;           // host path of the containing directory
-  std::string dosFull;              // the path as typed, made absolute: "C:\DIR\Name given"
+  std::string hostPath;    // full host path
+  std::string hostParent;  // host path of the containing directory
+  std::string dosFull;     // the path as typed, made absolute: "C:\DIR\Name given"
   bool IsRoot() const { return name.empty(); }
 };
 

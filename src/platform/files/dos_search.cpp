@@ -2,7 +2,6 @@
 // attribute mask rules. The matching names are taken when the search starts; each entry's size, stamp and
 // attributes are read when it is returned.
 #include "platform/files/dos_files.h"
-
 #include "platform/files/dos_internal.h"
 #include "platform/files/dos_names.h"
 

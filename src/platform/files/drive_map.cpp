@@ -1,18 +1,17 @@
 // The drive map: drive letters over host directories (CSK_DRIVES), optional capacities, the current drive
 // and each drive's current directory, the resolution of DOS paths onto host paths and back, free space.
-#include "platform/files/dos_internal.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 
 #include "platform/files/ansi_text.h"
+#include "platform/files/dos_internal.h"
 #include "platform/files/dos_names.h"
 
 namespace csk {
@@ -33,7 +32,8 @@ bool BelowRoot(const std::string& root, const std::string& path, std::vector<std
     rest = path.substr(1);
   } else if (path == root) {
     return true;
-  } else if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/') {
+  } else if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+             path[root.size()] == '/') {
     rest = path.substr(root.size() + 1);
   } else {
     return false;
