@@ -3,10 +3,12 @@
 #include "platform/files/dos_files.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <vector>
 
 #include "files/drive_fixture.h"
 
@@ -135,6 +137,26 @@ TEST_F(DosFiles, ResultNumbers) {
   EXPECT_EQ(ReadHost(C() / "RO.TXT"), "r");  // the refused create did not truncate it
   EXPECT_TRUE(fs::exists(C() / "FILE.TXT"));
   EXPECT_TRUE(fs::exists(C() / "DIR" / "INNER.TXT"));
+}
+
+TEST_F(DosFiles, RunningOutOfHandlesIsTooManyOpenFiles) {
+  WriteHost(C() / "F.TXT", "f");
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<DosFile> files(80);
+  uint16_t rc = kDosOk;
+  size_t opened = 0;
+  while (opened < files.size() && (rc = DosOpen("C:\\F.TXT", DosAccess::kReadOnly, files[opened])) == kDosOk) {
+    ++opened;
+  }
+  files.clear();
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(rc, kDosTooManyOpenFiles);
+  EXPECT_LT(opened, 64u);
+  EXPECT_EQ(ReadDos("C:\\F.TXT"), "f");  // and all is well once handles are free again
 }
 
 TEST_F(DosFiles, DriveWithoutItsDirectoryIsNotReady) {
