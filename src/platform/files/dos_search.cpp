@@ -49,7 +49,7 @@ uint16_t DosFindFirst(const std::string& pattern, uint8_t attributeMask, DosFind
     } else {
       if (const std::string* host = names->Find(name)) {
         found.pending.push_back(*host);
-        found.pendingNames.push_back(names->DosNameOf(*host));
+        found.pendingNames.push_back(names->DosNameOf(found.pending.back()));
       }
     }
   }
