@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "engine/implode.h"
 #include "engine/shrink.h"
@@ -22,6 +23,8 @@ const Codec kCodecs[] = {
     {"Implode", [](EncodeIo& io) { return ImplodeMember(io, 4, 4); }},
     {"Shrink", [](EncodeIo& io) { return ShrinkMember(io); }},
 };
+
+void PrintTo(const Codec& c, std::ostream* os) { *os << c.name; }
 
 // Implode may spill; keep that inside a fresh current directory.
 class EncoderIo : public ::testing::TestWithParam<Codec> {

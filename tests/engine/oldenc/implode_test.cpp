@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,8 @@ struct ImplodeCase {
   int text = -1;  // expected textFlag, -1: either
 };
 
+void PrintTo(const ImplodeCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<uint8_t> ZerosThenText() {
   std::vector<uint8_t> v(2000, 0);
   auto t = TextLike(4000, 7);
@@ -148,6 +151,26 @@ TEST_F(ImplodeTest, DataStartingWithZerosMatchesTheZerosBeforeTheStart) {
   ASSERT_EQ(report.error, "");
   EXPECT_GT(report.bytesBeforeStart, 0u);
   EXPECT_TRUE(report.data == data);
+}
+
+// A pattern repeated exactly at the farthest distance (dictionary size less 320) is matched; one repeated a
+// byte farther is not.
+TEST_F(ImplodeTest, MatchesReachTheFarthestDistanceAndNoFarther) {
+  for (uint32_t dictionary : {4096u, 8192u}) {
+    const uint32_t farthest = dictionary - 320;
+    std::vector<uint8_t> data = TextLike(dictionary == 4096 ? 5000 : 9000, 8);
+    const std::string near = "#1NEAR-PATTERN-A#";
+    const std::string far = "%2FAR-PATTERN-B%%";
+    std::copy(near.begin(), near.end(), data.begin() + 100);
+    std::copy(near.begin(), near.end(), data.begin() + 100 + farthest);
+    std::copy(far.begin(), far.end(), data.begin() + 600);
+    std::copy(far.begin(), far.end(), data.begin() + 600 + farthest + 1);
+    Imploded r = RunImplode(data);
+    ASSERT_EQ(r.result.error, 0);
+    ImplodeReport report = CheckImploded(r.out, r.result.flags, static_cast<uint32_t>(data.size()));
+    EXPECT_EQ(report.error, "") << dictionary;
+    EXPECT_EQ(report.maxDistance, farthest) << dictionary;
+  }
 }
 
 // The first block decides between text (three-byte hashing, textFlag 1) and binary-looking data: at least

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "engine/shrink.h"
 #include "oldenc_support.h"
@@ -26,6 +27,8 @@ struct ShrinkCase {
   std::function<std::vector<uint8_t>()> make;
   uint32_t minClears;  // partial clears the data must cause at least
 };
+
+void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.name; }
 
 // A stream in which almost every byte pair is new: the table fills every few thousand bytes.
 std::vector<uint8_t> ManyClears() { return RandomBytes(120000, 21); }
