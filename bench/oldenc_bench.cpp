@@ -71,13 +71,15 @@ size_t RunEncoder(const std::vector<uint8_t>& data, Encode encode) {
 
 void Report(benchmark::State& state, const std::vector<uint8_t>& data, size_t compressed) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
-  state.counters["ratio"] = data.empty() ? 0.0 : static_cast<double>(compressed) / static_cast<double>(data.size());
+  state.counters["ratio"] =
+      data.empty() ? 0.0 : static_cast<double>(compressed) / static_cast<double>(data.size());
 }
 
 void BM_Implode(benchmark::State& state) {
   const auto& data = Input(static_cast<int>(state.range(0)));
   size_t compressed = 0;
-  for (auto _ : state) compressed = RunEncoder(data, [](csk::EncodeIo& io) { return csk::ImplodeMember(io, 4, 4); });
+  for (auto _ : state)
+    compressed = RunEncoder(data, [](csk::EncodeIo& io) { return csk::ImplodeMember(io, 4, 4); });
   Report(state, data, compressed);
 }
 

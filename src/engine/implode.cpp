@@ -86,11 +86,12 @@ uint16_t Reverse16(uint16_t v) {
 // Longest code length a left part may get on the all-zero path, by depth.
 constexpr int kZeroPathLimit[17] = {8, 8, 8, 8, 12, 12, 14, 14, 16, 16, 16, 16, 16, 16, 16, 16, 16};
 
-// Shannon-Fano split of nodes [i, i + n), sorted by falling frequency, with total frequency total. prefix holds
-// the depth bits of the code so far from bit 15 down. Lengths stay within [minLen, maxLen] and never fall
-// along the node order; the left part (the frequent nodes) gets the 1 branch. A part that cannot be split
-// within the limits keeps length 0, which the description step rejects.
-void SplitCodes(TreeNode* nodes, int i, int n, uint64_t total, uint16_t prefix, int depth, int minLen, int maxLen) {
+// Shannon-Fano split of nodes [i, i + n), sorted by falling frequency, with total frequency total. prefix
+// holds the depth bits of the code so far from bit 15 down. Lengths stay within [minLen, maxLen] and never
+// fall along the node order; the left part (the frequent nodes) gets the 1 branch. A part that cannot be
+// split within the limits keeps length 0, which the description step rejects.
+void SplitCodes(TreeNode* nodes, int i, int n, uint64_t total, uint16_t prefix, int depth, int minLen,
+                int maxLen) {
   if (n <= 0) return;
   if (n == 1) {
     nodes[i].len = static_cast<uint8_t>(depth);
@@ -113,7 +114,8 @@ void SplitCodes(TreeNode* nodes, int i, int n, uint64_t total, uint16_t prefix, 
     while (k < n / 2 && leftTotal <= half && nodes[i + k].freq > 0) leftTotal += nodes[i + k++].freq;
     if (k >= 2) {
       int64_t overshoot = static_cast<int64_t>(leftTotal) - static_cast<int64_t>(half);
-      int64_t shortfall = static_cast<int64_t>(half) - (static_cast<int64_t>(leftTotal) - nodes[i + k - 1].freq);
+      int64_t shortfall =
+          static_cast<int64_t>(half) - (static_cast<int64_t>(leftTotal) - nodes[i + k - 1].freq);
       if (overshoot > shortfall) leftTotal -= nodes[i + --k].freq;
     }
   }
@@ -157,7 +159,7 @@ struct Tree {
   bool literal = false;  // the symbol-255 rule applies
   uint8_t desc[257] = {};
   int descBytes = 0;
-  int64_t saving = 0;    // bits saved against plain symbols, description included
+  int64_t saving = 0;  // bits saved against plain symbols, description included
 };
 
 // Builds the code for the frequencies freq[0..n). work: 512 bytes of scratch.
@@ -384,9 +386,9 @@ EncodeResult Imploder::Run() {
 uint16_t Imploder::Allocate() {
   EngineMemory& m = *memory_;
   if (!stats_.Reset(m, kStatCount, true) || !work_.Reset(m, 256, true) || !owner_.Reset(m, kOwnerCount) ||
-      !links_.Reset(m, kLinkCount) || !ring_.Reset(m, kRingBytes, true) || !store_.Reset(m, kMemoryStoreBytes) ||
-      !block_.Reset(m, kBlockBytes, true) || !readBuffer_.Reset(m, kReadBlock) ||
-      !outBuffer_.Reset(m, kOutBufferBytes)) {
+      !links_.Reset(m, kLinkCount) || !ring_.Reset(m, kRingBytes, true) ||
+      !store_.Reset(m, kMemoryStoreBytes) || !block_.Reset(m, kBlockBytes, true) ||
+      !readBuffer_.Reset(m, kReadBlock) || !outBuffer_.Reset(m, kOutBufferBytes)) {
     return kErrNoMemory;
   }
   std::fill(owner_.get(), owner_.get() + kOwnerCount, kNoPosition);
@@ -509,7 +511,8 @@ uint32_t CommonLength(const uint8_t* a, const uint8_t* b) {
     std::memcpy(&y, b + n, 8);
     if (x != y) {
       uint64_t d = x ^ y;
-      if constexpr (std::endian::native == std::endian::little) return n + static_cast<uint32_t>(__builtin_ctzll(d) >> 3);
+      if constexpr (std::endian::native == std::endian::little)
+        return n + static_cast<uint32_t>(__builtin_ctzll(d) >> 3);
       while (a[n] == b[n]) ++n;
       return n;
     }
@@ -529,7 +532,8 @@ void Imploder::Search(uint32_t candidate, uint32_t& len, uint32_t& pos) const {
   uint32_t budget = chainLimit_;
   for (uint32_t c = candidate; c != kNoPosition; c = links[c]) {
     const uint8_t* there = ring + c;
-    if (there[0] != here[0] || there[1] != here[1] || there[best - 1] != here[best - 1] || there[best] != here[best])
+    if (there[0] != here[0] || there[1] != here[1] || there[best - 1] != here[best - 1] ||
+        there[best] != here[best])
       continue;
     uint32_t count = CommonLength(there, here);
     if (count > best) {

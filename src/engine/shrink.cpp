@@ -1,15 +1,15 @@
 // Shrink: compressor of members (method 1).
 //
 // Format written: LZW codes of 9 to 13 bits, least significant bit first. Codes 0 to 255 are the bytes, 256
-// is the control code, 257 to 8191 name learnt strings. The control code followed by 1 widens the codes by one
-// bit (both codes still at the old width); followed by 2 it announces a partial clear, after which every learnt
-// string that no other string extends is forgotten and its code is learnt again, lowest first.
+// is the control code, 257 to 8191 name learnt strings. The control code followed by 1 widens the codes by
+// one bit (both codes still at the old width); followed by 2 it announces a partial clear, after which every
+// learnt string that no other string extends is forgotten and its code is learnt again, lowest first.
 //
 // The dictionary is a tree: each code has a first child and a next sibling (the strings one byte longer) and
-// a suffix byte. Free codes come from a list handed out in rising order. When the list runs out, the next byte
-// sends the current code, 256 and 2, the leaves are cleared, and learning goes on with the freed codes. At
-// that moment the current code is always a single byte (the table fills while learning, and the current code
-// then restarts at the byte just read), so no cleared code is ever sent or extended.
+// a suffix byte. Free codes come from a list handed out in rising order. When the list runs out, the next
+// byte sends the current code, 256 and 2, the leaves are cleared, and learning goes on with the freed codes.
+// At that moment the current code is always a single byte (the table fills while learning, and the current
+// code then restarts at the byte just read), so no cleared code is ever sent or extended.
 #include "engine/shrink.h"
 
 #include <algorithm>
@@ -21,7 +21,7 @@ namespace csk {
 namespace {
 
 constexpr uint16_t kNone = 65535;
-constexpr uint32_t kCodeCount = 8193;     // table entries, codes 0 to 8192
+constexpr uint32_t kCodeCount = 8193;  // table entries, codes 0 to 8192
 constexpr uint32_t kFirstLearnt = 257;
 constexpr uint32_t kLastCode = 8191;
 constexpr uint32_t kFreeCodes = kLastCode - kFirstLearnt + 1;  // 7935
@@ -117,9 +117,9 @@ EncodeResult Shrinker::Run() {
 
 uint16_t Shrinker::Allocate() {
   EngineMemory& m = io_.memory ? *io_.memory : memoryFallback_;
-  if (!firstChild_.Reset(m, kCodeCount) || !nextSibling_.Reset(m, kCodeCount) || !suffix_.Reset(m, kCodeCount) ||
-      !freeList_.Reset(m, kFreeCodes) || !marks_.Reset(m, kCodeCount) || !readBuffer_.Reset(m, kReadBlock) ||
-      !outBuffer_.Reset(m, kOutBufferBytes)) {
+  if (!firstChild_.Reset(m, kCodeCount) || !nextSibling_.Reset(m, kCodeCount) ||
+      !suffix_.Reset(m, kCodeCount) || !freeList_.Reset(m, kFreeCodes) || !marks_.Reset(m, kCodeCount) ||
+      !readBuffer_.Reset(m, kReadBlock) || !outBuffer_.Reset(m, kOutBufferBytes)) {
     return kErrNoMemory;
   }
   std::fill(firstChild_.get(), firstChild_.get() + kCodeCount, kNone);

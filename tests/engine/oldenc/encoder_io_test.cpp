@@ -2,7 +2,6 @@
 // allocations, and Progress with its stop.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
 
 #include "engine/implode.h"
@@ -16,7 +15,7 @@ namespace {
 
 struct Codec {
   const char* name;
-  std::function<EncodeResult(EncodeIo&)> run;
+  EncodeResult (*run)(EncodeIo&);
 };
 
 const Codec kCodecs[] = {
@@ -64,7 +63,8 @@ TEST_P(EncoderIo, ReadFailuresAndEarlyEndsAreErrors) {
     int64_t endAt;
     uint16_t expected;
   };
-  const Row rows[] = {{0, 100, -1, 100}, {5000, 5, -1, 5}, {-1, 0, 0, 100}, {-1, 0, 8191, 100}, {-1, 0, 9999, 100}};
+  const Row rows[] = {
+      {0, 100, -1, 100}, {5000, 5, -1, 5}, {-1, 0, 0, 100}, {-1, 0, 8191, 100}, {-1, 0, 9999, 100}};
   for (const Row& row : rows) {
     MemoryIo m(TextLike(10000, 32));
     m.failReadAt = row.failAt;

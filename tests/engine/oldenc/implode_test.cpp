@@ -1,15 +1,14 @@
 // Implode: every written stream expands to its source under the format's rules and is accepted by unzip; the
 // dictionary, the first-block test, the distance and length limits, the spill file and its failures.
+#include "engine/implode.h"
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <ostream>
 
-#include <gtest/gtest.h>
-
-#include "engine/implode.h"
 #include "oldenc_support.h"
 #include "platform/files/dos_files.h"
 #include "support/test_paths.h"
@@ -72,7 +71,7 @@ class ImplodeTest : public ::testing::Test, public InTempDirectory {
 
 struct ImplodeCase {
   const char* name;
-  std::function<std::vector<uint8_t>()> make;
+  std::vector<uint8_t> (*make)();
   uint16_t lazy = 4;
   uint16_t chain = 4;
   int text = -1;  // expected textFlag, -1: either
@@ -190,8 +189,8 @@ TEST_F(ImplodeTest, FirstBlockTestJudgesText) {
     for (int k = 0; k < row.oddBytes; ++k) data[static_cast<size_t>(k) * 500 / row.oddBytes] = row.oddValue;
     Imploded r = RunImplode(data);
     ASSERT_EQ(r.result.error, 0);
-    EXPECT_EQ(r.result.textFlag, row.text) << row.oddBytes << " bytes of " << int(row.oddValue) << " in "
-                                           << row.size;
+    EXPECT_EQ(r.result.textFlag, row.text)
+        << row.oddBytes << " bytes of " << int(row.oddValue) << " in " << row.size;
     EXPECT_EQ(CheckImploded(r.out, r.result.flags, static_cast<uint32_t>(data.size())).error, "");
   }
 }
@@ -261,9 +260,11 @@ TEST_F(ImplodeTest, SpillFileFailuresEndTheMemberAndLeaveNoFile) {
 
 TEST_F(ImplodeTest, SpillFileInAReadOnlyDirectoryIsAnError) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser may write into read-only directories";
-  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
   Imploded r = RunImplode(RandomBytes(30000, 16));
-  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
   EXPECT_NE(r.result.error, 0);
   EXPECT_FALSE(SpillExists());
 }

@@ -65,7 +65,8 @@ std::vector<uint8_t> TextLike(size_t n, uint32_t seed) {
   int onLine = 0;
   while (v.size() < n) {
     // Zipf-like: low word numbers are much more frequent.
-    size_t pick = static_cast<size_t>(words.size() * std::pow(static_cast<double>(rng()) / 4294967296.0, 3.0));
+    size_t pick =
+        static_cast<size_t>(words.size() * std::pow(static_cast<double>(rng()) / 4294967296.0, 3.0));
     const std::string& w = words[std::min(pick, words.size() - 1)];
     v.insert(v.end(), w.begin(), w.end());
     if (++onLine == 12) {
@@ -233,8 +234,8 @@ std::string ReadPrefixCode(BitSource& in, size_t n, PrefixCode& code) {
     code.lengths.insert(code.lengths.end(), (b >> 4) + 1, static_cast<int>(b & 15) + 1);
   }
   if (code.lengths.size() != n)
-    return "a tree description gives " + std::to_string(code.lengths.size()) + " lengths for " + std::to_string(n) +
-           " symbols";
+    return "a tree description gives " + std::to_string(code.lengths.size()) + " lengths for " +
+           std::to_string(n) + " symbols";
   uint64_t kraft = 0;
   for (int len : code.lengths) kraft += 1u << (16 - len);
   if (kraft != 65536) return "a tree description is not a complete code";
@@ -284,7 +285,8 @@ ImplodeReport CheckImploded(const std::vector<uint8_t>& stream, uint16_t flags, 
   PrefixCode literals, lengths, distances;
   if (literalTree) {
     r.error = ReadPrefixCode(in, 256, literals);
-    if (r.error.empty() && literals.lengths[255] < 10) r.error = "symbol 255 has a literal code below 10 bits";
+    if (r.error.empty() && literals.lengths[255] < 10)
+      r.error = "symbol 255 has a literal code below 10 bits";
   }
   if (r.error.empty()) r.error = ReadPrefixCode(in, 64, lengths);
   if (r.error.empty()) r.error = ReadPrefixCode(in, 64, distances);

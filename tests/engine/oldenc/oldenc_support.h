@@ -31,8 +31,8 @@ class MemoryIo {
   uint32_t maxRead = 0xFFFFFFFFu;  // at most this many bytes per readSource call
   int64_t failReadAt = -1;         // a read that starts at this source offset returns readFault
   uint16_t readFault = 100;
-  int64_t endAt = -1;              // the source delivers nothing from this offset on
-  int failWriteCall = 0;           // writeOut call number n (from 1) stores nothing and returns 101
+  int64_t endAt = -1;     // the source delivers nothing from this offset on
+  int failWriteCall = 0;  // writeOut call number n (from 1) stores nothing and returns 101
   int writeCalls = 0;
   std::vector<std::pair<uint32_t, uint32_t>> progress;
   size_t readPos = 0;
@@ -40,11 +40,12 @@ class MemoryIo {
 
 // Sample data, the same for the same arguments.
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed);
-std::vector<uint8_t> TextLike(size_t n, uint32_t seed);        // words, spaces and line ends
-std::vector<uint8_t> BinaryLike(size_t n, uint32_t seed);      // records of small and high bytes, repeating
+std::vector<uint8_t> TextLike(size_t n, uint32_t seed);    // words, spaces and line ends
+std::vector<uint8_t> BinaryLike(size_t n, uint32_t seed);  // records of small and high bytes, repeating
 std::vector<uint8_t> Repeated(size_t n, uint8_t byte);
 
-// A one-member archive: local header, data, central header, end record. crc is the stored (complemented) value.
+// A one-member archive: local header, data, central header, end record. crc is the stored (complemented)
+// value.
 std::vector<uint8_t> OneMemberZip(const std::string& name, uint16_t method, uint16_t flags, uint32_t crc,
                                   uint32_t size, const std::vector<uint8_t>& data);
 

@@ -1,11 +1,11 @@
 // Shrink: every written stream follows the code-width and clearing rules, expands to its source and is
 // accepted by unzip; the text test on the first 100 bytes.
+#include "engine/shrink.h"
+
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
 
-#include "engine/shrink.h"
 #include "oldenc_support.h"
 
 namespace csk::test {
@@ -24,7 +24,7 @@ Shrunk RunShrink(const std::vector<uint8_t>& data) {
 
 struct ShrinkCase {
   const char* name;
-  std::function<std::vector<uint8_t>()> make;
+  std::vector<uint8_t> (*make)();
   uint32_t minClears;  // partial clears the data must cause at least
 };
 
@@ -35,7 +35,11 @@ std::vector<uint8_t> ManyClears() { return RandomBytes(120000, 21); }
 
 const ShrinkCase kCases[] = {
     {"OneByte", [] { return std::vector<uint8_t>{'A'}; }, 0},
-    {"TwoBytes", [] { return std::vector<uint8_t>{0xFF, 0x00}; }, 0},
+    {"TwoBytes",
+     [] {
+       return std::vector<uint8_t>{0xFF, 0x00};
+     },
+     0},
     {"Text", [] { return TextLike(30000, 22); }, 0},
     {"RunOfOneByte", [] { return Repeated(100000, 0); }, 0},
     {"BinaryLike", [] { return BinaryLike(60000, 23); }, 1},
