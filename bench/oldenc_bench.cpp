@@ -1,6 +1,7 @@
-// Implode and shrink against zlib's deflate at level 9 on the same inputs: throughput of the compressors
-// and the compressed size (counter "ratio", compressed / original). Inputs: a text file and a binary file
-// (CSK_BENCH_TEXT and CSK_BENCH_BINARY, by default the system's licence texts joined and this program).
+// Implode and shrink side by side with our deflate and zlib's at level 9, on the same inputs in one run:
+// throughput and compressed size (counter "ratio", compressed / original). Inputs are the benchmark corpus
+// blobs ($CORPUS/blobs/{text,bin,mixed}.bin, default /tmp/corpus); without them, the system's licence texts
+// joined stand for text and this program for binary data. Implode spills to the current directory.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/deflate.h"
 #include "engine/implode.h"
 #include "engine/shrink.h"
 
@@ -21,30 +23,37 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
   return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-const std::vector<uint8_t>& TextInput() {
-  static const std::vector<uint8_t> data = [] {
-    if (const char* p = std::getenv("CSK_BENCH_TEXT")) return ReadFile(p);
-    std::vector<uint8_t> v;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/usr/share/common-licenses", ec)) {
-      if (!e.is_regular_file()) continue;
-      auto part = ReadFile(e.path());
-      v.insert(v.end(), part.begin(), part.end());
-    }
-    return v;
-  }();
-  return data;
+std::vector<uint8_t> Fallback(int which) {
+  if (which == 1) return ReadFile("/proc/self/exe");
+  std::vector<uint8_t> v;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/usr/share/common-licenses", ec)) {
+    if (!e.is_regular_file()) continue;
+    auto part = ReadFile(e.path());
+    v.insert(v.end(), part.begin(), part.end());
+  }
+  if (which == 2) {
+    auto bin = ReadFile("/proc/self/exe");
+    v.insert(v.end(), bin.begin(), bin.end());
+  }
+  return v;
 }
 
-const std::vector<uint8_t>& BinaryInput() {
-  static const std::vector<uint8_t> data = [] {
-    if (const char* p = std::getenv("CSK_BENCH_BINARY")) return ReadFile(p);
-    return ReadFile("/proc/self/exe");
-  }();
-  return data;
+// 0: text, 1: binary, 2: mixed.
+const std::vector<uint8_t>& Input(int which) {
+  static std::vector<uint8_t> inputs[3];
+  static bool loaded[3] = {};
+  if (!loaded[which]) {
+    static const char* const kNames[3] = {"text", "bin", "mixed"};
+    const char* dir = std::getenv("CORPUS");
+    std::filesystem::path blob = std::filesystem::path(dir && *dir ? dir : "/tmp/corpus") / "blobs" /
+                                 (std::string(kNames[which]) + ".bin");
+    inputs[which] = ReadFile(blob);
+    if (inputs[which].empty()) inputs[which] = Fallback(which);
+    loaded[which] = true;
+  }
+  return inputs[which];
 }
-
-const std::vector<uint8_t>& Input(int which) { return which == 0 ? TextInput() : BinaryInput(); }
 
 // Runs an encoder over data in memory; returns the compressed size.
 template <class Encode>
@@ -90,6 +99,14 @@ void BM_Shrink(benchmark::State& state) {
   Report(state, data, compressed);
 }
 
+void BM_DeflateLevel9(benchmark::State& state) {
+  const auto& data = Input(static_cast<int>(state.range(0)));
+  size_t compressed = 0;
+  for (auto _ : state)
+    compressed = RunEncoder(data, [](csk::EncodeIo& io) { return csk::DeflateMember(io, 9); });
+  Report(state, data, compressed);
+}
+
 void BM_ZlibLevel9(benchmark::State& state) {
   const auto& data = Input(static_cast<int>(state.range(0)));
   std::vector<uint8_t> out(compressBound(static_cast<uLong>(data.size())));
@@ -102,10 +119,11 @@ void BM_ZlibLevel9(benchmark::State& state) {
   Report(state, data, compressed);
 }
 
-// Argument 0: text, 1: binary.
-BENCHMARK(BM_Implode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Shrink)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibLevel9)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Argument 0: text, 1: binary, 2: mixed.
+BENCHMARK(BM_Implode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Shrink)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflateLevel9)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibLevel9)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
