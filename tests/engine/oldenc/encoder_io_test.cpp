@@ -28,17 +28,9 @@ void PrintTo(const Codec& c, std::ostream* os) { *os << c.name; }
 // Implode may spill; keep that inside a fresh current directory.
 class EncoderIo : public ::testing::TestWithParam<Codec> {
  protected:
-  void SetUp() override {
-    DosGetCurrentDir(0, previous_);
-    std::string dos;
-    ASSERT_EQ(HostToDosPath(dir_.str(), dos), 0);
-    ASSERT_EQ(DosChangeDir(dos), 0);
-  }
-  void TearDown() override { DosChangeDir(previous_); }
+  void SetUp() override { ASSERT_EQ(drive_.changeDirResult, 0); }
   EncodeResult Run(MemoryIo& m) { return GetParam().run(m.io); }
-
-  TempDir dir_;
-  std::string previous_;
+  TempDrive drive_;
 };
 
 TEST_P(EncoderIo, ShortReadsGiveTheSameStream) {

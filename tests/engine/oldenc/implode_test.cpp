@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 
@@ -44,29 +43,12 @@ void ExpectSound(const std::vector<uint8_t>& data, const Imploded& r) {
   EXPECT_TRUE(report.data == data) << "the stream expands to other bytes";
 }
 
-// Each test runs in a fresh directory that is also the current DOS directory, where the spill file goes.
-class InTempDirectory {
+// Each test runs with a fresh drive T: as the current directory, where the spill file goes.
+class ImplodeTest : public ::testing::Test {
  protected:
-  void Enter() {
-    DosGetCurrentDir(0, previous_);
-    std::string dos;
-    ASSERT_EQ(HostToDosPath(dir_.str(), dos), 0);
-    ASSERT_EQ(DosChangeDir(dos), 0);
-  }
-  void Leave() {
-    DosClearFaults();
-    DosChangeDir(previous_);
-  }
-  bool SpillExists() const { return std::filesystem::exists(dir_.path() / kSpillName); }
-
-  TempDir dir_;
-  std::string previous_;
-};
-
-class ImplodeTest : public ::testing::Test, public InTempDirectory {
- protected:
-  void SetUp() override { Enter(); }
-  void TearDown() override { Leave(); }
+  void SetUp() override { ASSERT_EQ(drive_.changeDirResult, 0); }
+  bool SpillExists() const { return drive_.Has(kSpillName); }
+  TempDrive drive_;
 };
 
 struct ImplodeCase {
@@ -103,10 +85,11 @@ const ImplodeCase kCases[] = {
     {"ChainLimitLong", [] { return TextLike(20000, 5); }, 4, 200, 1},
 };
 
-class ImplodeCases : public ::testing::TestWithParam<ImplodeCase>, public InTempDirectory {
+class ImplodeCases : public ::testing::TestWithParam<ImplodeCase> {
  protected:
-  void SetUp() override { Enter(); }
-  void TearDown() override { Leave(); }
+  void SetUp() override { ASSERT_EQ(drive_.changeDirResult, 0); }
+  bool SpillExists() const { return drive_.Has(kSpillName); }
+  TempDrive drive_;
 };
 
 TEST_P(ImplodeCases, StreamExpandsToTheSourceWithinTheFormatsLimits) {
@@ -260,32 +243,21 @@ TEST_F(ImplodeTest, SpillFileFailuresEndTheMemberAndLeaveNoFile) {
 
 TEST_F(ImplodeTest, SpillFileInAReadOnlyDirectoryIsAnError) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser may write into read-only directories";
-  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_write,
+  std::filesystem::permissions(drive_.path(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   Imploded r = RunImplode(RandomBytes(30000, 16));
-  std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_write,
+  std::filesystem::permissions(drive_.path(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
   EXPECT_NE(r.result.error, 0);
   EXPECT_FALSE(SpillExists());
 }
 
 TEST(ImplodeSmallDisk, SpillFileFillingTheDiskIsAWriteError) {
-  TempDir dir;
-  const char* old = std::getenv("CSK_DRIVES");
-  std::string saved = old ? old : "";
-  std::string map = "C=/;T=" + dir.str() + ":20000";
-  setenv("CSK_DRIVES", map.c_str(), 1);
-  DosResetDrives();
-  ASSERT_EQ(DosChangeDir("T:\\"), 0);
+  TempDrive drive(20000);
+  ASSERT_EQ(drive.changeDirResult, 0);
   Imploded r = RunImplode(RandomBytes(30000, 17));
-  bool left = std::filesystem::exists(dir.path() / kSpillName);
-  if (old)
-    setenv("CSK_DRIVES", saved.c_str(), 1);
-  else
-    unsetenv("CSK_DRIVES");
-  DosResetDrives();
   EXPECT_EQ(r.result.error, 101);
-  EXPECT_FALSE(left);
+  EXPECT_FALSE(drive.Has(kSpillName));
 }
 
 // Our own explode reads what implode writes (skipped while the decoder is not built).

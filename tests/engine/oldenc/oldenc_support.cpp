@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <unordered_map>
@@ -13,7 +15,9 @@
 #include "engine/crc32.h"
 #include "engine/explode.h"
 #include "engine/unshrink.h"
+#include "platform/files/dos_files.h"
 #include "support/test_paths.h"
+#include "support/zip_builder.h"
 
 namespace csk::test {
 
@@ -43,6 +47,26 @@ void MemoryIo::RecordProgress(int stopAt) {
     return static_cast<int>(progress.size()) != stopAt;
   };
 }
+
+TempDrive::TempDrive(uint64_t capacity) {
+  if (const char* old = std::getenv("CSK_DRIVES")) oldDrives_ = old;
+  std::string map = "C=/;T=" + dir_.str() + (capacity ? ":" + std::to_string(capacity) : "");
+  setenv("CSK_DRIVES", map.c_str(), 1);
+  DosResetDrives();
+  DosClearFaults();
+  changeDirResult = DosChangeDir("T:\\");
+}
+
+TempDrive::~TempDrive() {
+  DosClearFaults();
+  if (oldDrives_)
+    setenv("CSK_DRIVES", oldDrives_->c_str(), 1);
+  else
+    unsetenv("CSK_DRIVES");
+  DosResetDrives();
+}
+
+bool TempDrive::Has(const std::string& name) const { return std::filesystem::exists(dir_.path() / name); }
 
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -104,62 +128,6 @@ std::vector<uint8_t> BinaryLike(size_t n, uint32_t seed) {
 
 std::vector<uint8_t> Repeated(size_t n, uint8_t byte) { return std::vector<uint8_t>(n, byte); }
 
-namespace {
-
-void Put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  Put16(v, x & 0xFFFF);
-  Put16(v, x >> 16);
-}
-
-}  // namespace
-
-std::vector<uint8_t> OneMemberZip(const std::string& name, uint16_t method, uint16_t flags, uint32_t crc,
-                                  uint32_t size, const std::vector<uint8_t>& data) {
-  const uint32_t kTime = 0;                          // 00:00:00
-  const uint32_t kDate = (0u << 9) | (1u << 5) | 1;  // 1 January 1980
-  std::vector<uint8_t> z;
-  auto common = [&](std::vector<uint8_t>& v) {
-    Put16(v, 10);  // version needed
-    Put16(v, flags);
-    Put16(v, method);
-    Put16(v, kTime);
-    Put16(v, kDate);
-    Put32(v, crc);
-    Put32(v, static_cast<uint32_t>(data.size()));
-    Put32(v, size);
-    Put16(v, static_cast<uint32_t>(name.size()));
-    Put16(v, 0);  // extra field length
-  };
-  Put32(z, 0x04034B50);
-  common(z);
-  z.insert(z.end(), name.begin(), name.end());
-  z.insert(z.end(), data.begin(), data.end());
-  uint32_t directory = static_cast<uint32_t>(z.size());
-  Put32(z, 0x02014B50);
-  Put16(z, 20);  // version made by
-  common(z);
-  Put16(z, 0);  // comment length
-  Put16(z, 0);  // disk number start
-  Put16(z, 0);  // internal attributes
-  Put32(z, 0);  // external attributes
-  Put32(z, 0);  // local header offset
-  z.insert(z.end(), name.begin(), name.end());
-  uint32_t directorySize = static_cast<uint32_t>(z.size()) - directory;
-  Put32(z, 0x06054B50);
-  Put16(z, 0);
-  Put16(z, 0);
-  Put16(z, 1);
-  Put16(z, 1);
-  Put32(z, directorySize);
-  Put32(z, directory);
-  Put16(z, 0);
-  return z;
-}
-
 bool UnzipAvailable() {
   static const bool available = std::system("unzip -v >/dev/null 2>&1") == 0;
   return available;
@@ -169,8 +137,13 @@ std::string UnzipCheck(uint16_t method, uint16_t flags, const std::vector<uint8_
                        const std::vector<uint8_t>& expected) {
   TempDir dir;
   std::string path = (dir.path() / "member.zip").string();
-  uint32_t crc = ~UpdateCrc(kCrcPreset, expected.data(), expected.size());
-  auto zip = OneMemberZip("DATA.BIN", method, flags, crc, static_cast<uint32_t>(expected.size()), stream);
+  ZipMember member;
+  member.name = "DATA.BIN";
+  member.data = expected;
+  member.packed = stream;
+  member.method = method;
+  member.flags = flags;
+  Bytes zip = BuildZip(ZipArchive{{member}, "", {}});
   {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));

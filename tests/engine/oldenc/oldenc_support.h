@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/codec_io.h"
 #include "engine/engine_memory.h"
+#include "support/test_paths.h"
 
 namespace csk::test {
 
@@ -38,16 +40,29 @@ class MemoryIo {
   size_t readPos = 0;
 };
 
+// A fresh directory mapped as drive T: (with a capacity when given) and made the current directory, where
+// implode puts its spill file. The drive map and the current directory are put back afterwards. (A drive
+// root needs no generated alias, which may change while other processes add entries to the same parent.)
+class TempDrive {
+ public:
+  explicit TempDrive(uint64_t capacity = 0);
+  ~TempDrive();
+  TempDrive(const TempDrive&) = delete;
+  TempDrive& operator=(const TempDrive&) = delete;
+  const std::filesystem::path& path() const { return dir_.path(); }
+  bool Has(const std::string& name) const;
+  uint16_t changeDirResult = 0;  // of making T:\ current
+
+ private:
+  TempDir dir_;
+  std::optional<std::string> oldDrives_;
+};
+
 // Sample data, the same for the same arguments.
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed);
 std::vector<uint8_t> TextLike(size_t n, uint32_t seed);    // words, spaces and line ends
 std::vector<uint8_t> BinaryLike(size_t n, uint32_t seed);  // records of small and high bytes, repeating
 std::vector<uint8_t> Repeated(size_t n, uint8_t byte);
-
-// A one-member archive: local header, data, central header, end record. crc is the stored (complemented)
-// value.
-std::vector<uint8_t> OneMemberZip(const std::string& name, uint16_t method, uint16_t flags, uint32_t crc,
-                                  uint32_t size, const std::vector<uint8_t>& data);
 
 // Runs "unzip -tqq" and "unzip -p" on a one-member archive of the stream. Returns an empty text when both
 // accept it and the extracted bytes equal expected, otherwise what went wrong. UnzipAvailable() tells
