@@ -248,7 +248,7 @@ TEST_F(ImplodeTest, SpillFileInAReadOnlyDirectoryIsAnError) {
   Imploded r = RunImplode(RandomBytes(30000, 16));
   std::filesystem::permissions(drive_.path(), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
-  EXPECT_NE(r.result.error, 0);
+  EXPECT_EQ(r.result.error, kDosAccessDenied);
   EXPECT_FALSE(SpillExists());
 }
 
