@@ -29,6 +29,11 @@ TEST(Unshrink, CodeSequencesDecode) {
        "ababcdddcdab"},
       {"a partial clear that frees 257 hands it out first",
        [](ShrinkWriter& w) { w.Codes({'a', 'b', 'c'}).PartialClear().Codes({'x', 257}); }, "abcxcx"},
+      // Damaged: 258 is learnt with the undefined code 400 as its prefix. The clear must leave 400 free
+      // (taking its mark off would make it a code whose prefix lies far outside the tables), so 400 still
+      // stands for the previous string plus its first byte.
+      {"a damaged prefix above the cleared range stays free",
+       [](ShrinkWriter& w) { w.Codes({'a', 400, 'b'}).PartialClear().Code(400); }, "aaabbb"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
