@@ -154,11 +154,7 @@ std::string NamePattern(const std::string& name) {
   return p;
 }
 
-}  // namespace
-
-std::optional<Bytes> UnzipMember(const std::filesystem::path& archive, const std::string& name) {
-  std::string command =
-      "unzip -p " + ShellQuote(archive.string()) + " " + ShellQuote(NamePattern(name)) + " 2>/dev/null";
+std::optional<Bytes> Output(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return std::nullopt;
   Bytes bytes;
@@ -167,6 +163,16 @@ std::optional<Bytes> UnzipMember(const std::filesystem::path& archive, const std
   while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
   if (pclose(pipe) != 0) return std::nullopt;
   return bytes;
+}
+
+}  // namespace
+
+std::optional<Bytes> UnzipMember(const std::filesystem::path& archive, const std::string& name) {
+  return Output("unzip -p " + ShellQuote(archive.string()) + " " + ShellQuote(NamePattern(name)) + " 2>/dev/null");
+}
+
+std::optional<Bytes> UnzipAll(const std::filesystem::path& archive) {
+  return Output("unzip -p " + ShellQuote(archive.string()) + " 2>/dev/null");
 }
 
 BitWriter& BitWriter::Put(uint32_t value, unsigned n) {

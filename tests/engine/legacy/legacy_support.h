@@ -62,6 +62,8 @@ std::vector<Member> ReadMembers(const Bytes& archive);
 bool HaveUnzip();
 // What `unzip -p` prints for the member named name (raw bytes), or nothing when it fails.
 std::optional<Bytes> UnzipMember(const std::filesystem::path& archive, const std::string& name);
+// What `unzip -p` prints for the whole archive: every member it can decode, in directory order.
+std::optional<Bytes> UnzipAll(const std::filesystem::path& archive);
 
 // Bits least significant first, the order in which the decoders read them.
 class BitWriter {
