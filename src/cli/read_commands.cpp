@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <unordered_map>
 
 #include "cli/messages.h"
 #include "cli/progress.h"
@@ -74,19 +73,25 @@ bool BuildSpecs(Engine& engine, const std::vector<std::string>& names, SpecList&
   return true;
 }
 
-// Member names by local header offset, to name members in the call-backs, which get central fields.
-using NameMap = std::unordered_map<uint32_t, std::string>;
+// Finds the entry whose central fields a call-back was given: the engine passes each entry's own fields and
+// goes through the list in order, so a cursor that moves forward finds it at once.
+class EntryCursor {
+ public:
+  explicit EntryCursor(const EntryList& list) : list_(list), at_(list.head) {}
+  std::string NameOf(const CentralFields& fields, const std::string& fallback) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (; at_; at_ = at_->next) {
+        if (&at_->central == &fields) return std::string(at_->Name());
+      }
+      at_ = list_.head;
+    }
+    return fallback;
+  }
 
-NameMap NamesOf(const EntryList& list) {
-  NameMap names;
-  for (const ZipEntry* e = list.head; e; e = e->next) names.emplace(e->central.LocalOffset(), std::string(e->Name()));
-  return names;
-}
-
-std::string NameFor(const NameMap& names, const CentralFields& c, const std::string& fallback) {
-  auto it = names.find(c.LocalOffset());
-  return it != names.end() ? it->second : fallback;
-}
+ private:
+  const EntryList& list_;
+  const ZipEntry* at_;
+};
 
 int NeedArchive(const ParsedArgs& args, const char* command) {
   if (args.positional.empty()) {
@@ -170,7 +175,8 @@ int RunList(const ParsedArgs& args) {
 
 // Shared frame of t and x: open, select, run ExtractSelected with the given call-backs.
 struct RunState {
-  NameMap names;
+  explicit RunState(const EntryList& list) : names(list) {}
+  EntryCursor names;
   ProgressBar bar;
   unsigned members = 0;
   unsigned failed = 0;
@@ -191,8 +197,7 @@ int RunTest(const ParsedArgs& args) {
     engine.FreeSpecList(specs);
     return kExitMemberFailed;
   }
-  RunState run;
-  run.names = NamesOf(list);
+  RunState run(list);
   CatchInterrupt();
   engine.testOnly = true;
   engine.SetDestination("");
@@ -204,7 +209,7 @@ int RunTest(const ParsedArgs& args) {
   });
   engine.SetAfterExtract([&](const CentralFields& c, const std::string& path, uint16_t error) {
     run.bar.End();
-    std::string name = NameFor(run.names, c, path);
+    std::string name = run.names.NameOf(c, path);
     ++run.members;
     if (error == 0) {
       std::printf("%s tested ok\n", name.c_str());
@@ -300,8 +305,7 @@ int RunExtract(const ParsedArgs& args) {
     engine.FreeSpecList(specs);
     return kExitMemberFailed;
   }
-  RunState run;
-  run.names = NamesOf(list);
+  RunState run(list);
   Overwrite mode = overwrite ? Overwrite::kAll : Overwrite::kAsk;
   unsigned skipped = 0;
   CatchInterrupt();
@@ -310,7 +314,7 @@ int RunExtract(const ParsedArgs& args) {
   engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {
     uint8_t attributes = 0;
     if (DosGetAttributes(outPath, attributes) != 0) return true;  // no such file yet
-    std::string name = NameFor(run.names, c, outPath);
+    std::string name = run.names.NameOf(c, outPath);
     if (newerOnly) {
       DosFile existing;
       DosDateTime stamp = 0;
@@ -329,8 +333,6 @@ int RunExtract(const ParsedArgs& args) {
     return false;
   });
   engine.SetBeforeMember([&](uint8_t method, const std::string& outPath) {
-    std::string name = NameFor(run.names, engine.member, outPath);
-    (void)name;
     run.bar.Begin(DosToHost(outPath));
     std::printf("%s%s\n", MethodVerb(method), DosToHost(outPath).c_str());
     std::fflush(stdout);
@@ -347,7 +349,7 @@ int RunExtract(const ParsedArgs& args) {
       return true;
     }
     ++run.failed;
-    std::string name = NameFor(run.names, c, outPath);
+    std::string name = run.names.NameOf(c, outPath);
     std::fprintf(stderr, "csk: %s: %s\n", name.c_str(), ResultMessage(error).c_str());
     if (error == kErrCrcMismatch) std::fprintf(stderr, "csk: %s was written as decoded.\n", DosToHost(outPath).c_str());
     return error != kErrUserStop;

@@ -184,7 +184,8 @@ void Engine::FreeEntryList(EntryList& list) {
 
 bool Engine::AppendEntry(EntryList& list, const CentralFields& central, std::string_view name, uint8_t* comment,
                          uint8_t* extra) {
-  void* block = list.count < kMaxEntries ? memory.Allocate(sizeof(ZipEntry)) : nullptr;
+  size_t n = name.size() < kMaxNameLength ? name.size() : kMaxNameLength;
+  void* block = list.count < kMaxEntries ? memory.Allocate(sizeof(ZipEntry) + n + 1) : nullptr;
   if (!block) {
     memory.Release(comment);
     memory.Release(extra);
@@ -192,7 +193,7 @@ bool Engine::AppendEntry(EntryList& list, const CentralFields& central, std::str
   }
   ZipEntry* entry = new (block) ZipEntry;
   entry->central = central;
-  size_t n = name.size() < kMaxNameLength ? name.size() : kMaxNameLength;
+  entry->name = reinterpret_cast<char*>(entry + 1);
   std::memcpy(entry->name, name.data(), n);
   entry->name[n] = 0;
   entry->nameSize = static_cast<uint8_t>(n);
