@@ -16,13 +16,16 @@ constexpr uint16_t kDosOk = 0;
 constexpr uint16_t kDosFileNotFound = 2;
 constexpr uint16_t kDosPathNotFound = 3;
 constexpr uint16_t kDosTooManyOpenFiles = 4;
-constexpr uint16_t kDosAccessDenied = 5;
+constexpr uint16_t kDosAccessDenied = 5;  // also: target name exists, directory not empty, read-only file
 constexpr uint16_t kDosInvalidHandle = 6;
+constexpr uint16_t kDosNoMemory = 8;
 constexpr uint16_t kDosInvalidDrive = 15;
+constexpr uint16_t kDosCurrentDirectory = 16;  // removing a directory that is a drive's current directory
+constexpr uint16_t kDosNotSameDevice = 17;     // rename from one drive to another
 constexpr uint16_t kDosNoMoreFiles = 18;
 constexpr uint16_t kDosReadError = 100;   // a block read delivered fewer bytes than the caller requires
 constexpr uint16_t kDosWriteError = 101;  // a block write stored fewer bytes than asked (disk full)
-constexpr uint16_t kDosFileNotOpen = 103;
+constexpr uint16_t kDosFileNotOpen = 103;  // an operation on a DosFile that is not open
 constexpr uint16_t kDosDriveNotReady = 152;
 
 // Longest DOS path text, without its terminator.
@@ -62,6 +65,8 @@ class DosFile {
   bool writable_ = false;
   std::string dosPath_;    // as opened, fully qualified
   std::string hostPath_;
+  bool stampPending_ = false;  // a stamp was set; it is set again at close when writes followed
+  DosDateTime stamp_ = 0;
 };
 
 // Files. Paths are DOS paths (drive optional, relative to the drive's current directory when not rooted),
@@ -79,6 +84,11 @@ uint16_t DosClose(DosFile& file);
 uint16_t DosGetFileTime(DosFile& file, DosDateTime& stamp);
 uint16_t DosSetFileTime(DosFile& file, DosDateTime stamp);
 
+// DosDateTime and host time (seconds since 1970) in local time. Stamps step by 2 seconds (odd seconds
+// round down); times before 1980 read as 1 January 1980, 00:00:00, times after 2107 as its last second.
+DosDateTime DosStampFromHostTime(int64_t seconds);
+int64_t HostTimeFromDosStamp(DosDateTime stamp);
+
 // Paths.
 uint16_t DosDelete(const std::string& path);
 uint16_t DosRename(const std::string& from, const std::string& to);
@@ -95,8 +105,9 @@ struct DosFindData {
   uint32_t size = 0;
   DosDateTime stamp = 0;
   uint8_t attributes = 0;
-  // Search state.
+  // Search state: the matches not yet returned (host names, and their DOS names).
   std::vector<std::string> pending;
+  std::vector<std::string> pendingNames;
   std::string directory;
   size_t nextIndex = 0;
   uint8_t mask = 0;
@@ -124,7 +135,10 @@ uint16_t DosFullPath(const std::string& path, std::string& full);           // "
 void DosResetDrives();
 
 // Test seam: make the nth matching operation (counted from 1 after this call) fail with result.
-enum class DosFaultOp { kRead, kWrite, kAnyIo, kOpen, kCreate, kRename, kSeek, kClose };
+// kAnyIo counts every operation on an open file (read, write, seek, position, size, truncate, commit, file
+// stamp, close) besides its own kind. A failed read or write moves no bytes; a failed close still releases
+// the host file; failed path operations change nothing.
+enum class DosFaultOp { kRead, kWrite, kAnyIo, kOpen, kCreate, kRename, kSeek, kClose, kDelete };
 void DosInjectFault(DosFaultOp op, int nth, uint16_t result);
 void DosClearFaults();
 // How many operations of the kind have been counted since the last DosInjectFault or DosClearFaults.
