@@ -28,6 +28,13 @@ void Engine::OpenArchive(const std::string& path) {
   std::string cut = path.substr(0, kMaxDosPath);
   DosFile file;
   lastError = DosOpen(cut, DosAccess::kReadWrite, file);
+  // A read-only archive (a write-protected file or medium) can still be listed, tested and extracted; only
+  // the operations that write into it fail, at their first write.
+  bool readOnly = false;
+  if (lastError == kDosAccessDenied) {
+    lastError = DosOpen(cut, DosAccess::kReadOnly, file);
+    readOnly = true;
+  }
   if (lastError != 0) return;
   CloseArchive();
   archive = std::move(file);
@@ -37,6 +44,7 @@ void Engine::OpenArchive(const std::string& path) {
     return;
   }
   archivePath = cut;
+  archiveReadOnly = readOnly;
   ClearOptions(OPT_KEEP_EXTRAS);
   archiveIsNew = false;
   refreshOnly = false;
