@@ -420,6 +420,26 @@ TEST_F(Extraction, DeflatedDataCutShortIsAnError) {
   EXPECT_FALSE(OutExists("CUT.BIN"));
 }
 
+TEST_F(Extraction, DeflatedOutputBeyondTheMemberSizeStopsAndLeavesNoFile) {
+  CSK_REQUIRE_INFLATE();
+  Bytes data(100000, 'r');
+  ZipMember m;
+  m.name = "BOMB.BIN";
+  m.data = data;
+  m.method = 8;
+  m.versionNeeded = 20;
+  m.packed = DeflateStoredBlocks(data);
+  m.uncompressedSize = 1000;  // the stream holds far more than the member claims
+  ZipArchive a;
+  a.members = {m};
+  std::vector<uint32_t> progress;
+  engine_.SetProgress([&](uint32_t done, uint32_t) { return progress.push_back(done), true; });
+  ExtractAll(a);
+  EXPECT_EQ(engine_.lastError, kErrBadData);
+  EXPECT_TRUE(progress.empty());  // stopped at the first flush, before any block was written
+  EXPECT_FALSE(OutExists("BOMB.BIN"));
+}
+
 // Every stored and deflated member of the legacy archives tests ok (the other methods are tested with their
 // decoders).
 TEST_F(Extraction, LegacyStoredAndDeflatedMembersTestOk) {
