@@ -1,6 +1,6 @@
 // csk's reading commands over the engine: l lists an archive's members, t tests them, x extracts them
 // under their bare file names into a destination directory.
-#include "cli/command.h"
+#include "cli/read_commands.h"
 
 #include <csignal>
 #include <cstdio>

@@ -345,7 +345,7 @@ TEST_F(Csk, ArchivesWrittenBy7zReadBackAndOtherMethodsAreRefused) {
   std::string list;
   for (const auto& n : names) list += " " + Quote(n);
   if (InflateLanded()) {
-    for (int level : {1, 5, 9}) {
+    for (int level : {1, 3, 5, 7, 9}) {
       SCOPED_TRACE(level);
       fs::path zip = Dir("7z" + std::to_string(level) + ".zip");
       ASSERT_EQ(Shell(Dir("in"), "7zz a -bso0 -bsp0 -tzip -mx" + std::to_string(level) + " " + Quote(zip.string()) + list), 0);

@@ -95,6 +95,8 @@ TEST_F(SpecLists, ExpandSpecsListsExistingFilesAndStopsAtAPatternWithoutFiles) {
   Put("DOCS/OTHER.DOC", ToBytes("3"));
   Put("TOP.TXT", ToBytes("4"));
 
+  // T:\TOP.TXT names the directory of "T:" (T's current directory, its root here). Entering T:\DOCS for the
+  // first node must not leave T's current directory there, or the second node would look in DOCS.
   SpecList specs, files;
   ASSERT_TRUE(engine_.AddSpec(specs, "T:\\DOCS\\*.TXT"));
   ASSERT_TRUE(engine_.AddSpec(specs, "T:\\TOP.TXT"));
@@ -115,6 +117,16 @@ TEST_F(SpecLists, ExpandSpecsListsExistingFilesAndStopsAtAPatternWithoutFiles) {
   for (SpecNode* n = files.head; n; n = n->next) ++count;
   EXPECT_EQ(count, 3);
   engine_.FreeSpecList(files);
+
+  // A failed allocation for a found file gives 8 and an empty list.
+  SpecList one;
+  ASSERT_TRUE(engine_.AddSpec(one, "T:\\DOCS\\*.TXT"));
+  engine_.memory.FailAllocation(3);  // the second file's dir text
+  engine_.ExpandSpecs(one, files);
+  engine_.memory.FailAllocation(0);
+  EXPECT_EQ(engine_.lastError, kErrNoMemory);
+  EXPECT_EQ(files.head, nullptr);
+  engine_.FreeSpecList(one);
 
   // A directory that does not exist gives its result.
   SpecList missing;
