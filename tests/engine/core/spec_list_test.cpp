@@ -100,8 +100,16 @@ TEST_F(SpecLists, ExpandSpecsListsExistingFilesAndStopsAtAPatternWithoutFiles) {
   SpecList specs, files;
   ASSERT_TRUE(engine_.AddSpec(specs, "T:\\DOCS\\*.TXT"));
   ASSERT_TRUE(engine_.AddSpec(specs, "T:\\TOP.TXT"));
+  std::string currentBefore, tBefore;
+  DosGetCurrentDir(0, currentBefore);
+  DosGetCurrentDir('T' - 'A' + 1, tBefore);
   engine_.ExpandSpecs(specs, files);
   ASSERT_EQ(engine_.lastError, 0);
+  std::string currentAfter, tAfter;
+  DosGetCurrentDir(0, currentAfter);
+  DosGetCurrentDir('T' - 'A' + 1, tAfter);
+  EXPECT_EQ(currentAfter, currentBefore);
+  EXPECT_EQ(tAfter, tBefore);
   std::vector<std::string> found;
   for (SpecNode* n = files.head; n; n = n->next) found.push_back(std::string(n->dir) + "\\" + n->name + "." + n->ext);
   std::sort(found.begin(), found.end());
