@@ -127,12 +127,12 @@ int RunList(const ParsedArgs& args) {
   engine.SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
   EntryList list;
   engine.NewEntryList(list);
-  if (engine.memberCount != 0 || specs.head) engine.ReadDirectory(list, specs);
-  else engine.ReadDirectory(list, specs);  // an empty archive still has its comment to show
+  engine.ReadDirectory(list, specs);  // also for an empty archive, which still has its comment to show
   uint16_t error = engine.lastError;
   int rc = kExitOk;
   std::printf("Archive: %s\n", archiveArg.c_str());
-  if (error != 0 && !(error == kErrNothingSelected && engine.memberCount == 0 && !specs.head)) {
+  bool emptyArchive = error == kErrNothingSelected && engine.memberCount == 0 && !specs.head;
+  if (error != 0 && !emptyArchive) {
     std::fprintf(stderr, "csk: cannot read the directory of %s: %s\n", archiveArg.c_str(),
                  ResultMessage(error).c_str());
     rc = error == kErrNothingSelected ? kExitMemberFailed : kExitFatal;
@@ -160,7 +160,7 @@ int RunList(const ParsedArgs& args) {
                       static_cast<uint32_t>(totalSize > 0xFFFFFFFFu ? 0xFFFFFFFFu : totalSize))
                     .c_str(),
                 list.count, list.count == 1 ? "file" : "files");
-  } else if (error == 0 || engine.memberCount == 0) {
+  } else if (emptyArchive) {
     std::printf("The archive is empty.\n");
   }
   if (engine.archiveComment && engine.archiveCommentLength != 0) {

@@ -198,7 +198,7 @@ TEST_F(Csk, ExtractAsksBeforeOverwritingUnlessToldAndKeepsNewerFiles) {
 
   // Newer only: the existing file (stamped now) is newer than the member from 2020.
   WriteFile(Dir("out/A.TXT"), ToBytes("mine"));
-  RunResult newer = Run({"x", "-n", "-o", zip, "-d", out});
+  RunResult newer = Run({"x", "-no", zip, "-d", out});  // bundled flags
   EXPECT_EQ(ReadFile(Dir("out/A.TXT")), ToBytes("mine"));
   EXPECT_NE(newer.out.find("not older"), std::string::npos) << newer.out;
   RunResult over = Run({"x", "--overwrite", zip, "--dir=" + out, "--", "*.TXT"});
