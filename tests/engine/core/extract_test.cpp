@@ -352,6 +352,11 @@ TEST_F(Extraction, ReadPositionIsRestoredAfterEveryMember) {
 TEST_F(Extraction, EveryFailedAllocationGivesNoMemoryAndNoFile) {
   ZipArchive a;
   a.members = {Stored("A.TXT", "alpha"), Stored("B.TXT", "beta")};
+  if (InflateLanded()) {  // the decoder's own allocations too
+    a.members[1].method = 8;
+    a.members[1].versionNeeded = 20;
+    a.members[1].packed = DeflateStoredBlocks(a.members[1].data);
+  }
   engine_.OpenArchive(PutZip("X.ZIP", a));
   ASSERT_EQ(engine_.lastError, 0);
   for (int n = 1;; ++n) {
