@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 
 #include "core_fixture.h"
 #include "engine/engine_errors.h"
@@ -445,12 +446,11 @@ TEST_F(Extraction, DeflatedOutputBeyondTheMemberSizeStopsAndLeavesNoFile) {
   EXPECT_FALSE(OutExists("BOMB.BIN"));
 }
 
-// Every stored and deflated member of the legacy archives tests ok (the other methods are tested with their
-// decoders).
-TEST_F(Extraction, LegacyStoredAndDeflatedMembersTestOk) {
+// Every member of the legacy archives tests ok through the dispatch to its decoder (stored, shrunk, reduced
+// with factors 1 to 4, imploded with either dictionary and tree count, deflated); the tokenized one is refused.
+TEST_F(Extraction, LegacyMembersOfEveryMethodTestOk) {
   CSK_REQUIRE_LEGACY();
-  bool inflate = InflateLanded();
-  int tested = 0;
+  std::map<uint16_t, int> testedByMethod;
   for (const auto& file : std::filesystem::directory_iterator(LegacyDir())) {
     if (file.path().extension() != ".zip") continue;
     SCOPED_TRACE(file.path().filename().string());
@@ -458,25 +458,17 @@ TEST_F(Extraction, LegacyStoredAndDeflatedMembersTestOk) {
     Engine engine;
     engine.OpenArchive("T:\\L.ZIP");
     ASSERT_EQ(engine.lastError, 0);
-    EntryList list;
-    SpecList none;
-    engine.ReadDirectory(list, none);
-    ASSERT_EQ(engine.lastError, 0);
-    for (ZipEntry* e = list.head; e; e = e->next) {
-      uint16_t method = e->central.Method();
-      e->selected = method == 0 || (method == 8 && inflate);
-    }
     engine.testOnly = true;
     engine.SetDestination("");
     engine.SetAfterExtract([&](const CentralFields& c, const std::string& out, uint16_t error) {
-      EXPECT_EQ(error, 0) << out << " method " << c.Method();
-      ++tested;
+      EXPECT_EQ(error, c.Method() == kMethodTokenized ? kErrUnsupported : 0) << out << " method " << c.Method();
+      ++testedByMethod[c.Method()];
       return true;
     });
-    engine.ExtractSelected(list);
-    engine.FreeEntryList(list);
+    engine.ExtractByName("*.*");
+    EXPECT_EQ(engine.lastError, 0);
   }
-  EXPECT_GT(tested, 50);
+  for (uint16_t method : {0, 1, 2, 3, 4, 5, 6, 7, 8}) EXPECT_GT(testedByMethod[method], 0) << "method " << method;
 }
 
 }  // namespace
