@@ -81,11 +81,11 @@ class EntryCursor {
   std::string NameOf(const CentralFields& fields, const std::string& fallback) {
     for (int pass = 0; pass < 2; ++pass) {
       for (; at_; at_ = at_->next) {
-        if (&at_->central == &fields) return std::string(at_->Name());
+        if (&at_->central == &fields) return Printable(at_->Name());
       }
       at_ = list_.head;
     }
-    return fallback;
+    return Printable(fallback);
   }
 
  private:
@@ -143,12 +143,12 @@ int RunList(const ParsedArgs& args) {
     uint64_t totalSize = 0, totalPacked = 0;
     for (const ZipEntry* e = list.head; e; e = e->next) {
       const CentralFields& c = e->central;
-      std::printf("%8u  %8u  %s  %s  %-7s  %08x  %.*s\n", c.UncompressedSize(), c.CompressedSize(),
+      std::printf("%8u  %8u  %s  %s  %-7s  %08x  %s\n", c.UncompressedSize(), c.CompressedSize(),
                   Ratio(c.CompressedSize(), c.UncompressedSize()).c_str(), StampText(c).c_str(),
-                  MethodName(c.Method()).c_str(), c.Crc(), static_cast<int>(e->nameSize), e->name);
+                  MethodName(c.Method()).c_str(), c.Crc(), Printable(e->Name()).c_str());
       if (e->comment && c.CommentLength() != 0) {
-        std::printf("          comment: %.*s\n", static_cast<int>(c.CommentLength()),
-                    reinterpret_cast<const char*>(e->comment));
+        std::string_view comment(reinterpret_cast<const char*>(e->comment), c.CommentLength());
+        std::printf("          comment: %s\n", Printable(comment, true).c_str());
       }
       totalSize += c.UncompressedSize();
       totalPacked += c.CompressedSize();
@@ -164,8 +164,8 @@ int RunList(const ParsedArgs& args) {
     std::printf("The archive is empty.\n");
   }
   if (engine.archiveComment && engine.archiveCommentLength != 0) {
-    std::printf("Archive comment:\n%.*s\n", static_cast<int>(engine.archiveCommentLength),
-                reinterpret_cast<const char*>(engine.archiveComment));
+    std::string_view comment(reinterpret_cast<const char*>(engine.archiveComment), engine.archiveCommentLength);
+    std::printf("Archive comment:\n%s\n", Printable(comment, true).c_str());
   }
   engine.FreeEntryList(list);
   engine.FreeSpecList(specs);
@@ -202,7 +202,7 @@ int RunTest(const ParsedArgs& args) {
   engine.testOnly = true;
   engine.SetDestination("");
   engine.SetExtractQuery({});
-  engine.SetBeforeMember([&](uint8_t, const std::string& path) { run.bar.Begin(path); });
+  engine.SetBeforeMember([&](uint8_t, const std::string& path) { run.bar.Begin(Printable(path)); });
   engine.SetProgress([&](uint32_t done, uint32_t total) {
     run.bar.Update(done, total);
     return interrupted == 0;
@@ -327,14 +327,15 @@ int RunExtract(const ParsedArgs& args) {
         return false;
       }
     }
-    if (AskOverwrite(DosToHost(outPath), mode)) return true;
+    if (AskOverwrite(Printable(DosToHost(outPath)), mode)) return true;
     std::printf("%s skipped: the existing file is kept.\n", name.c_str());
     ++skipped;
     return false;
   });
   engine.SetBeforeMember([&](uint8_t method, const std::string& outPath) {
-    run.bar.Begin(DosToHost(outPath));
-    std::printf("%s%s\n", MethodVerb(method), DosToHost(outPath).c_str());
+    std::string shown = Printable(DosToHost(outPath));
+    run.bar.Begin(shown);
+    std::printf("%s%s\n", MethodVerb(method), shown.c_str());
     std::fflush(stdout);
   });
   engine.SetProgress([&](uint32_t done, uint32_t total) {
@@ -351,7 +352,9 @@ int RunExtract(const ParsedArgs& args) {
     ++run.failed;
     std::string name = run.names.NameOf(c, outPath);
     std::fprintf(stderr, "csk: %s: %s\n", name.c_str(), ResultMessage(error).c_str());
-    if (error == kErrCrcMismatch) std::fprintf(stderr, "csk: %s was written as decoded.\n", DosToHost(outPath).c_str());
+    if (error == kErrCrcMismatch) {
+      std::fprintf(stderr, "csk: %s was written as decoded.\n", Printable(DosToHost(outPath)).c_str());
+    }
     return error != kErrUserStop;
   });
   engine.ExtractSelected(list);

@@ -144,6 +144,20 @@ TEST_F(Csk, ListShowsMembersTotalsAndComments) {
                         "3018", "2 files"}) {
     EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
   }
+  // Control characters in archive texts never reach the terminal.
+  ZipArchive evil;
+  ZipMember m;
+  m.name = "ESC\x1b[2J.TXT";
+  m.data = ToBytes("x");
+  m.comment = "bell\x07 and\nline";
+  evil.members = {m};
+  WriteFile(Dir("evil.zip"), BuildZip(evil));
+  RunResult e = Run({"l", Dir("evil.zip").string()});
+  EXPECT_EQ(e.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(e.out.find('\x07'), std::string::npos);
+  EXPECT_NE(e.out.find("ESC?[2J.TXT"), std::string::npos) << e.out;
+  EXPECT_NE(e.out.find("bell? and\nline"), std::string::npos) << e.out;
+
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08x", ReferenceCrc(ToBytes("alpha alpha alpha\n")));
   EXPECT_NE(r.out.find(crc), std::string::npos);
