@@ -2,8 +2,6 @@
 // cadence, failures of the output file and of allocations, and the read position kept across members.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <map>
 
@@ -295,10 +293,12 @@ TEST_F(Extraction, OutputFileFailuresKeepOrMapTheirResult) {
   engine_.CloseArchive();
 
   // A read-only file of that name: the file cannot be created.
-  if (geteuid() != 0) {
-    engine_.SetDestination("T:\\OUT");
-    WriteFile(Host("OUT/RO.TXT"), ToBytes("old"));
-    std::filesystem::permissions(Host("OUT/RO.TXT"), std::filesystem::perms::owner_read);
+  engine_.SetDestination("T:\\OUT");
+  WriteFile(Host("OUT/RO.TXT"), ToBytes("old"));
+  std::filesystem::permissions(Host("OUT/RO.TXT"), std::filesystem::perms::owner_read);
+  uint8_t attributes = 0;
+  ASSERT_EQ(DosGetAttributes("T:\\OUT\\RO.TXT", attributes), 0);
+  if (attributes & kAttrReadOnly) {
     ExtractAll(a);
     EXPECT_EQ(engine_.lastError, kErrCannotCreate);
     EXPECT_EQ(Out("RO.TXT"), ToBytes("old"));
