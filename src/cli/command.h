@@ -22,7 +22,4 @@ constexpr int kExitOk = 0;
 constexpr int kExitMemberFailed = 1;  // at least one member failed, or nothing to do
 constexpr int kExitFatal = 2;         // bad arguments, or the archive cannot be used at all
 
-// The reading commands: l, t, x.
-const std::vector<Command>& ReadCommands();
-
 }  // namespace csk::cli

@@ -47,4 +47,14 @@ std::string ResultMessage(uint16_t result) {
   return "An unexpected error occurred (result " + std::to_string(result) + ").";
 }
 
+std::string Printable(std::string_view text, bool multiline) {
+  std::string out(text);
+  for (char& c : out) {
+    unsigned char u = static_cast<unsigned char>(c);
+    bool keep = multiline && (c == '\n' || c == '\t');
+    if ((u < 0x20 && !keep) || u == 0x7F) c = '?';
+  }
+  return out;
+}
+
 }  // namespace csk::cli

@@ -106,7 +106,8 @@ class Engine {
   EngineCallbacks callbacks;
 
   // The current archive.
-  DosFile archive;                  // open for reading and writing
+  DosFile archive;                  // open for reading and writing (reading only when archiveReadOnly)
+  bool archiveReadOnly = false;     // the file refused write access; it was opened for reading
   std::string archivePath;          // at most 79 characters
   int64_t endRecordPos = -1;        // just after the end record's signature; -1 until located
   EndRecord endRecord;              // the end record after its signature
