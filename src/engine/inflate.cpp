@@ -356,6 +356,7 @@ class Inflater {
   // Hands the new output on and keeps the last kHistory bytes at the window's front.
   bool Slide() {
     out_.Put(pending_, static_cast<uint32_t>(outPos_ - pending_));
+    pending_ = outPos_;
     if (out_.Failed()) return false;
     std::memmove(window_, outPos_ - kHistory, kHistory);
     outPos_ = window_ + kHistory;

@@ -472,13 +472,14 @@ TEST(Inflate, OutputFailureStopsDecodingWithItsError) {
   HuffmanCode lit = FixedLitCode(), dist = FixedDistCode();
   SymbolWriter s(w, lit, dist, expected);
   s.Literal('a');
-  for (int i = 0; i < 2000; ++i) s.Match(258, 1);  // about 63 flushes
+  for (int i = 0; i < 540; ++i) s.Match(258, 1);  // 139321 bytes, 18 flushes
   s.EndOfBlock();
   std::vector<uint8_t> stream = w.Finish();
   for (uint16_t error : {uint16_t{101}, kErrUserStop}) {
     InflateRun run = RunInflate(stream, {.failFlush = 2, .sinkError = error});
     EXPECT_EQ(run.result, error);
     EXPECT_EQ(run.flushes.size(), 2u);  // nothing reaches the sink after the failure
+    EXPECT_LE(run.produced, expected.size());  // and nothing is handed over twice
   }
 }
 
