@@ -1,14 +1,330 @@
-// Placeholder until the codec lands: refuses every member.
+// Deflate compressor (ZIP method 8, RFC 1951), front half: the match finder, and DeflateMember, which runs a
+// whole member through it and the block writer (deflate_trees).
+//
+// The source is read into a 32 KiB window of two 16 KiB halves; when the read position nears the top, the
+// upper half slides down and every stored position drops by 16384. Positions with the same hash are linked
+// in chains (hashHead gives the newest, chainPrev the one before), so a search walks backwards from the newest
+// candidate. Matches reach back at most 16122 bytes (the half less the lookahead kept for one match) and are
+// 3 to 258 bytes long. Each position is inserted once, in order. Lazy evaluation: a match found at one
+// position is only taken when the next position offers no longer one; otherwise the earlier byte goes out as
+// a literal. The level picks how long a chain is followed and when the lazy search is skipped.
+//
+// The output bytes are fixed by these rules (the hash, the chain order, the first-longest choice, the lazy
+// step). The inner loops are free to be fast: candidates are rejected by comparing four bytes that any
+// longer match must share, and match lengths are measured eight bytes at a time. The window carries a zeroed
+// tail so that a comparison near the end of the data, which may run past the valid bytes (the length is cut to
+// the lookahead afterwards), never reads outside the allocation.
 #include "engine/deflate.h"
 
-#pragma GCC diagnostic ignored "-Wunused-parameter"
+#include <cstring>
+
+#include "engine/deflate_trees.h"
+#include "platform/files/dos_files.h"
 
 namespace csk {
+namespace {
+
+constexpr unsigned kWindowHalf = 16384;              // distance range
+constexpr unsigned kWindowSize = 2 * kWindowHalf;    // the window buffer
+constexpr unsigned kMinMatch = 3;
+constexpr unsigned kMaxMatch = 258;
+constexpr unsigned kMinLookahead = kMaxMatch + kMinMatch + 1;  // refill when fewer bytes remain ahead
+constexpr unsigned kMaxDistance = kWindowHalf - kMinLookahead;  // 16122: farthest candidate searched
+constexpr unsigned kTooFar = 4096;  // a match of exactly 3 bytes farther back than this is not worth it
+constexpr unsigned kHashBits = 14;
+constexpr unsigned kHashSize = 1u << kHashBits;
+constexpr unsigned kHashMask = kHashSize - 1;
+constexpr unsigned kHashShift = 5;
+// Comparisons start below the top of the window and read at most kMaxMatch bytes, eight at a time, past it.
+constexpr unsigned kWindowTail = kMaxMatch + 16;
+
+static_assert(kMaxDistance == 16122);
+static_assert(kHashSize == kWindowHalf, "chainPrev is indexed by position AND kHashMask");
+static_assert(kWindowSize <= 65536, "window positions are kept in 16 bits");
+
+struct LevelParams {
+  uint16_t goodLength;  // previous match this long: follow a quarter of the chain
+  uint16_t lazyLimit;   // previous match this long: do not search at the next position
+  uint16_t chainLimit;  // chain links followed per search
+  uint16_t flags;       // general-purpose flag bits of the member
+};
+
+constexpr LevelParams kLevels[10] = {
+    {0, 0, 0, 0},          // (unused)
+    {4, 4, 16, 0x0004},    // 1: fast compression
+    {6, 8, 16, 0},         //
+    {8, 16, 32, 0},        //
+    {8, 32, 64, 0},        //
+    {8, 64, 128, 0},       //
+    {8, 128, 256, 0},      //
+    {8, 128, 512, 0},      //
+    {32, 258, 1024, 0},    //
+    {32, 258, 4096, 0x0002},  // 9: maximum compression
+};
+
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+inline uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// Number of equal leading bytes of a and b, at most kMaxMatch.
+inline unsigned CommonLength(const uint8_t* a, const uint8_t* b) {
+  unsigned n = 0;
+  while (n < kMaxMatch - 2) {  // 256 bytes in words of eight
+    uint64_t diff = Load64(a + n) ^ Load64(b + n);
+    if (diff != 0) return n + static_cast<unsigned>(__builtin_ctzll(diff)) / 8;
+    n += 8;
+  }
+  if (a[n] != b[n]) return n;
+  if (a[n + 1] != b[n + 1]) return n + 1;
+  return kMaxMatch;
+}
+
+class Deflater {
+ public:
+  Deflater(EncodeIo& io, int level) : io_(io), params_(kLevels[level]), level_(level) {}
+
+  bool Allocate();
+  EncodeResult Run();
+
+ private:
+  bool Failed() const { return error_ != 0 || trees_.error() != 0; }
+  uint32_t ReadSource(uint8_t* dst, uint32_t count);
+  void FillWindow();
+  void Slide();
+  unsigned InsertString(unsigned p) {
+    hashValue_ = ((hashValue_ << kHashShift) ^ (window_[p + 2] | (window_[p + 3] << 8))) & kHashMask;
+    unsigned h = hashHead_[hashValue_];
+    chainPrev_[p & kHashMask] = static_cast<uint16_t>(h);
+    hashHead_[hashValue_] = static_cast<uint16_t>(p);
+    return h;
+  }
+  unsigned LongestMatch(unsigned candidate);
+  uint32_t EndBlock(bool last) {
+    const uint8_t* data = blockStart_ >= 0 ? window_ + blockStart_ : nullptr;
+    return trees_.FlushBlock(data, static_cast<int32_t>(position_) - blockStart_, last);
+  }
+
+  EncodeIo& io_;
+  LevelParams params_;
+  int level_;
+  DeflateTrees trees_;
+  EngineArray<uint8_t> windowBuffer_;
+  EngineArray<uint16_t> hashHeadBuffer_;
+  EngineArray<uint16_t> chainPrevBuffer_;
+  uint8_t* window_ = nullptr;
+  uint16_t* hashHead_ = nullptr;   // newest position per hash value, 0 for none
+  uint16_t* chainPrev_ = nullptr;  // [p AND kHashMask]: the position before p with p's hash, 0 for none
+
+  unsigned hashValue_ = 0;
+  unsigned position_ = 0;     // current position in the window
+  unsigned lookahead_ = 0;    // valid bytes from position_ on
+  int32_t matchStart_ = 0;    // start of the match found by the last search (may drop below 0 in a slide)
+  unsigned prevLength_ = 2;   // best match length at the previous position; 2: none
+  int32_t blockStart_ = 0;    // where the current block's input begins; negative once it slid out
+  bool sourceEnd_ = false;
+  uint16_t error_ = 0;        // read error or 2926; write errors are the block writer's
+  uint32_t crc_ = kCrcPreset;
+  uint32_t progressDone_ = 0;
+};
+
+bool Deflater::Allocate() {
+  if (!windowBuffer_.Reset(*io_.memory, kWindowSize + kWindowTail, true)) return false;
+  if (!hashHeadBuffer_.Reset(*io_.memory, kHashSize, true)) return false;
+  if (!chainPrevBuffer_.Reset(*io_.memory, kWindowHalf, true)) return false;
+  if (!trees_.Allocate(*io_.memory)) return false;
+  window_ = windowBuffer_.get();
+  hashHead_ = hashHeadBuffer_.get();
+  chainPrev_ = chainPrevBuffer_.get();
+  return true;
+}
+
+// Reads up to count bytes, never past the size the source had when it was opened, so that the member holds
+// exactly the bytes its header will record. Progress is reported after every read, also the last one that
+// finds nothing more. A source that ends before its recorded size is a read error.
+uint32_t Deflater::ReadSource(uint8_t* dst, uint32_t count) {
+  uint32_t remaining = io_.sourceSize - progressDone_;
+  uint32_t want = count < remaining ? count : remaining;
+  uint32_t got = 0;
+  if (want > 0) {
+    uint16_t result = io_.readSource(dst, want, got);
+    if (result != 0) {
+      error_ = result;
+      return 0;
+    }
+    if (got > want) got = want;
+  }
+  progressDone_ += got;
+  if (io_.progress && !io_.progress(progressDone_, io_.sourceSize)) {
+    error_ = kErrUserStop;
+    return 0;
+  }
+  if (got == 0) {
+    sourceEnd_ = true;
+    if (progressDone_ < io_.sourceSize) error_ = kDosReadError;
+    return 0;
+  }
+  crc_ = UpdateCrc(crc_, dst, got);
+  return got;
+}
+
+void Deflater::Slide() {
+  std::memcpy(window_, window_ + kWindowHalf, kWindowHalf);
+  matchStart_ -= static_cast<int32_t>(kWindowHalf);
+  position_ -= kWindowHalf;
+  blockStart_ -= static_cast<int32_t>(kWindowHalf);
+  for (unsigned n = 0; n < kHashSize; ++n) {
+    unsigned v = hashHead_[n];
+    hashHead_[n] = static_cast<uint16_t>(v >= kWindowHalf ? v - kWindowHalf : 0);
+  }
+  for (unsigned n = 0; n < kWindowHalf; ++n) {
+    unsigned v = chainPrev_[n];
+    chainPrev_[n] = static_cast<uint16_t>(v >= kWindowHalf ? v - kWindowHalf : 0);
+  }
+}
+
+void Deflater::FillWindow() {
+  unsigned free = kWindowSize - lookahead_ - position_;
+  if (free <= 1) {
+    Slide();
+    free += kWindowHalf;
+  }
+  uint32_t n = ReadSource(window_ + position_ + lookahead_, free);
+  if (error_ == 0) lookahead_ += n;
+}
+
+// The first longest match for position_ among the chain from candidate, longer than prevLength_. Leaves its
+// start in matchStart_ (0 when none was longer) and answers its length, or prevLength_.
+unsigned Deflater::LongestMatch(unsigned candidate) {
+  matchStart_ = 0;
+  unsigned limit = position_ > kMaxDistance ? position_ - kMaxDistance : 0;
+  unsigned best = prevLength_;
+  unsigned chain = params_.chainLimit;
+  if (prevLength_ >= params_.goodLength) chain >>= 2;
+  const uint8_t* scan = window_ + position_;
+
+  // Entry: candidate < position_ and at most kMaxDistance back; best >= 2. A candidate can only beat best
+  // when its first best + 1 bytes agree with scan's, so the quick test compares bytes that lie among them.
+  for (;;) {
+    const uint8_t* match = window_ + candidate;
+    bool worthComparing;
+    if (best >= 3) {
+      worthComparing = Load32(match + best - 3) == Load32(scan + best - 3) && Load32(match) == Load32(scan);
+    } else {
+      worthComparing = (Load32(match) & 0xFFFFFF) == (Load32(scan) & 0xFFFFFF);
+    }
+    if (worthComparing) {
+      unsigned len = CommonLength(match, scan);
+      if (len > best) {
+        matchStart_ = static_cast<int32_t>(candidate);
+        best = len;
+        if (best >= kMaxMatch) break;
+      }
+    }
+    candidate = chainPrev_[candidate & kHashMask];
+    if (--chain == 0 || candidate <= limit) break;
+  }
+  return best;
+}
+
+EncodeResult Deflater::Run() {
+  trees_.InitTrees(level_, &io_.writeOut);
+
+  // Start the matcher.
+  position_ = 0;
+  blockStart_ = 0;
+  lookahead_ = ReadSource(window_, kWindowHalf);
+  if (error_ == 0 && !sourceEnd_) {
+    while (lookahead_ < kMinLookahead && !sourceEnd_ && error_ == 0) FillWindow();
+    hashValue_ = ((static_cast<unsigned>(window_[0]) << kHashShift) ^ window_[1]) & kHashMask;
+  }
+
+  // Main loop. pending: the byte at position_ - 1 waits for the lazy decision.
+  unsigned matchLength = 2;
+  bool pending = false;
+  while (lookahead_ != 0 && !Failed()) {
+    unsigned h = InsertString(position_);
+    prevLength_ = matchLength;
+    int32_t prevMatch = matchStart_;
+    matchLength = 2;
+
+    if (h != 0 && prevLength_ < params_.lazyLimit && position_ - h <= kMaxDistance) {
+      matchLength = LongestMatch(h);
+      if (matchLength > lookahead_) matchLength = lookahead_;
+      if (matchLength == 3 && static_cast<int32_t>(position_) - matchStart_ > static_cast<int32_t>(kTooFar)) {
+        matchLength = 2;
+      }
+    }
+
+    if (prevLength_ >= kMinMatch && matchLength <= prevLength_) {
+      // The previous position's match wins: it starts at position_ - 1.
+      unsigned distance = static_cast<unsigned>(static_cast<int32_t>(position_) - 1 - prevMatch);
+      bool endBlock = trees_.TallyMatch(distance, prevLength_, static_cast<int32_t>(position_) - blockStart_);
+      lookahead_ -= prevLength_ - 1;
+      for (unsigned k = prevLength_ - 2; k != 0; --k) InsertString(++position_);
+      pending = false;
+      matchLength = 2;
+      ++position_;
+      if (endBlock) {
+        EndBlock(false);
+        blockStart_ = static_cast<int32_t>(position_);
+      }
+    } else if (pending) {
+      bool endBlock = trees_.TallyLiteral(window_[position_ - 1], static_cast<int32_t>(position_) - blockStart_);
+      --lookahead_;
+      if (endBlock) {
+        EndBlock(false);
+        blockStart_ = static_cast<int32_t>(position_);
+      }
+      ++position_;
+    } else {
+      pending = true;
+      --lookahead_;
+      ++position_;
+    }
+
+    while (lookahead_ < kMinLookahead && !sourceEnd_ && error_ == 0) FillWindow();
+  }
+
+  EncodeResult r;
+  uint32_t compressed = 0;
+  if (!Failed()) {
+    if (pending) trees_.TallyLiteral(window_[position_ - 1], static_cast<int32_t>(position_) - blockStart_);
+    compressed = EndBlock(true);
+  }
+  r.error = error_ != 0 ? error_ : trees_.error();
+  r.crc = crc_;
+  r.bytesRead = progressDone_;
+  r.bytesWritten = r.error == 0 ? compressed : static_cast<uint32_t>(trees_.bytesOut());
+  r.flags = params_.flags;
+  r.textFlag = trees_.textFlag() == 1 ? 1 : 0;
+  return r;
+}
+
+}  // namespace
 
 EncodeResult DeflateMember(EncodeIo& io, int level) {
+  if (level < 1) level = 1;
+  if (level > 9) level = 9;
   EncodeResult r;
-  r.error = kErrUnsupported;
-  return r;
+  r.flags = kLevels[level].flags;
+  if (io.memory == nullptr) {
+    r.error = kErrNoMemory;
+    return r;
+  }
+  Deflater deflater(io, level);
+  if (!deflater.Allocate()) {
+    r.error = kErrNoMemory;
+    return r;
+  }
+  return deflater.Run();
 }
 
 }  // namespace csk

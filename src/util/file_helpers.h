@@ -1,9 +1,11 @@
-// File helpers over the DOS file services: existence test, a copy that keeps stamp and attributes, and
-// the environment lookup of start-up.
+// File helpers over the DOS file services: an existence test and a copy that keeps stamp and attributes.
+// The environment lookup of start-up is declared in util/environment.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "util/environment.h"
 
 namespace csk {
 
@@ -20,14 +22,5 @@ constexpr int kCopySetStampFailed = 6;     // destination deleted
 constexpr int kCopyCloseFailed = 7;        // destination left, attributes copied
 constexpr int kCopyDiskFull = 8;           // destination deleted
 int CopyFile(const std::string& source, const std::string& destination, uint8_t* buffer, uint32_t size);
-
-// The master environment stands for the process environment here.
-struct MasterEnvironment {
-  bool found = false;
-};
-MasterEnvironment GetMasterEnvironment();
-// name ends in '='; it is upper-cased (Windows ANSI) and matched against entries as stored. At most 255
-// characters are returned; empty when absent.
-std::string GetEnvValue(const MasterEnvironment& env, const std::string& name);
 
 }  // namespace csk

@@ -1,0 +1,144 @@
+// Deflate compressor speed, output size and memory, side by side with zlib's raw deflate at the same level,
+// over the benchmark corpus blobs ($CORPUS/blobs/{text,bin,mixed}.bin, default /tmp/corpus), in memory, one
+// thread. zlib runs with windowBits -14 (our 16 KiB distance range) and, for size only, -15 (the 32 KiB
+// window other ZIP writers use). Both sides include the CRC-32 of the source, as a member needs it.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/deflate.h"
+#include "engine/engine_memory.h"
+
+namespace {
+
+const std::vector<uint8_t>* Blob(const std::string& part) {
+  static std::map<std::string, std::vector<uint8_t>> blobs;
+  auto it = blobs.find(part);
+  if (it != blobs.end()) return it->second.empty() ? nullptr : &it->second;
+  const char* dir = std::getenv("CORPUS");
+  std::string path = std::string(dir && *dir ? dir : "/tmp/corpus") + "/blobs/" + part + ".bin";
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto& slot = blobs[part] = std::move(data);
+  return slot.empty() ? nullptr : &slot;
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void BM_Ours(benchmark::State& state, std::string part) {
+  const std::vector<uint8_t>* input = Blob(part);
+  if (!input) {
+    state.SkipWithError("corpus blob missing: run make-corpus.sh with CORPUS set");
+    return;
+  }
+  int level = static_cast<int>(state.range(0));
+  std::vector<uint8_t> out;
+  out.reserve(input->size() + input->size() / 8 + 65536);
+  size_t outSize = 0;
+  size_t peak = 0;
+  for (auto _ : state) {
+    out.clear();
+    csk::EngineMemory memory;
+    size_t pos = 0;
+    size_t base = HeapInUse();
+    csk::EncodeIo io;
+    io.memory = &memory;
+    io.sourceSize = static_cast<uint32_t>(input->size());
+    io.readSource = [&](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
+      size_t n = input->size() - pos;
+      if (n > want) n = want;
+      std::memcpy(dst, input->data() + pos, n);
+      pos += n;
+      got = static_cast<uint32_t>(n);
+      return 0;
+    };
+    bool sampled = false;
+    io.writeOut = [&](const uint8_t* bytes, uint32_t n) -> uint16_t {
+      if (!sampled) {  // every table is allocated before the first write
+        size_t used = HeapInUse() - base;
+        if (used > peak) peak = used;
+        sampled = true;
+      }
+      out.insert(out.end(), bytes, bytes + n);
+      return 0;
+    };
+    csk::EncodeResult r = csk::DeflateMember(io, level);
+    if (r.error != 0) state.SkipWithError("deflate failed");
+    outSize = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->size()));
+  state.counters["out_bytes"] = static_cast<double>(outSize);
+  state.counters["ratio_pct"] = 100.0 * static_cast<double>(outSize) / static_cast<double>(input->size());
+  state.counters["heap_KiB"] = static_cast<double>(peak) / 1024.0;
+}
+
+size_t ZlibCompress(const std::vector<uint8_t>& input, int level, int windowBits, std::vector<uint8_t>& out) {
+  z_stream zs;
+  std::memset(&zs, 0, sizeof zs);
+  deflateInit2(&zs, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+  out.resize(deflateBound(&zs, input.size()));
+  zs.next_in = const_cast<Bytef*>(input.data());
+  zs.avail_in = static_cast<uInt>(input.size());
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  deflate(&zs, Z_FINISH);
+  size_t n = zs.total_out;
+  deflateEnd(&zs);
+  return n;
+}
+
+void BM_Zlib(benchmark::State& state, std::string part) {
+  const std::vector<uint8_t>* input = Blob(part);
+  if (!input) {
+    state.SkipWithError("corpus blob missing: run make-corpus.sh with CORPUS set");
+    return;
+  }
+  int level = static_cast<int>(state.range(0));
+  int windowBits = static_cast<int>(state.range(1));
+  std::vector<uint8_t> out;
+  size_t outSize = 0;
+  for (auto _ : state) {
+    uLong crc = crc32(0, input->data(), static_cast<uInt>(input->size()));
+    benchmark::DoNotOptimize(crc);
+    outSize = ZlibCompress(*input, level, -windowBits, out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->size()));
+  state.counters["out_bytes"] = static_cast<double>(outSize);
+  state.counters["ratio_pct"] = 100.0 * static_cast<double>(outSize) / static_cast<double>(input->size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const char* part : {"text", "bin", "mixed"}) {
+    for (int level : {1, 6, 9}) {
+      benchmark::RegisterBenchmark((std::string("deflate/ours/") + part).c_str(), BM_Ours, std::string(part))
+          ->Arg(level)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(2);
+      benchmark::RegisterBenchmark((std::string("deflate/zlib/") + part).c_str(), BM_Zlib, std::string(part))
+          ->Args({level, 14})
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(2);
+    }
+    for (int level : {1, 6, 9}) {
+      benchmark::RegisterBenchmark((std::string("deflate/zlib32k/") + part).c_str(), BM_Zlib, std::string(part))
+          ->Args({level, 15})
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,28 @@
+// How csk's commands are described: each command group (reading: l, t, x; the writer's later) supplies a
+// table of commands, and main dispatches on the first argument and prints --help from the same tables.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/args.h"
+
+namespace csk::cli {
+
+struct Command {
+  const char* name;      // "x"
+  const char* synopsis;  // "x ARCHIVE [-d DIR] [-o] [-n] [SPEC...]"
+  const char* summary;   // one sentence
+  std::vector<OptionSpec> options;
+  int (*run)(const ParsedArgs& args);
+};
+
+// Exit codes shared by every command.
+constexpr int kExitOk = 0;
+constexpr int kExitMemberFailed = 1;  // at least one member failed, or nothing to do
+constexpr int kExitFatal = 2;         // bad arguments, or the archive cannot be used at all
+
+// The reading commands: l, t, x.
+const std::vector<Command>& ReadCommands();
+
+}  // namespace csk::cli

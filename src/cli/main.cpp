@@ -1,0 +1,71 @@
+// csk: the command-line tool over the ZIP engine, for scripts and for checking the engine from outside.
+// The first argument names the command; each command group contributes its table (command.h).
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+
+namespace {
+
+using csk::cli::Command;
+
+std::vector<const Command*> AllCommands() {
+  std::vector<const Command*> all;
+  for (const Command& c : csk::cli::ReadCommands()) all.push_back(&c);
+  return all;
+}
+
+void PrintHelp() {
+  std::printf(
+      "Usage: csk COMMAND ARCHIVE [OPTIONS] [SPEC...]\n"
+      "\n"
+      "A ZIP archive tool. ARCHIVE and DIR are host paths. SPEC selects members by DOS name pattern (8.3, with\n"
+      "'*' and '?', directories with '\\' or '/', compared without regard to case); no SPEC selects every\n"
+      "member. Options may stand anywhere among the arguments; \"--\" ends them.\n"
+      "\n"
+      "Commands:\n");
+  for (const Command* c : AllCommands()) {
+    std::printf("  csk %s\n      %s\n", c->synopsis, c->summary);
+    for (const auto& o : c->options) {
+      std::printf("      -%c, --%s%s  %s\n", o.shortName, o.longName, o.takesValue ? " VALUE" : "", o.help);
+    }
+  }
+  std::printf(
+      "\n"
+      "Exit status: 0 success; 1 a member failed (or nothing was selected); 2 bad arguments or an archive that\n"
+      "cannot be used. A progress bar is shown on stderr when it is a terminal; Ctrl-C stops after the current\n"
+      "block and removes a partial output file.\n"
+      "If NAME.!!! lies beside an archive NAME.ZIP, an earlier rewrite was interrupted: rename it back to\n"
+      "NAME.ZIP to recover the old archive.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
+    PrintHelp();
+    return argc < 2 ? csk::cli::kExitFatal : csk::cli::kExitOk;
+  }
+  std::string name = argv[1];
+  for (const Command* c : AllCommands()) {
+    if (name != c->name) continue;
+    std::vector<std::string> rest(argv + 2, argv + argc);
+    for (const std::string& a : rest) {
+      if (a == "--") break;
+      if (a == "--help" || a == "-h") {
+        PrintHelp();
+        return csk::cli::kExitOk;
+      }
+    }
+    csk::cli::ParsedArgs args = csk::cli::ParseArgs(rest, c->options);
+    if (!args.error.empty()) {
+      std::fprintf(stderr, "csk %s: %s See csk --help.\n", c->name, args.error.c_str());
+      return csk::cli::kExitFatal;
+    }
+    return c->run(args);
+  }
+  std::fprintf(stderr, "csk: unknown command \"%s\". See csk --help.\n", name.c_str());
+  return csk::cli::kExitFatal;
+}

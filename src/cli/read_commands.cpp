@@ -1,0 +1,394 @@
+// csk's reading commands over the engine: l lists an archive's members, t tests them, x extracts them
+// under their bare file names into a destination directory.
+#include "cli/command.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <unordered_map>
+
+#include "cli/messages.h"
+#include "cli/progress.h"
+#include "cli/session.h"
+#include "engine/engine.h"
+#include "engine/engine_errors.h"
+#include "engine/extract.h"
+#include "util/format.h"
+
+namespace csk::cli {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+void OnInterrupt(int) { interrupted = 1; }
+
+// Ctrl-C stops at the next progress step, so that the engine removes a partial output file.
+void CatchInterrupt() {
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+}
+
+std::string MethodName(uint16_t method) {
+  switch (method) {
+    case 0: return "Stored";
+    case 1: return "Shrunk";
+    case 2: case 3: case 4: case 5: return "Reduce" + std::to_string(method - 1);
+    case 6: return "Implode";
+    case 7: return "Token";
+    case 8: return "Deflate";
+    case 9: return "Defl64";
+    case 12: return "BZip2";
+    case 14: return "LZMA";
+    default: return "M" + std::to_string(method);
+  }
+}
+
+std::string StampText(const CentralFields& c) {
+  char text[32];
+  unsigned date = c.Date(), time = c.Time();
+  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u", 1980 + (date >> 9), (date >> 5) & 15, date & 31,
+                time >> 11, (time >> 5) & 63);
+  return text;
+}
+
+std::string Ratio(uint32_t compressed, uint32_t uncompressed) {
+  if (uncompressed == 0) return "  0%";
+  int64_t saved = 100 - static_cast<int64_t>(static_cast<uint64_t>(compressed) * 100 / uncompressed);
+  char text[16];
+  std::snprintf(text, sizeof text, "%3lld%%", static_cast<long long>(saved));
+  return text;
+}
+
+// The specs named after the archive, or none (every member).
+bool BuildSpecs(Engine& engine, const std::vector<std::string>& names, SpecList& specs) {
+  engine.NewSpecList(specs);
+  for (const std::string& n : names) {
+    if (!engine.AddSpec(specs, n)) {
+      std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());
+      engine.FreeSpecList(specs);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Member names by local header offset, to name members in the call-backs, which get central fields.
+using NameMap = std::unordered_map<uint32_t, std::string>;
+
+NameMap NamesOf(const EntryList& list) {
+  NameMap names;
+  for (const ZipEntry* e = list.head; e; e = e->next) names.emplace(e->central.LocalOffset(), std::string(e->Name()));
+  return names;
+}
+
+std::string NameFor(const NameMap& names, const CentralFields& c, const std::string& fallback) {
+  auto it = names.find(c.LocalOffset());
+  return it != names.end() ? it->second : fallback;
+}
+
+int NeedArchive(const ParsedArgs& args, const char* command) {
+  if (args.positional.empty()) {
+    std::fprintf(stderr, "csk %s: name the archive (see csk --help).\n", command);
+    return kExitFatal;
+  }
+  return kExitOk;
+}
+
+// Reads the directory of the open archive for the given specs. Prints why on failure.
+bool ReadMembers(Engine& engine, const std::string& archiveArg, const SpecList& specs, EntryList& list) {
+  engine.NewEntryList(list);
+  if (engine.memberCount == 0) {
+    std::fprintf(stderr, "csk: %s is empty: it has no members.\n", archiveArg.c_str());
+    return false;
+  }
+  engine.ReadDirectory(list, specs);
+  if (engine.lastError != 0) {
+    std::fprintf(stderr, "csk: cannot read the directory of %s: %s\n", archiveArg.c_str(),
+                 ResultMessage(engine.lastError).c_str());
+    return false;
+  }
+  return true;
+}
+
+int RunList(const ParsedArgs& args) {
+  if (int rc = NeedArchive(args, "l")) return rc;
+  const std::string& archiveArg = args.positional[0];
+  Engine engine;
+  if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
+  SpecList specs;
+  if (!BuildSpecs(engine, {args.positional.begin() + 1, args.positional.end()}, specs)) return kExitFatal;
+  engine.SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
+  EntryList list;
+  engine.NewEntryList(list);
+  if (engine.memberCount != 0 || specs.head) engine.ReadDirectory(list, specs);
+  else engine.ReadDirectory(list, specs);  // an empty archive still has its comment to show
+  uint16_t error = engine.lastError;
+  int rc = kExitOk;
+  std::printf("Archive: %s\n", archiveArg.c_str());
+  if (error != 0 && !(error == kErrNothingSelected && engine.memberCount == 0 && !specs.head)) {
+    std::fprintf(stderr, "csk: cannot read the directory of %s: %s\n", archiveArg.c_str(),
+                 ResultMessage(error).c_str());
+    rc = error == kErrNothingSelected ? kExitMemberFailed : kExitFatal;
+  }
+  if (list.count != 0) {
+    std::printf("  Length     Size  Ratio  Date       Time   Method   CRC-32    Name\n");
+    std::printf("--------  --------  ----  ---------- -----  -------  --------  ----\n");
+    uint64_t totalSize = 0, totalPacked = 0;
+    for (const ZipEntry* e = list.head; e; e = e->next) {
+      const CentralFields& c = e->central;
+      std::printf("%8u  %8u  %s  %s  %-7s  %08x  %.*s\n", c.UncompressedSize(), c.CompressedSize(),
+                  Ratio(c.CompressedSize(), c.UncompressedSize()).c_str(), StampText(c).c_str(),
+                  MethodName(c.Method()).c_str(), c.Crc(), static_cast<int>(e->nameSize), e->name);
+      if (e->comment && c.CommentLength() != 0) {
+        std::printf("          comment: %.*s\n", static_cast<int>(c.CommentLength()),
+                    reinterpret_cast<const char*>(e->comment));
+      }
+      totalSize += c.UncompressedSize();
+      totalPacked += c.CompressedSize();
+    }
+    std::printf("--------  --------  ----                                        ----\n");
+    std::printf("%8llu  %8llu  %s                                        %u %s\n",
+                static_cast<unsigned long long>(totalSize), static_cast<unsigned long long>(totalPacked),
+                Ratio(static_cast<uint32_t>(totalPacked > 0xFFFFFFFFu ? 0xFFFFFFFFu : totalPacked),
+                      static_cast<uint32_t>(totalSize > 0xFFFFFFFFu ? 0xFFFFFFFFu : totalSize))
+                    .c_str(),
+                list.count, list.count == 1 ? "file" : "files");
+  } else if (error == 0 || engine.memberCount == 0) {
+    std::printf("The archive is empty.\n");
+  }
+  if (engine.archiveComment && engine.archiveCommentLength != 0) {
+    std::printf("Archive comment:\n%.*s\n", static_cast<int>(engine.archiveCommentLength),
+                reinterpret_cast<const char*>(engine.archiveComment));
+  }
+  engine.FreeEntryList(list);
+  engine.FreeSpecList(specs);
+  engine.CloseArchive();
+  return rc;
+}
+
+// Shared frame of t and x: open, select, run ExtractSelected with the given call-backs.
+struct RunState {
+  NameMap names;
+  ProgressBar bar;
+  unsigned members = 0;
+  unsigned failed = 0;
+  uint64_t bytes = 0;
+};
+
+int RunTest(const ParsedArgs& args) {
+  if (int rc = NeedArchive(args, "t")) return rc;
+  const std::string& archiveArg = args.positional[0];
+  Engine engine;
+  if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
+  SpecList specs;
+  if (!BuildSpecs(engine, {args.positional.begin() + 1, args.positional.end()}, specs)) return kExitFatal;
+  EntryList list;
+  engine.ClearOptions(OPT_KEEP_COMMENTS);
+  if (!ReadMembers(engine, archiveArg, specs, list)) {
+    engine.FreeEntryList(list);
+    engine.FreeSpecList(specs);
+    return kExitMemberFailed;
+  }
+  RunState run;
+  run.names = NamesOf(list);
+  CatchInterrupt();
+  engine.testOnly = true;
+  engine.SetDestination("");
+  engine.SetExtractQuery({});
+  engine.SetBeforeMember([&](uint8_t, const std::string& path) { run.bar.Begin(path); });
+  engine.SetProgress([&](uint32_t done, uint32_t total) {
+    run.bar.Update(done, total);
+    return interrupted == 0;
+  });
+  engine.SetAfterExtract([&](const CentralFields& c, const std::string& path, uint16_t error) {
+    run.bar.End();
+    std::string name = NameFor(run.names, c, path);
+    ++run.members;
+    if (error == 0) {
+      std::printf("%s tested ok\n", name.c_str());
+    } else {
+      ++run.failed;
+      std::printf("%s FAILED test!  %s\n", name.c_str(), ResultMessage(error).c_str());
+    }
+    std::fflush(stdout);
+    return error != kErrUserStop;
+  });
+  engine.ExtractSelected(list);
+  uint16_t error = engine.lastError;
+  engine.FreeEntryList(list);
+  engine.FreeSpecList(specs);
+  engine.CloseArchive();
+  if (error == kErrUserStop) {
+    std::fprintf(stderr, "csk: %s\n", ResultMessage(error).c_str());
+    return kExitMemberFailed;
+  }
+  std::printf("Tested %u files.  Found %u bad files.\n", run.members, run.failed);
+  return run.failed ? kExitMemberFailed : kExitOk;
+}
+
+// Answer of the overwrite question, kept across members once "all" or "none" was chosen.
+enum class Overwrite { kAsk, kAll, kNone };
+
+bool AskOverwrite(const std::string& hostPath, Overwrite& mode) {
+  if (mode == Overwrite::kAll) return true;
+  if (mode == Overwrite::kNone) return false;
+  while (true) {
+    std::fprintf(stderr, "%s exists. Overwrite? [y]es, [n]o, [A]ll, [N]one: ", hostPath.c_str());
+    std::fflush(stderr);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) {
+      std::fprintf(stderr, "\n");
+      mode = Overwrite::kNone;  // no one to ask: keep every existing file
+      return false;
+    }
+    if (answer == "y" || answer == "Y" || answer == "yes") return true;
+    if (answer == "n" || answer == "no") return false;
+    if (answer == "A" || answer == "all") {
+      mode = Overwrite::kAll;
+      return true;
+    }
+    if (answer == "N" || answer == "none") {
+      mode = Overwrite::kNone;
+      return false;
+    }
+  }
+}
+
+const char* MethodVerb(uint8_t method) {
+  switch (method) {
+    case 0: return "Extracting ";
+    case 1: return "UnShrinking ";
+    case 2: case 3: case 4: case 5: return "Expanding: ";
+    case 6: return "Exploding ";
+    case 8: return "Inflating ";
+    default: return "Extracting ";
+  }
+}
+
+int RunExtract(const ParsedArgs& args) {
+  if (int rc = NeedArchive(args, "x")) return rc;
+  const std::string& archiveArg = args.positional[0];
+  bool overwrite = args.Has('o');
+  bool newerOnly = args.Has('n');
+
+  std::string hostDest = args.Has('d') ? args.options.at('d') : std::filesystem::current_path().string();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(hostDest, ec)) {
+    std::filesystem::create_directories(hostDest, ec);
+    if (ec) {
+      std::fprintf(stderr, "csk x: the destination directory %s cannot be created: %s.\n", hostDest.c_str(),
+                   ec.message().c_str());
+      return kExitFatal;
+    }
+  }
+  std::string dosDest, error;
+  if (!HostToDos(hostDest, true, dosDest, error)) {
+    std::fprintf(stderr, "csk x: %s\n", error.c_str());
+    return kExitFatal;
+  }
+
+  Engine engine;
+  if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
+  SpecList specs;
+  if (!BuildSpecs(engine, {args.positional.begin() + 1, args.positional.end()}, specs)) return kExitFatal;
+  EntryList list;
+  engine.ClearOptions(OPT_KEEP_COMMENTS);
+  if (!ReadMembers(engine, archiveArg, specs, list)) {
+    engine.FreeEntryList(list);
+    engine.FreeSpecList(specs);
+    return kExitMemberFailed;
+  }
+  RunState run;
+  run.names = NamesOf(list);
+  Overwrite mode = overwrite ? Overwrite::kAll : Overwrite::kAsk;
+  unsigned skipped = 0;
+  CatchInterrupt();
+  engine.testOnly = false;
+  engine.SetDestination(dosDest);
+  engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {
+    uint8_t attributes = 0;
+    if (DosGetAttributes(outPath, attributes) != 0) return true;  // no such file yet
+    std::string name = NameFor(run.names, c, outPath);
+    if (newerOnly) {
+      DosFile existing;
+      DosDateTime stamp = 0;
+      bool known = DosOpen(outPath, DosAccess::kReadOnly, existing) == 0 && DosGetFileTime(existing, stamp) == 0;
+      if (existing.IsOpen()) DosClose(existing);
+      // Date in the high, time in the low half: one comparison orders date first, then time.
+      if (known && c.Stamp() <= stamp) {
+        std::printf("%s skipped: the existing file is not older.\n", name.c_str());
+        ++skipped;
+        return false;
+      }
+    }
+    if (AskOverwrite(DosToHost(outPath), mode)) return true;
+    std::printf("%s skipped: the existing file is kept.\n", name.c_str());
+    ++skipped;
+    return false;
+  });
+  engine.SetBeforeMember([&](uint8_t method, const std::string& outPath) {
+    std::string name = NameFor(run.names, engine.member, outPath);
+    (void)name;
+    run.bar.Begin(DosToHost(outPath));
+    std::printf("%s%s\n", MethodVerb(method), DosToHost(outPath).c_str());
+    std::fflush(stdout);
+  });
+  engine.SetProgress([&](uint32_t done, uint32_t total) {
+    run.bar.Update(done, total);
+    return interrupted == 0;
+  });
+  engine.SetAfterExtract([&](const CentralFields& c, const std::string& outPath, uint16_t error) {
+    run.bar.End();
+    ++run.members;
+    if (error == 0) {
+      run.bytes += c.UncompressedSize();
+      return true;
+    }
+    ++run.failed;
+    std::string name = NameFor(run.names, c, outPath);
+    std::fprintf(stderr, "csk: %s: %s\n", name.c_str(), ResultMessage(error).c_str());
+    if (error == kErrCrcMismatch) std::fprintf(stderr, "csk: %s was written as decoded.\n", DosToHost(outPath).c_str());
+    return error != kErrUserStop;
+  });
+  engine.ExtractSelected(list);
+  uint16_t lastError = engine.lastError;
+  engine.FreeEntryList(list);
+  engine.FreeSpecList(specs);
+  engine.CloseArchive();
+  if (lastError == kErrUserStop) {
+    std::fprintf(stderr, "csk: %s\n", ResultMessage(lastError).c_str());
+    return kExitMemberFailed;
+  }
+  std::printf("Extracted %s bytes from %u files.\n", FormatCount(static_cast<int64_t>(run.bytes)).c_str(),
+              run.members - run.failed);
+  if (run.failed) std::printf("%u files failed.\n", run.failed);
+  return run.failed ? kExitMemberFailed : kExitOk;
+}
+
+}  // namespace
+
+const std::vector<Command>& ReadCommands() {
+  static const std::vector<Command> commands = {
+      {"l", "l ARCHIVE [SPEC...]",
+       "List the members (sizes, ratio, date, time, method, CRC-32, name, comment), the totals and the archive "
+       "comment.",
+       {},
+       RunList},
+      {"t", "t ARCHIVE [SPEC...]",
+       "Test the members: decode each one and check its CRC-32 without writing anything.",
+       {},
+       RunTest},
+      {"x", "x ARCHIVE [-d DIR] [-o] [-n] [SPEC...]",
+       "Extract the members under their bare file names into DIR (default: the current directory); stored "
+       "directories are not recreated.",
+       {{'d', "dir", true, "extract into DIR (created when missing)"},
+        {'o', "overwrite", false, "replace existing files without asking"},
+        {'n', "newer", false, "replace an existing file only by a newer member"}},
+       RunExtract},
+  };
+  return commands;
+}
+
+}  // namespace csk::cli

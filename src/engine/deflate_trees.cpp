@@ -1,0 +1,545 @@
+// Deflate block writer: symbol recording, Huffman tree construction with a length limit, block choice and the
+// bit output of RFC 1951.
+//
+// A block's symbols are kept in three buffers: one byte per symbol (a literal, or a match length - 3), one
+// 16-bit distance - 1 per match, and one flag bit per symbol telling the two apart. At the block's end the
+// literal/length and distance trees are built from the frequencies, the code-length tree from the run-length
+// coded lengths of those two, and the block is priced three ways (stored, fixed, dynamic); the cheapest is
+// written. Ties go to stored, then to fixed. Prices are exact bit counts, so the member's compressed length is
+// known without counting bytes.
+//
+// The bit writer keeps pending bits at the low end of a 64-bit buffer and moves them out 32 at a time: the
+// bytes are those of a writer that sends each value lowest bit first, whatever the width of its buffer.
+#include "engine/deflate_trees.h"
+
+#include <cstring>
+
+#include "engine/engine_errors.h"
+
+namespace csk {
+namespace {
+
+constexpr uint8_t kExtraLengthBits[kLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint8_t kExtraDistanceBits[kDistanceCodes] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,
+                                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t kExtraCodeLengthBits[kCodeLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                            0, 0, 0, 0, 0, 0, 2, 3, 7};
+// The order in which the code lengths of the code-length alphabet are sent.
+constexpr uint8_t kCodeLengthOrder[kCodeLengthCodes] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                        11, 4,  12, 3, 13, 2, 14, 1, 15};
+constexpr int kRepeatPrevious = 16;  // copy the previous length 3-6 times (2 extra bits)
+constexpr int kRepeatZero3 = 17;     // 3-10 zero lengths (3 extra bits)
+constexpr int kRepeatZero11 = 18;    // 11-138 zero lengths (7 extra bits)
+
+static_assert(kHeapSize == 573);
+static_assert(kFlagBufferSize * 8 >= kSymbolBufferSize);
+
+unsigned ReverseBits(unsigned code, int length) {
+  unsigned r = 0;
+  for (int i = 0; i < length; ++i) {
+    r = (r << 1) | (code & 1);
+    code >>= 1;
+  }
+  return r;
+}
+
+}  // namespace
+
+bool DeflateTrees::Allocate(EngineMemory& memory) {
+  if (!tables_.Reset(memory, 1, true)) return false;
+  if (!symbolBuffer_.Reset(memory, kSymbolBufferSize, true)) return false;
+  if (!distanceBuffer_.Reset(memory, kDistanceBufferSize, true)) return false;
+  if (!flagBuffer_.Reset(memory, kFlagBufferSize, true)) return false;
+  if (!outBuffer_.Reset(memory, kOutBufferSize, true)) return false;
+  t_ = tables_.get();
+  symbols_ = symbolBuffer_.get();
+  distances_ = distanceBuffer_.get();
+  flags_ = flagBuffer_.get();
+  out_ = outBuffer_.get();
+  return true;
+}
+
+void DeflateTrees::InitTrees(int level, const WriteFn* write) {
+  level_ = level;
+  write_ = write;
+  compressedLength_ = 0;
+  textFlag_ = 2;
+  bitBuffer_ = 0;
+  bitCount_ = 0;
+  outCount_ = 0;
+  bytesOut_ = 0;
+  error_ = 0;
+
+  literalDesc_ = {t_->literalTree, t_->fixedLiteralTree, kExtraLengthBits, kEndOfBlock + 1, kLiteralSymbols,
+                  kMaxCodeBits, 0};
+  distanceDesc_ = {t_->distanceTree, t_->fixedDistanceTree, kExtraDistanceBits, 0, kDistanceCodes,
+                   kMaxCodeBits, 0};
+  codeLengthDesc_ = {t_->codeLengthTree, nullptr, kExtraCodeLengthBits, 0, kCodeLengthCodes,
+                     kMaxCodeLengthBits, 0};
+
+  // Length codes: each code covers 2^extra consecutive lengths; length 258 has a code of its own.
+  int length = 0;
+  for (int code = 0; code < kLengthCodes - 1; ++code) {
+    t_->baseLength[code] = static_cast<uint16_t>(length);
+    for (int n = 0; n < (1 << kExtraLengthBits[code]); ++n) t_->lengthCode[length++] = static_cast<uint8_t>(code);
+  }
+  t_->baseLength[kLengthCodes - 1] = 255;
+  t_->lengthCode[255] = kLengthCodes - 1;
+
+  // Distance codes: distances 1..256 are looked up directly, longer ones by (distance - 1) / 128.
+  int dist = 0;
+  for (int code = 0; code < 16; ++code) {
+    t_->baseDistance[code] = static_cast<uint16_t>(dist);
+    for (int n = 0; n < (1 << kExtraDistanceBits[code]); ++n) t_->distanceCode[dist++] = static_cast<uint8_t>(code);
+  }
+  dist >>= 7;
+  for (int code = 16; code < kDistanceCodes; ++code) {
+    t_->baseDistance[code] = static_cast<uint16_t>(dist << 7);
+    for (int n = 0; n < (1 << (kExtraDistanceBits[code] - 7)); ++n) {
+      t_->distanceCode[256 + dist++] = static_cast<uint8_t>(code);
+    }
+  }
+
+  // The fixed codes of RFC 1951.
+  std::memset(t_->blCount, 0, sizeof t_->blCount);
+  for (int n = 0; n < kFixedLiteralSymbols; ++n) {
+    int len = n <= 143 ? 8 : n <= 255 ? 9 : n <= 279 ? 7 : 8;
+    t_->fixedLiteralTree[n].len = static_cast<uint16_t>(len);
+    ++t_->blCount[len];
+  }
+  GenCodes(t_->fixedLiteralTree, kFixedLiteralSymbols - 1);
+  for (int n = 0; n < kDistanceCodes; ++n) {
+    t_->fixedDistanceTree[n].len = 5;
+    t_->fixedDistanceTree[n].code = static_cast<uint16_t>(ReverseBits(static_cast<unsigned>(n), 5));
+  }
+
+  StartBlock();
+}
+
+void DeflateTrees::StartBlock() {
+  for (int n = 0; n < kLiteralSymbols; ++n) t_->literalTree[n].freq = 0;
+  for (int n = 0; n < kDistanceCodes; ++n) t_->distanceTree[n].freq = 0;
+  for (int n = 0; n < kCodeLengthCodes; ++n) t_->codeLengthTree[n].freq = 0;
+  t_->literalTree[kEndOfBlock].freq = 1;
+  optLength_ = 0;
+  staticLength_ = 0;
+  symbolCount_ = 0;
+  matchCount_ = 0;
+  flagCount_ = 0;
+  flagByte_ = 0;
+  flagBit_ = 1;
+}
+
+// The block is cut short when, at a multiple of 4096 symbols, it compresses well (a rough estimate below half
+// its input) with few matches: the statistics are likely to change, and a fresh block adapts to them.
+bool DeflateTrees::EarlyEnd(int32_t inputSize) const {
+  uint64_t outLength = static_cast<uint64_t>(symbolCount_) * 8;
+  for (int code = 0; code < kDistanceCodes; ++code) {
+    outLength += static_cast<uint64_t>(t_->distanceTree[code].freq) * (5 + kExtraDistanceBits[code]);
+  }
+  outLength >>= 3;
+  uint64_t inLength = static_cast<uint64_t>(inputSize < 0 ? 0 : inputSize);
+  return matchCount_ < symbolCount_ / 2 && outLength < inLength / 2;
+}
+
+// Text unless bytes 0-6 and 128-255 are more than a quarter as frequent among the block's literals as 7-127.
+void DeflateTrees::SetTextFlag() {
+  uint16_t other = 0;
+  uint16_t text = 0;
+  int n = 0;
+  for (; n < 7; ++n) other = static_cast<uint16_t>(other + t_->literalTree[n].freq);
+  for (; n < 128; ++n) text = static_cast<uint16_t>(text + t_->literalTree[n].freq);
+  for (; n < 256; ++n) other = static_cast<uint16_t>(other + t_->literalTree[n].freq);
+  textFlag_ = other > (text >> 2) ? 0 : 1;
+}
+
+// Node a is smaller than node b: lower frequency, or equal frequency and no greater depth.
+void DeflateTrees::SiftDown(const TreeNode* tree, int k) {
+  int* heap = t_->heap;
+  const uint8_t* depth = t_->depth;
+  auto smaller = [&](int a, int b) {
+    return tree[a].freq < tree[b].freq || (tree[a].freq == tree[b].freq && depth[a] <= depth[b]);
+  };
+  int heapLen = heapLen_;
+  int v = heap[k];
+  int j = k << 1;
+  while (j <= heapLen) {
+    if (j < heapLen && smaller(heap[j + 1], heap[j])) ++j;
+    if (smaller(v, heap[j])) break;
+    heap[k] = heap[j];
+    k = j;
+    j <<= 1;
+  }
+  heap[k] = v;
+}
+
+// Builds the Huffman tree of desc from the block's frequencies, then its code lengths and codes. The heap
+// occupies positions 1..heapLen_; finished nodes are stored downwards from the top, the root last, at
+// storeIndex_.
+void DeflateTrees::BuildTree(TreeDesc& desc) {
+  TreeNode* tree = desc.tree;
+  const TreeNode* fixedTree = desc.fixedTree;
+  int elems = desc.elems;
+  int* heap = t_->heap;
+  uint8_t* depth = t_->depth;
+  int heapLen = 0;
+  int maxCode = -1;
+  int storeIndex = kHeapSize;
+  heapLen_ = 0;
+
+  for (int n = 0; n < elems; ++n) {
+    if (tree[n].freq != 0) {
+      heap[++heapLen] = n;
+      maxCode = n;
+      depth[n] = 0;
+    } else {
+      tree[n].len = 0;
+    }
+  }
+
+  // Every used symbol needs a code of at least one bit: with fewer than two symbols, add some.
+  while (heapLen < 2) {
+    int node = maxCode < 2 ? ++maxCode : 0;
+    heap[++heapLen] = node;
+    tree[node].freq = 1;
+    depth[node] = 0;
+    --optLength_;
+    if (fixedTree) staticLength_ -= fixedTree[node].len;
+  }
+  desc.maxCode = maxCode;
+
+  heapLen_ = heapLen;
+  for (int n = heapLen / 2; n >= 1; --n) SiftDown(tree, n);
+
+  int node = elems;
+  do {
+    int n = heap[1];
+    heap[1] = heap[heapLen--];
+    heapLen_ = heapLen;
+    SiftDown(tree, 1);
+    int m = heap[1];
+    heap[--storeIndex] = n;
+    heap[--storeIndex] = m;
+    tree[node].freq = static_cast<uint16_t>(tree[n].freq + tree[m].freq);
+    depth[node] = static_cast<uint8_t>((depth[n] >= depth[m] ? depth[n] : depth[m]) + 1);
+    tree[n].dad = tree[m].dad = static_cast<uint16_t>(node);
+    heap[1] = node++;
+    SiftDown(tree, 1);
+  } while (heapLen >= 2);
+  heap[--storeIndex] = heap[1];
+  storeIndex_ = storeIndex;
+
+  GenBitLengths(desc);
+  GenCodes(tree, maxCode);
+}
+
+// Code lengths from the tree, limited to desc.maxLength; adds the block's cost in bits to optLength_ and
+// staticLength_.
+void DeflateTrees::GenBitLengths(TreeDesc& desc) {
+  TreeNode* tree = desc.tree;
+  const TreeNode* fixedTree = desc.fixedTree;
+  const uint8_t* extra = desc.extraBits;
+  int base = desc.extraBase;
+  int maxCode = desc.maxCode;
+  int maxLength = desc.maxLength;
+  const int* heap = t_->heap;
+  int storeIndex = storeIndex_;
+  uint16_t* blCount = t_->blCount;
+  int overflow = 0;
+
+  for (int bits = 0; bits <= kMaxCodeBits; ++bits) blCount[bits] = 0;
+
+  // Parents come before their children in the stored order, so each parent's length is known in time.
+  tree[heap[storeIndex]].len = 0;
+  for (int h = storeIndex + 1; h < kHeapSize; ++h) {
+    int n = heap[h];
+    int bits = tree[tree[n].dad].len + 1;
+    if (bits > maxLength) {
+      bits = maxLength;
+      ++overflow;
+    }
+    tree[n].len = static_cast<uint16_t>(bits);
+    if (n > maxCode) continue;  // an inner node
+    ++blCount[bits];
+    int xbits = n >= base ? extra[n - base] : 0;
+    int64_t f = tree[n].freq;
+    optLength_ += f * (bits + xbits);
+    if (fixedTree) staticLength_ += f * (fixedTree[n].len + xbits);
+  }
+  if (overflow == 0) return;
+
+  // Codes deeper than the limit were cut to it; make the counts a complete code again by moving leaves down
+  // from the deepest length below the limit, two limit-length codes per move.
+  do {
+    int bits = maxLength - 1;
+    while (blCount[bits] == 0) --bits;
+    --blCount[bits];
+    blCount[bits + 1] = static_cast<uint16_t>(blCount[bits + 1] + 2);
+    --blCount[maxLength];
+    overflow -= 2;
+  } while (overflow > 0);
+
+  // Hand the lengths out again, the longest to the least frequent (the stored order's far end).
+  int h = kHeapSize;
+  for (int bits = maxLength; bits != 0; --bits) {
+    int n = blCount[bits];
+    while (n != 0) {
+      int m = heap[--h];
+      if (m > maxCode) continue;
+      if (tree[m].len != bits) {
+        optLength_ += (static_cast<int64_t>(bits) - tree[m].len) * tree[m].freq;
+        tree[m].len = static_cast<uint16_t>(bits);
+      }
+      --n;
+    }
+  }
+}
+
+// Canonical codes from the counts per length in blCount.
+void DeflateTrees::GenCodes(TreeNode* tree, int maxCode) {
+  uint16_t nextCode[kMaxCodeBits + 1];
+  unsigned code = 0;
+  nextCode[0] = 0;
+  for (int bits = 1; bits <= kMaxCodeBits; ++bits) {
+    code = (code + t_->blCount[bits - 1]) << 1;
+    nextCode[bits] = static_cast<uint16_t>(code);
+  }
+  for (int n = 0; n <= maxCode; ++n) {
+    int len = tree[n].len;
+    if (len == 0) continue;
+    tree[n].code = static_cast<uint16_t>(ReverseBits(nextCode[len]++, len));
+  }
+}
+
+// Counts the code-length symbols that describe tree's lengths 0..maxCode as runs. Leaves a sentinel length
+// just after maxCode, which SendTree relies on.
+void DeflateTrees::ScanTree(TreeNode* tree, int maxCode) {
+  TreeNode* bl = t_->codeLengthTree;
+  int prevLen = -1;
+  int nextLen = tree[0].len;
+  int count = 0;
+  int maxCount = 7;
+  int minCount = 4;
+  if (nextLen == 0) {
+    maxCount = 138;
+    minCount = 3;
+  }
+  tree[maxCode + 1].len = 0xFFFF;
+
+  for (int n = 0; n <= maxCode; ++n) {
+    int curLen = nextLen;
+    nextLen = tree[n + 1].len;
+    if (++count < maxCount && curLen == nextLen) continue;
+    if (count < minCount) {
+      bl[curLen].freq = static_cast<uint16_t>(bl[curLen].freq + count);
+    } else if (curLen != 0) {
+      if (curLen != prevLen) ++bl[curLen].freq;
+      ++bl[kRepeatPrevious].freq;
+    } else if (count <= 10) {
+      ++bl[kRepeatZero3].freq;
+    } else {
+      ++bl[kRepeatZero11].freq;
+    }
+    count = 0;
+    prevLen = curLen;
+    if (nextLen == 0) {
+      maxCount = 138;
+      minCount = 3;
+    } else if (curLen == nextLen) {
+      maxCount = 6;
+      minCount = 3;
+    } else {
+      maxCount = 7;
+      minCount = 4;
+    }
+  }
+}
+
+// Sends tree's lengths 0..maxCode with the code-length codes, in the runs ScanTree counted.
+void DeflateTrees::SendTree(const TreeNode* tree, int maxCode) {
+  const TreeNode* bl = t_->codeLengthTree;
+  int prevLen = -1;
+  int nextLen = tree[0].len;
+  int count = 0;
+  int maxCount = 7;
+  int minCount = 4;
+  if (nextLen == 0) {
+    maxCount = 138;
+    minCount = 3;
+  }
+
+  for (int n = 0; n <= maxCode; ++n) {
+    int curLen = nextLen;
+    nextLen = tree[n + 1].len;
+    if (++count < maxCount && curLen == nextLen) continue;
+    if (count < minCount) {
+      do {
+        SendCode(curLen, bl);
+      } while (--count != 0);
+    } else if (curLen != 0) {
+      if (curLen != prevLen) {
+        SendCode(curLen, bl);
+        --count;
+      }
+      SendCode(kRepeatPrevious, bl);
+      SendBits(static_cast<uint32_t>(count - 3), 2);
+    } else if (count <= 10) {
+      SendCode(kRepeatZero3, bl);
+      SendBits(static_cast<uint32_t>(count - 3), 3);
+    } else {
+      SendCode(kRepeatZero11, bl);
+      SendBits(static_cast<uint32_t>(count - 11), 7);
+    }
+    count = 0;
+    prevLen = curLen;
+    if (nextLen == 0) {
+      maxCount = 138;
+      minCount = 3;
+    } else if (curLen == nextLen) {
+      maxCount = 6;
+      minCount = 3;
+    } else {
+      maxCount = 7;
+      minCount = 4;
+    }
+  }
+}
+
+// Builds the code-length tree; answers the index in kCodeLengthOrder of the last length to send (at least 3).
+int DeflateTrees::BuildCodeLengthTree() {
+  ScanTree(t_->literalTree, literalDesc_.maxCode);
+  ScanTree(t_->distanceTree, distanceDesc_.maxCode);
+  BuildTree(codeLengthDesc_);
+  int lastIndex = kCodeLengthCodes - 1;
+  for (; lastIndex > 3; --lastIndex) {
+    if (t_->codeLengthTree[kCodeLengthOrder[lastIndex]].len != 0) break;
+  }
+  // Header: 5 + 5 + 4 bits of counts and 3 bits per code-length length.
+  optLength_ += 3 * (lastIndex + 1) + 5 + 5 + 4;
+  return lastIndex;
+}
+
+void DeflateTrees::SendAllTrees(int lcodes, int dcodes, int blcodes) {
+  SendBits(static_cast<uint32_t>(lcodes - 257), 5);
+  SendBits(static_cast<uint32_t>(dcodes - 1), 5);
+  SendBits(static_cast<uint32_t>(blcodes - 4), 4);
+  for (int rank = 0; rank < blcodes; ++rank) SendBits(t_->codeLengthTree[kCodeLengthOrder[rank]].len, 3);
+  SendTree(t_->literalTree, lcodes - 1);
+  SendTree(t_->distanceTree, dcodes - 1);
+}
+
+// Sends the block's symbols with the given codes, then the end-of-block code.
+void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
+  unsigned dx = 0;
+  unsigned fx = 0;
+  unsigned flag = 0;
+  for (unsigned lx = 0; lx < symbolCount_ && error_ == 0; ++lx) {
+    if ((lx & 7) == 0) flag = flags_[fx++];
+    unsigned lc = symbols_[lx];
+    if ((flag & 1) == 0) {
+      SendCode(static_cast<int>(lc), ltree);
+    } else {
+      unsigned code = t_->lengthCode[lc];
+      SendCode(static_cast<int>(code) + kEndOfBlock + 1, ltree);
+      if (unsigned extra = kExtraLengthBits[code]) SendBits(lc - t_->baseLength[code], extra);
+      unsigned dist = distances_[dx++];
+      code = DistanceCode(dist);
+      SendCode(static_cast<int>(code), dtree);
+      if (unsigned extra = kExtraDistanceBits[code]) SendBits(dist - t_->baseDistance[code], extra);
+    }
+    flag >>= 1;
+  }
+  SendCode(kEndOfBlock, ltree);
+}
+
+uint32_t DeflateTrees::FlushBlock(const uint8_t* data, int32_t storedLength, bool last) {
+  flags_[flagCount_] = flagByte_;
+  if (textFlag_ == 2) SetTextFlag();
+
+  BuildTree(literalDesc_);
+  BuildTree(distanceDesc_);
+  int lastIndex = BuildCodeLengthTree();
+
+  int64_t optBytes = (optLength_ + 3 + 7) >> 3;
+  int64_t staticBytes = (staticLength_ + 3 + 7) >> 3;
+  if (staticBytes <= optBytes) optBytes = staticBytes;
+
+  unsigned lastBit = last ? 1 : 0;
+  if (data != nullptr && static_cast<int64_t>(storedLength) + 4 <= optBytes) {
+    SendBits(0 * 2 + lastBit, 3);
+    compressedLength_ = ((compressedLength_ + 3 + 7) & ~uint64_t{7}) + (static_cast<uint64_t>(storedLength) + 4) * 8;
+    SendStoredBlock(data, static_cast<uint32_t>(storedLength));
+  } else if (staticBytes == optBytes) {
+    SendBits(1 * 2 + lastBit, 3);
+    CompressBlock(t_->fixedLiteralTree, t_->fixedDistanceTree);
+    compressedLength_ += 3 + static_cast<uint64_t>(staticLength_);
+  } else {
+    SendBits(2 * 2 + lastBit, 3);
+    SendAllTrees(literalDesc_.maxCode + 1, distanceDesc_.maxCode + 1, lastIndex + 1);
+    CompressBlock(t_->literalTree, t_->distanceTree);
+    compressedLength_ += 3 + static_cast<uint64_t>(optLength_);
+  }
+  StartBlock();
+  if (last) {
+    WindUp();
+    compressedLength_ += 7;
+  }
+  return static_cast<uint32_t>(compressedLength_ >> 3);
+}
+
+// Bit output. Invariant between calls: bitCount_ < 32, and out_ has room for at least 4 more bytes.
+
+void DeflateTrees::EmitWord() {
+  uint32_t w = static_cast<uint32_t>(bitBuffer_);
+  out_[outCount_] = static_cast<uint8_t>(w);
+  out_[outCount_ + 1] = static_cast<uint8_t>(w >> 8);
+  out_[outCount_ + 2] = static_cast<uint8_t>(w >> 16);
+  out_[outCount_ + 3] = static_cast<uint8_t>(w >> 24);
+  outCount_ += 4;
+  bitBuffer_ >>= 32;
+  bitCount_ -= 32;
+  if (outCount_ + 4 > kOutBufferSize) WriteOutBuffer();
+}
+
+void DeflateTrees::EmitByte(uint8_t b) {
+  out_[outCount_++] = b;
+  if (outCount_ + 4 > kOutBufferSize) WriteOutBuffer();
+}
+
+void DeflateTrees::Write(const uint8_t* bytes, uint32_t n) {
+  if (error_ != 0 || n == 0) return;
+  uint16_t result = (*write_)(bytes, n);
+  if (result != 0) {
+    error_ = result;
+    return;
+  }
+  bytesOut_ += n;
+}
+
+void DeflateTrees::WriteOutBuffer() {
+  Write(out_, outCount_);
+  outCount_ = 0;
+}
+
+void DeflateTrees::WindUp() {
+  while (bitCount_ > 0) {
+    EmitByte(static_cast<uint8_t>(bitBuffer_));
+    bitBuffer_ >>= 8;
+    bitCount_ = bitCount_ > 8 ? bitCount_ - 8 : 0;
+  }
+  bitBuffer_ = 0;
+  WriteOutBuffer();
+}
+
+void DeflateTrees::SendStoredBlock(const uint8_t* data, uint32_t length) {
+  WindUp();
+  EmitByte(static_cast<uint8_t>(length));
+  EmitByte(static_cast<uint8_t>(length >> 8));
+  EmitByte(static_cast<uint8_t>(~length));
+  EmitByte(static_cast<uint8_t>(~length >> 8));
+  WriteOutBuffer();
+  Write(data, length);
+}
+
+}  // namespace csk

@@ -1,0 +1,143 @@
+// The ZIP engine's state and operations for one current archive: opening it and reading its directory,
+// file-spec lists and the option word, the call-back slots, extraction and testing. The program owns one
+// Engine, every test makes its own; nothing is global. Every operation reports its outcome in lastError
+// (0, an engine code of engine_errors.h, or a DOS file-service result) and never throws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/callbacks.h"
+#include "engine/codec_io.h"
+#include "engine/directory.h"
+#include "engine/engine_memory.h"
+#include "engine/spec_list.h"
+#include "engine/zip_format.h"
+#include "platform/files/dos_files.h"
+
+namespace csk {
+
+// Option word bits.
+constexpr uint16_t OPT_KEEP_COMMENTS = 0x0004;  // ReadDirectory keeps member comments
+constexpr uint16_t OPT_NAME_ONLY = 0x0008;      // the writer stores file names without directories
+constexpr uint16_t OPT_STRIP_DRIVE = 0x0400;    // the writer drops a leading drive from stored names
+constexpr uint16_t OPT_STRIP_PARENT = 0x0800;   // the writer drops a leading ".." from stored names
+constexpr uint16_t OPT_KEEP_EXTRAS = 0x8000;    // ReadDirectory keeps extra fields and the archive comment
+constexpr uint16_t kInitialOptions = OPT_STRIP_PARENT;
+
+// Extraction reads a member's compressed data in blocks of this size (a multiple of the 4096-byte blocks
+// that the stored method reports progress for).
+constexpr uint32_t kExtractReadBlock = 32768;
+static_assert(kExtractReadBlock % kInBlockSize == 0);
+
+class Engine {
+ public:
+  Engine() = default;
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // --- The current archive and its directory ---------------------------------------------------------
+  void OpenArchive(const std::string& path);  // first 79 characters used
+  void CloseArchive();
+
+  void NewEntryList(EntryList& list) { list = EntryList{}; }
+  void FreeEntryList(EntryList& list);
+  // Takes ownership of comment and extra (released with the entry, also when this fails). False: no memory.
+  bool AppendEntry(EntryList& list, const CentralFields& central, std::string_view name, uint8_t* comment,
+                   uint8_t* extra);
+  // Releases one entry with its blocks (after it has been unlinked).
+  void ReleaseEntry(ZipEntry* entry);
+  // Appends the members whose names match specs (empty: all), sets memberCount, totalUncompressed,
+  // endRecord and ArchiveCommentText, and with OPT_KEEP_EXTRAS holds the archive comment in archiveComment.
+  void ReadDirectory(EntryList& list, const SpecList& specs);
+
+  // Locates the end record (or reuses endRecordPos), sets memberCount, leaves the read position just after
+  // the end record's signature. Returns the result (also in lastError).
+  uint16_t FindEndRecord();
+  // Reads one central header after its signature: the 42 fields, the name (cut to 79), and the extra
+  // field and comment as blocks (kept by option) or skipped. Blocks are none when not kept.
+  uint16_t ReadCentralHeader(CentralFields& central, char* name, uint8_t& nameSize, uint8_t*& comment,
+                             uint8_t*& extra);
+  // Reads a stored name of storedLength bytes, keeping the first 79.
+  uint16_t ReadName(uint16_t storedLength, char* name, uint8_t& nameSize);
+  // Advances the input archive's read position by n bytes; nothing for n <= 0. Returns the I/O result.
+  uint16_t SkipInput(int64_t n);
+  // Exact read from the input archive: fewer bytes than asked is 100.
+  uint16_t ReadInput(void* buffer, uint32_t count);
+  // Releases archiveComment.
+  void ReleaseArchiveComment();
+
+  // --- File-spec lists and options ------------------------------------------------------------------
+  void NewSpecList(SpecList& list) { list = SpecList{}; }
+  bool AddSpec(SpecList& list, std::string_view spec) { return AddSpecNode(list, spec, true); }
+  bool AddExactName(SpecList& list, std::string_view path) { return AddSpecNode(list, path, false); }
+  void FreeSpecList(SpecList& list);
+  void ExpandSpecs(const SpecList& specs, SpecList& files);
+  void SetOptions(uint16_t bits) { options = static_cast<uint16_t>(options | bits); }
+  void ClearOptions(uint16_t bits) { options = static_cast<uint16_t>(options & ~bits); }
+  bool TestOptions(uint16_t bits) const { return (options & bits) == bits; }
+
+  // --- Call-backs -------------------------------------------------------------------------------------
+  void SetExtractQuery(ExtractQueryFn fn) { callbacks.extractQuery = std::move(fn); }
+  void SetBeforeMember(BeforeMemberFn fn) { callbacks.beforeMember = std::move(fn); }
+  void SetAfterExtract(AfterExtractFn fn) { callbacks.afterExtract = std::move(fn); }
+  void SetProgress(ProgressFn fn) { callbacks.progress = std::move(fn); }
+  void SetReplaceQuery(ReplaceQueryFn fn) { callbacks.replaceQuery = std::move(fn); }
+  void SetAfterMember(AfterMemberFn fn) { callbacks.afterMember = std::move(fn); }
+  void SetMemberComment(MemberCommentFn fn) { callbacks.memberComment = std::move(fn); }
+
+  // --- Extraction and testing -----------------------------------------------------------------------
+  void SetDestination(const std::string& dir);
+  void ExtractByName(const std::string& spec);
+  void ExtractMatching(const SpecList& specs);
+  void ExtractSelected(const EntryList& list);
+  void ExtractMember(const CentralFields& central, const std::string& outPath);
+  // destinationDir followed by the bare file name of the member name, cut to 79 characters.
+  std::string OutputPath(std::string_view name) const;
+
+  uint16_t LastEngineError() const { return lastError; }
+
+  // --- State ------------------------------------------------------------------------------------------
+  EngineMemory memory;  // every engine allocation comes from here
+  uint16_t lastError = 0;
+  uint16_t options = kInitialOptions;
+  EngineCallbacks callbacks;
+
+  // The current archive.
+  DosFile archive;                  // open for reading and writing
+  std::string archivePath;          // at most 79 characters
+  int64_t endRecordPos = -1;        // just after the end record's signature; -1 until located
+  EndRecord endRecord;              // the end record after its signature
+  uint16_t memberCount = 0;         // the end record's total entry count
+  uint32_t totalUncompressed = 0;   // uncompressed sizes of every central header read by ReadDirectory
+  uint8_t* archiveComment = nullptr;  // the whole stored comment, held while OPT_KEEP_EXTRAS is set
+  uint16_t archiveCommentLength = 0;  // bytes in archiveComment
+  char ArchiveCommentText[kCommentTextSize] = {};  // the comment's first 8128 bytes and a zero byte
+
+  // Extraction.
+  std::string destinationDir;  // prefix of every output path; ends in '\' or ':' unless empty
+  bool testOnly = false;       // decode and verify, write nothing
+  bool crcFailed = false;      // the last member decoded completely but its CRC-32 (or size) is wrong
+  CentralFields member;        // the member being extracted
+
+  // The writer's state (the writer itself comes later); OpenArchive sets these defaults.
+  bool archiveIsNew = false;
+  bool refreshOnly = false;
+  uint8_t methodPreference = 0;  // 1 store, 2 shrink, 3 implode, 0 and 4 deflate
+  uint8_t deflateLevel = 5;      // 1 to 9
+  uint16_t implodeLazy = 4;
+  uint16_t implodeChain = 4;
+
+ private:
+  bool AddSpecNode(SpecList& list, std::string_view spec, bool expand);
+  void ReadDirectoryBody(EntryList& list, const SpecList& specs);
+  void ExtractSelectedBody(const EntryList& list);
+  // Decodes the member's data (read position at its first byte) into the output file, or only verifies it.
+  // crc and produced: the CRC-32 register and the byte count of the decoded data.
+  void DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, uint32_t& crc, uint32_t& produced);
+  void CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, uint32_t& crc, uint32_t& produced);
+};
+
+}  // namespace csk

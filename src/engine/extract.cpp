@@ -1,0 +1,250 @@
+// Extraction and testing: the run over an entry list, the per-member routine, the stored method and the
+// glue that hands the archive file and the output file to the decoders.
+#include "engine/extract.h"
+
+#include <new>
+#include <string>
+
+#include "engine/codec_io.h"
+#include "engine/engine.h"
+#include "engine/engine_errors.h"
+#include "engine/explode.h"
+#include "engine/inflate.h"
+#include "engine/unreduce.h"
+#include "engine/unshrink.h"
+#include "util/dos_path.h"
+
+namespace csk {
+
+bool IsDirectoryEntry(std::string_view name) {
+  return !name.empty() && (name.back() == '/' || name.back() == '\\');
+}
+
+void Engine::SetDestination(const std::string& dir) {
+  destinationDir = AddBackslash(dir.substr(0, kMaxDosPath)).substr(0, kMaxDosPath);
+}
+
+std::string Engine::OutputPath(std::string_view name) const {
+  std::string text(name.substr(0, kMaxNameLength));
+  for (char& c : text) {
+    if (c == '/') c = '\\';
+  }
+  return (destinationDir + ShortFileNamePart(text)).substr(0, kMaxDosPath);
+}
+
+void Engine::ExtractByName(const std::string& spec) {
+  SpecList specs;
+  NewSpecList(specs);
+  if (!AddSpec(specs, spec)) {
+    lastError = kErrNoMemory;
+    FreeSpecList(specs);
+    return;
+  }
+  ExtractMatching(specs);
+  FreeSpecList(specs);
+}
+
+void Engine::ExtractMatching(const SpecList& specs) {
+  EntryList list;
+  NewEntryList(list);
+  bool keepComments = TestOptions(OPT_KEEP_COMMENTS);
+  ClearOptions(OPT_KEEP_COMMENTS);
+  ReadDirectory(list, specs);
+  if (keepComments) SetOptions(OPT_KEEP_COMMENTS);
+  if (lastError == 0) ExtractSelected(list);
+  FreeEntryList(list);
+}
+
+void Engine::ExtractSelected(const EntryList& list) {
+  try {
+    ExtractSelectedBody(list);
+  } catch (const std::bad_alloc&) {
+    lastError = kErrNoMemory;
+  }
+}
+
+void Engine::ExtractSelectedBody(const EntryList& list) {
+  lastError = 0;
+  for (const ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
+    if (!entry->selected) continue;
+    if (IsDirectoryEntry(entry->Name())) continue;
+    std::string outPath = OutputPath(entry->Name());
+    if (callbacks.extractQuery && !callbacks.extractQuery(entry->central, outPath)) continue;
+    if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(entry->central.Method()), outPath);
+    crcFailed = false;
+    ExtractMember(entry->central, outPath);
+    if (callbacks.afterExtract) {
+      if (!callbacks.afterExtract(entry->central, outPath, lastError)) return;
+      lastError = 0;
+    }
+  }
+}
+
+void Engine::ExtractMember(const CentralFields& central, const std::string& outPathIn) {
+  lastError = 0;
+  member = central;
+  if ((member.VersionNeeded() & 0xFF) > kMaxVersionNeeded || member.Method() == kMethodTokenized ||
+      member.Method() > kMethodDeflated) {
+    lastError = kErrUnsupported;
+    return;
+  }
+  if (member.Flags() & kFlagEncrypted) {
+    lastError = kErrEncrypted;
+    return;
+  }
+  if (!archive.IsOpen()) {
+    lastError = kDosFileNotOpen;
+    return;
+  }
+  std::string outPath = outPathIn.substr(0, kMaxDosPath);
+  EngineArray<uint8_t> readBuffer(memory, kExtractReadBlock);
+  EngineArray<uint8_t> outBuffer(memory, kOutFlushSize);
+  if (!readBuffer || !outBuffer) {
+    lastError = kErrNoMemory;
+    return;
+  }
+
+  uint32_t remembered = 0;
+  lastError = DosPosition(archive, remembered);
+  if (lastError != 0) return;
+  auto restorePosition = [&] {
+    uint16_t result = DosSeek(archive, remembered);
+    if (lastError == 0) lastError = result;
+  };
+
+  // The local header: its own name and extra field lengths say where the data starts.
+  uint64_t fieldsAt = static_cast<uint64_t>(member.LocalOffset()) + kSignatureSize;
+  uint8_t localFields[kLocalFieldsSize];
+  lastError = fieldsAt > 0xFFFFFFFFu ? kDosReadError : DosSeek(archive, static_cast<uint32_t>(fieldsAt));
+  if (lastError == 0) lastError = ReadInput(localFields, kLocalFieldsSize);
+  if (lastError == 0) {
+    char localName[kMaxNameLength + 1];
+    uint8_t localNameSize = 0;
+    lastError = ReadName(Get16(localFields + local::kNameLength), localName, localNameSize);
+  }
+  if (lastError == 0) lastError = SkipInput(Get16(localFields + local::kExtraLength));
+  if (lastError != 0) {
+    restorePosition();
+    return;
+  }
+
+  DosFile output;
+  bool created = false;
+  if (!testOnly) {
+    // "." and ".." name directories, never a file to create.
+    std::string bare = FileNamePart(outPath);
+    uint16_t result = (bare.empty() || bare == "." || bare == "..") ? kErrCannotCreate : DosCreate(outPath, output);
+    if (result != 0) {
+      bool kept = result == kDosPathNotFound || result == kDosInvalidDrive || result == kDosWriteError ||
+                  result == kDosDriveNotReady;
+      lastError = kept ? result : kErrCannotCreate;
+      restorePosition();
+      return;
+    }
+    created = true;
+  }
+
+  uint32_t crc = kCrcPreset;
+  uint32_t produced = 0;
+  DecodeMember(created ? &output : nullptr, readBuffer.get(), outBuffer.get(), crc, produced);
+
+  if (created) {
+    uint16_t result = DosSetFileTime(output, member.Stamp());
+    if (lastError == 0) lastError = result;
+    result = DosClose(output);
+    if (lastError == 0) lastError = result;
+    if (lastError != 0) DosDelete(outPath);
+  }
+  restorePosition();
+  crcFailed = false;
+  if (lastError == 0) {
+    // A member that decoded to another length than its stored size is as damaged as one whose CRC differs.
+    if (~crc != member.Crc() || produced != member.UncompressedSize()) {
+      crcFailed = true;
+      lastError = kErrCrcMismatch;
+    }
+  }
+}
+
+void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, uint32_t& crc,
+                          uint32_t& produced) {
+  try {
+    uint16_t method = member.Method();
+    if (method == kMethodStored) {
+      CopyStored(output, readBuffer, kExtractReadBlock, crc, produced);
+      return;
+    }
+    DecodeInput in(
+        [this](uint8_t* dst, uint32_t want, uint32_t& got) { return DosRead(archive, dst, want, got); },
+        member.CompressedSize(), readBuffer, kExtractReadBlock);
+    const uint32_t total = member.UncompressedSize();
+    DecodeOutput out(
+        [this, output, total](const uint8_t* data, uint32_t n, uint32_t done) -> uint16_t {
+          if (output) {
+            uint32_t written = 0;
+            uint16_t result = DosWrite(*output, data, n, written);
+            if (result != 0) return result;
+            if (written != n) return kDosWriteError;
+          }
+          if (callbacks.progress && !callbacks.progress(done, total)) return kErrUserStop;
+          return 0;
+        },
+        outBuffer, &in);
+    uint16_t result = 0;
+    if (method == kMethodShrunk) {
+      result = Unshrink(in, out, memory, total);
+    } else if (method >= kMethodReduced1 && method <= kMethodReduced4) {
+      result = Unreduce(in, out, memory, method - 1, total);
+    } else if (method == kMethodImploded) {
+      result = Explode(in, out, memory, member.Flags(), total);
+    } else {
+      result = Inflate(in, out, memory);
+    }
+    // The decoder's own result first, then a failed write or stop, then input that ended inside the data.
+    lastError = result != 0 ? result : out.error != 0 ? out.error : in.error;
+    if (lastError == 0 && out.count > 0) {
+      out.Flush();
+      lastError = out.error;
+    }
+    crc = out.crc;
+    produced = out.total;
+  } catch (...) {
+    // A call-back that throws (it may build texts) stops the member like a failed allocation.
+    lastError = kErrNoMemory;
+  }
+}
+
+void Engine::CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, uint32_t& crc, uint32_t& produced) {
+  // Blocks are read bufferSize bytes at a time but checked, written and reported 4096 bytes at a time, so that
+  // Progress sees the same steps whatever the read size. An empty member still makes one Progress call.
+  uint32_t bytesLeft = member.CompressedSize();
+  const uint32_t total = member.UncompressedSize();
+  uint32_t got = 0;
+  do {
+    uint32_t want = bytesLeft < bufferSize ? bytesLeft : bufferSize;
+    got = 0;
+    uint16_t result = DosRead(archive, buffer, want, got);
+    if (result != 0) {
+      lastError = result;
+      break;
+    }
+    if (got > want) got = want;
+    uint32_t done = 0;
+    do {
+      uint32_t k = got - done < kInBlockSize ? got - done : kInBlockSize;
+      crc = UpdateCrc(crc, buffer + done, k);
+      if (output && k > 0) {
+        uint32_t written = 0;
+        result = DosWrite(*output, buffer + done, k, written);
+        if (result == 0 && written != k) result = kDosWriteError;
+        if (result != 0) lastError = result;
+      }
+      produced += k;
+      bytesLeft -= k;
+      done += k;
+      if (lastError == 0 && callbacks.progress && !callbacks.progress(produced, total)) lastError = kErrUserStop;
+    } while (done < got && lastError == 0);
+  } while (bytesLeft != 0 && lastError == 0 && got != 0);
+}
+
+}  // namespace csk

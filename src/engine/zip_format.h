@@ -1,0 +1,141 @@
+// On-disk layout of a ZIP archive as the engine reads and writes it: record signatures, field offsets and
+// widths, method numbers and flag bits, and little-endian access to the stored bytes. All integers in an
+// archive are unsigned little-endian; sizes and offsets are 32 bits, counts and lengths 16 bits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace csk {
+
+// Record signatures, as the 32-bit little-endian value of their four bytes "PK\x03\x04" and so on.
+constexpr uint32_t kLocalHeaderSig = 0x04034B50u;    // local file header
+constexpr uint32_t kCentralHeaderSig = 0x02014B50u;  // central directory file header
+constexpr uint32_t kEndRecordSig = 0x06054B50u;      // end of central directory record
+constexpr uint8_t kEndRecordSigBytes[4] = {0x50, 0x4B, 0x05, 0x06};
+
+// Record sizes in bytes, signature included unless said otherwise.
+constexpr uint32_t kSignatureSize = 4;
+constexpr uint32_t kLocalHeaderSize = 30;       // then name and extra field
+constexpr uint32_t kLocalFieldsSize = 26;       // local header after its signature
+constexpr uint32_t kCentralHeaderSize = 46;     // then name, extra field and comment
+constexpr uint32_t kCentralFieldsSize = 42;     // central header from "version made by" to the local offset
+constexpr uint32_t kEndRecordSize = 22;         // then the archive comment
+constexpr uint32_t kEndFieldsSize = 18;         // end record after its signature
+
+// Texts the engine keeps.
+constexpr size_t kMaxNameLength = 79;           // stored names are cut to this many characters
+constexpr size_t kCommentTextSize = 8129;       // ArchiveCommentText: 8128 characters and a zero byte
+constexpr size_t kMaxCommentText = kCommentTextSize - 1;
+
+// Offsets inside the 42 central fields (central header offset minus 4).
+namespace central {
+constexpr size_t kVersionMadeBy = 0;     // 2: format version (low byte) and host system (high byte)
+constexpr size_t kVersionNeeded = 2;     // 2: low byte is the format version times 10
+constexpr size_t kFlags = 4;             // 2: general-purpose flag bits
+constexpr size_t kMethod = 6;            // 2: compression method
+constexpr size_t kTime = 8;              // 2: MS-DOS time of last modification
+constexpr size_t kDate = 10;             // 2: MS-DOS date of last modification
+constexpr size_t kCrc = 12;              // 4: CRC-32 of the uncompressed data
+constexpr size_t kCompressedSize = 16;   // 4: bytes of compressed data
+constexpr size_t kUncompressedSize = 20; // 4: bytes of the original file
+constexpr size_t kNameLength = 24;       // 2
+constexpr size_t kExtraLength = 26;      // 2
+constexpr size_t kCommentLength = 28;    // 2
+constexpr size_t kDiskStart = 30;        // 2: ignored on reading
+constexpr size_t kInternalAttr = 32;     // 2: bit 0 set for text data
+constexpr size_t kExternalAttr = 34;     // 4: MS-DOS attribute byte in the low 16 bits
+constexpr size_t kLocalOffset = 38;      // 4: file offset of the member's local header
+// The 26 bytes [kVersionNeeded, kVersionNeeded + 26) have the layout of the local header after its signature.
+constexpr size_t kLocalImage = kVersionNeeded;
+}  // namespace central
+
+// Offsets inside the 26 local header bytes after the signature.
+namespace local {
+constexpr size_t kNameLength = 22;   // 2
+constexpr size_t kExtraLength = 24;  // 2
+}  // namespace local
+
+// Offsets inside the 18 end record bytes after the signature.
+namespace endrec {
+constexpr size_t kThisDisk = 0;        // 2: ignored
+constexpr size_t kDirectoryDisk = 2;   // 2: ignored
+constexpr size_t kEntriesHere = 4;     // 2: ignored
+constexpr size_t kTotalEntries = 6;    // 2: the archive's member count
+constexpr size_t kDirectorySize = 8;   // 4: ignored on reading
+constexpr size_t kDirectoryOffset = 12;  // 4: where the first central header starts
+constexpr size_t kCommentLength = 16;  // 2: bytes of archive comment after the record
+}  // namespace endrec
+
+// Compression methods.
+constexpr uint16_t kMethodStored = 0;
+constexpr uint16_t kMethodShrunk = 1;
+constexpr uint16_t kMethodReduced1 = 2;  // 2 to 5: reduced with compression factor method - 1
+constexpr uint16_t kMethodReduced4 = 5;
+constexpr uint16_t kMethodImploded = 6;
+constexpr uint16_t kMethodTokenized = 7;  // never decoded
+constexpr uint16_t kMethodDeflated = 8;
+
+// Highest format version the engine extracts (2.0, as the low byte of "version needed").
+constexpr uint8_t kMaxVersionNeeded = 20;
+
+// General-purpose flag bits.
+constexpr uint16_t kFlagEncrypted = 0x0001;    // member refused
+constexpr uint16_t kFlagImplode8K = 0x0002;    // implode: 8192-byte dictionary; deflate: maximum compression
+constexpr uint16_t kFlagImplode3Trees = 0x0004;  // implode: literals coded; deflate: fast compression
+constexpr uint16_t kFlagDataDescriptor = 0x0008;  // sizes follow the data; the reader ignores it
+
+inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+inline void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The 42 central fields of one member, byte for byte as stored, with typed access.
+struct CentralFields {
+  uint8_t bytes[kCentralFieldsSize] = {};
+
+  uint16_t VersionMadeBy() const { return Get16(bytes + central::kVersionMadeBy); }
+  uint16_t VersionNeeded() const { return Get16(bytes + central::kVersionNeeded); }
+  uint16_t Flags() const { return Get16(bytes + central::kFlags); }
+  uint16_t Method() const { return Get16(bytes + central::kMethod); }
+  uint16_t Time() const { return Get16(bytes + central::kTime); }
+  uint16_t Date() const { return Get16(bytes + central::kDate); }
+  // Time in the low, date in the high 16 bits (a DosDateTime).
+  uint32_t Stamp() const { return Get32(bytes + central::kTime); }
+  uint32_t Crc() const { return Get32(bytes + central::kCrc); }
+  uint32_t CompressedSize() const { return Get32(bytes + central::kCompressedSize); }
+  uint32_t UncompressedSize() const { return Get32(bytes + central::kUncompressedSize); }
+  uint16_t NameLength() const { return Get16(bytes + central::kNameLength); }
+  uint16_t ExtraLength() const { return Get16(bytes + central::kExtraLength); }
+  uint16_t CommentLength() const { return Get16(bytes + central::kCommentLength); }
+  uint16_t InternalAttributes() const { return Get16(bytes + central::kInternalAttr); }
+  uint32_t ExternalAttributes() const { return Get32(bytes + central::kExternalAttr); }
+  uint32_t LocalOffset() const { return Get32(bytes + central::kLocalOffset); }
+
+  void SetStamp(uint32_t stamp) { Put32(bytes + central::kTime, stamp); }
+  void SetCommentLength(uint16_t n) { Put16(bytes + central::kCommentLength, n); }
+  void SetExtraLength(uint16_t n) { Put16(bytes + central::kExtraLength, n); }
+};
+static_assert(sizeof(CentralFields) == kCentralFieldsSize);
+
+// The 18 end record bytes after the signature.
+struct EndRecord {
+  uint8_t bytes[kEndFieldsSize] = {};
+
+  uint16_t TotalEntries() const { return Get16(bytes + endrec::kTotalEntries); }
+  uint32_t DirectorySize() const { return Get32(bytes + endrec::kDirectorySize); }
+  uint32_t DirectoryOffset() const { return Get32(bytes + endrec::kDirectoryOffset); }
+  uint16_t CommentLength() const { return Get16(bytes + endrec::kCommentLength); }
+  void SetCommentLength(uint16_t n) { Put16(bytes + endrec::kCommentLength, n); }
+};
+static_assert(sizeof(EndRecord) == kEndFieldsSize);
+
+}  // namespace csk

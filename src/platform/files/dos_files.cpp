@@ -1,0 +1,310 @@
+// Open files: open, create, read, write (with the capacity of simulated small disks), seek, size,
+// truncate, commit, close and file stamps; DosDateTime conversion from and to host time.
+#include "platform/files/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+
+#include "platform/files/dos_internal.h"
+
+namespace csk {
+
+using dos::ErrorContext;
+
+namespace {
+
+constexpr DosDateTime kFirstStamp = (((0u << 9) | (1u << 5) | 1u) << 16);  // 1980-01-01 00:00:00
+constexpr DosDateTime kLastStamp =
+    (((127u << 9) | (12u << 5) | 31u) << 16) | (23u << 11) | (59u << 5) | 29u;  // 2107-12-31 23:59:58
+
+// Sets the host's modification time (the access time stays); 0 or the host error.
+int ApplyStamp(int fd, DosDateTime stamp) {
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(HostTimeFromDosStamp(stamp));
+  times[1].tv_nsec = 0;
+  return futimens(fd, times) == 0 ? 0 : errno;
+}
+
+// Closes the host file; a stamp set earlier is set again, since later writes moved the host's time.
+int CloseHost(DosFile& file) {
+  int& fd = DosFileAccess::Fd(file);
+  if (DosFileAccess::StampPending(file)) ApplyStamp(fd, DosFileAccess::Stamp(file));
+  int rc = close(fd);
+  int err = errno;
+  fd = -1;
+  DosFileAccess::StampPending(file) = false;
+  DosFileAccess::Writable(file) = false;
+  return rc == 0 ? 0 : err;
+}
+
+bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
+
+// Fills in an opened file; its DOS path is the path as given, made absolute.
+void Bind(DosFile& file, int fd, const dos::Resolved& r, bool writable, const std::string& typed) {
+  DosFileAccess::Fd(file) = fd;
+  DosFileAccess::Drive(file) = r.drive + 1;
+  DosFileAccess::Writable(file) = writable;
+  DosFileAccess::HostPath(file) = r.hostPath;
+  DosFileAccess::StampPending(file) = false;
+  DosFileAccess::DosPath(file) = r.dosFull.empty() ? typed : r.dosFull;
+}
+
+const dos::Drive& DriveOf(DosFile& file) { return dos::Drives().drives[DosFileAccess::Drive(file) - 1]; }
+
+}  // namespace
+
+DosFile::~DosFile() {
+  if (fd_ >= 0) CloseHost(*this);
+}
+
+DosFile::DosFile(DosFile&& other) noexcept { *this = std::move(other); }
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this == &other) return *this;
+  if (fd_ >= 0) CloseHost(*this);
+  fd_ = other.fd_;
+  drive_ = other.drive_;
+  writable_ = other.writable_;
+  dosPath_ = std::move(other.dosPath_);
+  hostPath_ = std::move(other.hostPath_);
+  stampPending_ = other.stampPending_;
+  stamp_ = other.stamp_;
+  other.fd_ = -1;
+  other.stampPending_ = false;
+  return *this;
+}
+
+uint16_t DosOpen(const std::string& path, DosAccess access, DosFile& file) {
+  if (file.IsOpen()) CloseHost(file);
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kOpen, false, fault)) return fault;
+  dos::Resolved r;
+  if (uint16_t rc = dos::Resolve(path, r)) return rc;
+  if (!r.exists) return kDosFileNotFound;
+  struct stat st;
+  if (stat(r.hostPath.c_str(), &st) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
+  if (!S_ISREG(st.st_mode)) return kDosAccessDenied;  // a directory or device is not a file
+  const bool writable = access == DosAccess::kReadWrite;
+  if (writable && !OwnerMayWrite(st)) return kDosAccessDenied;  // the read-only attribute
+  int fd = open(r.hostPath.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return dos::FromErrno(errno, ErrorContext::kPath);
+  Bind(file, fd, r, writable, path);
+  return kDosOk;
+}
+
+uint16_t DosCreate(const std::string& path, DosFile& file) {
+  if (file.IsOpen()) CloseHost(file);
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kCreate, false, fault)) return fault;
+  dos::Resolved r;
+  if (uint16_t rc = dos::Resolve(path, r)) return rc;
+  if (r.IsRoot()) return kDosAccessDenied;
+  if (r.exists) {
+    struct stat st;
+    if (stat(r.hostPath.c_str(), &st) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
+    if (!S_ISREG(st.st_mode) || !OwnerMayWrite(st)) return kDosAccessDenied;
+  }
+  int fd = open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return dos::FromErrno(errno, ErrorContext::kPath);
+  dos::ForgetUsage(r.drive);
+  r.exists = true;
+  Bind(file, fd, r, true, path);
+  return kDosOk;
+}
+
+uint16_t DosRead(DosFile& file, void* buffer, uint32_t count, uint32_t& got) {
+  got = 0;
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kRead, true, fault)) return fault;
+  auto* out = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = read(DosFileAccess::Fd(file), out + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dos::FromErrno(errno, ErrorContext::kRead);
+    if (n == 0) break;  // end of file: fewer bytes, no error
+    got += static_cast<uint32_t>(n);
+  }
+  return kDosOk;
+}
+
+namespace {
+
+// Writes all bytes or stops at the first host error.
+uint16_t WriteAll(int fd, const char* data, uint32_t count, uint32_t& written) {
+  written = 0;
+  while (written < count) {
+    ssize_t n = write(fd, data + written, count - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dos::FromErrno(errno, ErrorContext::kWrite);
+    if (n == 0) return kDosWriteError;
+    written += static_cast<uint32_t>(n);
+  }
+  return kDosOk;
+}
+
+}  // namespace
+
+uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& written) {
+  written = 0;
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  if (!DosFileAccess::Writable(file)) return kDosAccessDenied;
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kWrite, true, fault)) return fault;
+  if (count == 0) return kDosOk;
+  const int fd = DosFileAccess::Fd(file);
+  const auto* data = static_cast<const char*>(buffer);
+  const dos::Drive& drive = DriveOf(file);
+  if (!drive.hasCapacity) return WriteAll(fd, data, count, written);
+
+  // A drive with a capacity takes only the bytes that fit; the rest is a full disk.
+  struct stat st;
+  off_t pos = lseek(fd, 0, SEEK_CUR);
+  if (pos < 0 || fstat(fd, &st) != 0) return dos::FromErrno(errno, ErrorContext::kWrite);
+  const int index = DosFileAccess::Drive(file) - 1;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const uint64_t end = static_cast<uint64_t>(pos) + count;
+  const uint64_t growth = end > size ? end - size : 0;
+  const uint64_t used = dos::DriveUsage(index);
+  const uint64_t room = used < drive.capacity ? drive.capacity - used : 0;
+  uint32_t fit = count;
+  if (growth > room) {
+    uint64_t limit = size + room;  // the file may grow up to here
+    fit = limit > static_cast<uint64_t>(pos) ? static_cast<uint32_t>(std::min<uint64_t>(count, limit - pos))
+                                             : 0;
+  }
+  uint16_t rc = WriteAll(fd, data, fit, written);
+  uint64_t newEnd = static_cast<uint64_t>(pos) + written;
+  if (newEnd > size) dos::AddUsage(index, static_cast<int64_t>(newEnd - size));
+  if (rc != kDosOk) return rc;
+  return fit < count ? kDosWriteError : kDosOk;
+}
+
+uint16_t DosSeek(DosFile& file, uint32_t position) {
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kSeek, true, fault)) return fault;
+  if (lseek(DosFileAccess::Fd(file), static_cast<off_t>(position), SEEK_SET) < 0) {
+    return dos::FromErrno(errno, ErrorContext::kRead);
+  }
+  return kDosOk;
+}
+
+uint16_t DosPosition(DosFile& file, uint32_t& position) {
+  position = 0;
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
+  off_t pos = lseek(DosFileAccess::Fd(file), 0, SEEK_CUR);
+  if (pos < 0) return dos::FromErrno(errno, ErrorContext::kRead);
+  position = static_cast<uint32_t>(std::min<off_t>(pos, UINT32_MAX));
+  return kDosOk;
+}
+
+uint16_t DosSize(DosFile& file, uint32_t& size) {
+  size = 0;
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
+  struct stat st;
+  if (fstat(DosFileAccess::Fd(file), &st) != 0) return dos::FromErrno(errno, ErrorContext::kRead);
+  size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
+  return kDosOk;
+}
+
+uint16_t DosTruncate(DosFile& file) {
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  if (!DosFileAccess::Writable(file)) return kDosAccessDenied;
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
+  const int fd = DosFileAccess::Fd(file);
+  struct stat st;
+  off_t pos = lseek(fd, 0, SEEK_CUR);
+  if (pos < 0 || fstat(fd, &st) != 0) return dos::FromErrno(errno, ErrorContext::kWrite);
+  const int index = DosFileAccess::Drive(file) - 1;
+  const dos::Drive& drive = DriveOf(file);
+  if (drive.hasCapacity && pos > st.st_size) {  // lengthening a file needs room too
+    uint64_t used = dos::DriveUsage(index);
+    uint64_t room = used < drive.capacity ? drive.capacity - used : 0;
+    if (static_cast<uint64_t>(pos - st.st_size) > room) return kDosWriteError;
+  }
+  if (ftruncate(fd, pos) != 0) return dos::FromErrno(errno, ErrorContext::kWrite);
+  dos::AddUsage(index, static_cast<int64_t>(pos) - static_cast<int64_t>(st.st_size));
+  return kDosOk;
+}
+
+uint16_t DosCommit(DosFile& file) {
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
+  if (fsync(DosFileAccess::Fd(file)) != 0) return dos::FromErrno(errno, ErrorContext::kWrite);
+  return kDosOk;
+}
+
+uint16_t DosClose(DosFile& file) {
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  uint16_t fault = 0;
+  bool failed = dos::FaultFires(DosFaultOp::kClose, true, fault);
+  int err = CloseHost(file);  // the host file is released even when the close is made to fail
+  if (failed) return fault;
+  return err == 0 ? kDosOk : dos::FromErrno(err, ErrorContext::kWrite);
+}
+
+uint16_t DosGetFileTime(DosFile& file, DosDateTime& stamp) {
+  stamp = 0;
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
+  struct stat st;
+  if (fstat(DosFileAccess::Fd(file), &st) != 0) return dos::FromErrno(errno, ErrorContext::kRead);
+  stamp = DosStampFromHostTime(st.st_mtime);
+  return kDosOk;
+}
+
+uint16_t DosSetFileTime(DosFile& file, DosDateTime stamp) {
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
+  if (int err = ApplyStamp(DosFileAccess::Fd(file), stamp)) return dos::FromErrno(err, ErrorContext::kWrite);
+  DosFileAccess::StampPending(file) = true;
+  DosFileAccess::Stamp(file) = stamp;
+  return kDosOk;
+}
+
+DosDateTime DosStampFromHostTime(int64_t seconds) {
+  time_t t = static_cast<time_t>(seconds);
+  struct tm local;
+  if (localtime_r(&t, &local) == nullptr) return kFirstStamp;
+  int year = local.tm_year + 1900;
+  if (year < 1980) return kFirstStamp;
+  if (year > 2107) return kLastStamp;
+  uint32_t date = (static_cast<uint32_t>(year - 1980) << 9) | (static_cast<uint32_t>(local.tm_mon + 1) << 5) |
+                  static_cast<uint32_t>(local.tm_mday);
+  int sec = std::min(local.tm_sec, 59);  // a leap second reads as 58
+  uint32_t time = (static_cast<uint32_t>(local.tm_hour) << 11) | (static_cast<uint32_t>(local.tm_min) << 5) |
+                  static_cast<uint32_t>(sec / 2);
+  return (date << 16) | time;
+}
+
+int64_t HostTimeFromDosStamp(DosDateTime stamp) {
+  // Fields out of range (month 0, second 62 ...) are brought to the nearest valid value.
+  const auto clamp = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
+  struct tm local = {};
+  local.tm_year = 80 + static_cast<int>((stamp >> 25) & 0x7F);
+  local.tm_mon = clamp(static_cast<int>((stamp >> 21) & 0x0F), 1, 12) - 1;
+  local.tm_mday = clamp(static_cast<int>((stamp >> 16) & 0x1F), 1, 31);
+  local.tm_hour = clamp(static_cast<int>((stamp >> 11) & 0x1F), 0, 23);
+  local.tm_min = clamp(static_cast<int>((stamp >> 5) & 0x3F), 0, 59);
+  local.tm_sec = clamp(static_cast<int>(stamp & 0x1F) * 2, 0, 58);
+  local.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&local));
+}
+
+}  // namespace csk

@@ -1,0 +1,106 @@
+// Shared inner workings of the DOS file services: the drive table, path resolution, the host error table
+// and the fault seam. Only the files of this folder include it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files/dos_files.h"
+#include "platform/files/dos_names.h"
+
+namespace csk::dos {
+
+// One drive letter.
+struct Drive {
+  bool mapped = false;
+  std::string root;  // host directory, without a trailing slash (except "/")
+  bool hasCapacity = false;
+  uint64_t capacity = 0;             // bytes, when hasCapacity
+  int64_t usage = -1;                // bytes stored below root; -1 until counted again
+  std::vector<std::string> current;  // current directory: host names below root
+};
+
+struct State {
+  bool loaded = false;
+  Drive drives[26];
+  int current = 2;  // index: 0 = A
+};
+
+// The process's drive table, loaded from CSK_DRIVES at first use.
+State& Drives();
+
+// 0 when the drive (1 = A; 0 = current) is mapped and its root exists; 15 when not mapped; 152 when its
+// root directory is missing (a drive without its disk). Sets index to the table index.
+uint16_t CheckDrive(int drive, int& index);
+
+// The name index of a host directory, current as of this call (cached while the host reports its
+// changes); nullptr with errno set when it cannot be read. Valid until the next call.
+DosNameIndex* DirectoryIndex(const std::string& hostDir);
+void ForgetDirectories();
+
+// Host path of the drive's root joined with host components.
+std::string HostPath(int index, const std::vector<std::string>& components);
+
+// A DOS path resolved onto the host.
+struct Resolved {
+  int drive = 0;                    // table index
+  std::vector<std::string> parent;  // host names from the root to the containing directory
+  std::string name;   // host name of the last component (new text when !exists); empty for a root
+  std::string typed;  // the last component as typed (dots stripped), in UTF-8
+  bool exists = false;
+  std::string hostPath;    // full host path
+  std::string hostParent;  // host path of the containing directory
+  std::string dosFull;     // the path as typed, made absolute: "C:\DIR\Name given"
+  bool IsRoot() const { return name.empty(); }
+};
+
+// Resolves every component that exists; the last one may be missing (exists false, name its host form).
+// Results: 3 for a text longer than kMaxDosPath, an empty or malformed path, a missing or non-directory
+// inner component, characters DOS refuses, or ".." above the root; 15 and 152 as CheckDrive.
+uint16_t Resolve(const std::string& dosPath, Resolved& out);
+
+// "C:\DIR\NAME" of host components below a drive's root, each as its DOS name (the long name converted
+// when an entry is gone). 3 when longer than kMaxDosPath.
+uint16_t DosPathOf(int index, const std::vector<std::string>& components, std::string& dosPath);
+
+// The DOS attribute byte of a host entry: directory or archive, read-only when the owner may not write,
+// hidden when the name begins with a dot.
+struct HostAttributes {
+  bool ok = false;
+  bool isDirectory = false;
+  uint8_t attributes = 0;
+  uint64_t size = 0;
+  int64_t mtime = 0;
+};
+HostAttributes ReadAttributes(const std::string& hostPath, const std::string& hostName);
+
+// Bytes stored below a drive's root (counted when unknown) and its accounting after a change.
+uint64_t DriveUsage(int index);
+void ForgetUsage(int index);
+void AddUsage(int index, int64_t delta);
+
+// Host error numbers to DOS result numbers, by the kind of operation that failed.
+enum class ErrorContext { kPath, kRead, kWrite };
+uint16_t FromErrno(int hostError, ErrorContext context);
+
+// Counts an operation for the fault seam; true (with the chosen result) when an injected fault fires.
+// File I/O operations (ioOp) are also counted as kAnyIo.
+bool FaultFires(DosFaultOp op, bool ioOp, uint16_t& result);
+
+}  // namespace csk::dos
+
+namespace csk {
+
+// Access to the private members of DosFile.
+struct DosFileAccess {
+  static int& Fd(DosFile& f) { return f.fd_; }
+  static int& Drive(DosFile& f) { return f.drive_; }
+  static bool& Writable(DosFile& f) { return f.writable_; }
+  static std::string& DosPath(DosFile& f) { return f.dosPath_; }
+  static std::string& HostPath(DosFile& f) { return f.hostPath_; }
+  static bool& StampPending(DosFile& f) { return f.stampPending_; }
+  static DosDateTime& Stamp(DosFile& f) { return f.stamp_; }
+};
+
+}  // namespace csk

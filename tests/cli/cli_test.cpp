@@ -1,0 +1,403 @@
+// csk from the outside: its commands, options and messages, archives written by other programs (used as
+// black boxes, each test skipping when its tool is absent), and damaged input, which must give a clear
+// sentence, a non-zero exit, no leftover output file, and never a crash.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "support/test_paths.h"
+#include "support/zip_builder.h"
+
+namespace csk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exit = -1;
+  std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool HaveTool(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs a shell command line in dir; the exit status (128 + signal when the program died).
+int Shell(const fs::path& dir, const std::string& line) {
+  int status = std::system(("cd " + Quote(dir.string()) + " && " + line).c_str());
+  if (status == -1) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class Csk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("CSK_DRIVES");
+    fs::create_directory(Dir("in"));
+    fs::create_directory(Dir("out"));
+  }
+  fs::path Dir(const std::string& name) const { return temp_.path() / name; }
+
+  RunResult Run(const std::vector<std::string>& args, const std::string& input = "") {
+    std::string line = Quote(CSK_CLI_PATH);
+    for (const auto& a : args) line += " " + Quote(a);
+    WriteFile(Dir("stdin"), ToBytes(input));
+    line += " <" + Quote(Dir("stdin").string()) + " >" + Quote(Dir("stdout").string()) + " 2>" +
+            Quote(Dir("stderr").string());
+    RunResult r;
+    r.exit = Shell(temp_.path(), line);
+    r.out = Slurp(Dir("stdout"));
+    r.err = Slurp(Dir("stderr"));
+    return r;
+  }
+
+  // Sample files of several kinds in in/: text, binary, empty, one byte, a long host name.
+  std::vector<std::string> MakeInputs() {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i % 97) + " of the sample text\n";
+    std::mt19937 rng(42);
+    Bytes binary(150000);
+    for (auto& b : binary) b = static_cast<uint8_t>(rng() >> 13);
+    WriteFile(Dir("in/TEXT.TXT"), ToBytes(text));
+    WriteFile(Dir("in/RANDOM.BIN"), binary);
+    WriteFile(Dir("in/EMPTY.DAT"), {});
+    WriteFile(Dir("in/ONE.DAT"), {0x7F});
+    WriteFile(Dir("in/longer-name.data"), ToBytes(text.substr(0, 7777)));
+    return {"TEXT.TXT", "RANDOM.BIN", "EMPTY.DAT", "ONE.DAT", "longer-name.data"};
+  }
+
+  // t reports every member ok, x reproduces every file byte for byte.
+  void ExpectTestsAndExtracts(const fs::path& zip, const std::vector<std::string>& names) {
+    RunResult t = Run({"t", zip.string()});
+    EXPECT_EQ(t.exit, 0) << t.out << t.err;
+    EXPECT_NE(t.out.find("Tested " + std::to_string(names.size()) + " files.  Found 0 bad files."), std::string::npos)
+        << t.out;
+    fs::remove_all(Dir("out"));
+    RunResult x = Run({"x", zip.string(), "-d", Dir("out").string(), "-o"});
+    EXPECT_EQ(x.exit, 0) << x.out << x.err;
+    for (const auto& n : names) {
+      EXPECT_EQ(ReadFile(Dir("out") / n), ReadFile(Dir("in") / n)) << n;
+    }
+  }
+
+  TempDir temp_;
+};
+
+TEST_F(Csk, HelpDocumentsEveryCommandAndBadArgumentsAreExplained) {
+  RunResult h = Run({"--help"});
+  EXPECT_EQ(h.exit, 0);
+  for (const char* s : {"csk l ARCHIVE", "csk t ARCHIVE", "csk x ARCHIVE", "--dir", "--overwrite", "--newer"}) {
+    EXPECT_NE(h.out.find(s), std::string::npos) << s;
+  }
+  RunResult bad = Run({"q", "a.zip"});
+  EXPECT_EQ(bad.exit, 2);
+  EXPECT_NE(bad.err.find("unknown command"), std::string::npos);
+  RunResult opt = Run({"x", "a.zip", "-z"});
+  EXPECT_EQ(opt.exit, 2);
+  EXPECT_NE(opt.err.find("Unknown option -z."), std::string::npos);
+  RunResult none = Run({"t"});
+  EXPECT_EQ(none.exit, 2);
+  EXPECT_NE(none.err.find("name the archive"), std::string::npos);
+}
+
+ZipArchive SmallArchive() {
+  ZipArchive a;
+  ZipMember m1;
+  m1.name = "DOCS/A.TXT";
+  m1.data = ToBytes("alpha alpha alpha\n");
+  m1.comment = "first member";
+  m1.time = (9 << 11) | (30 << 5);
+  m1.date = (40 << 9) | (6 << 5) | 15;  // 2020-06-15 09:30
+  ZipMember m2;
+  m2.name = "B.BIN";
+  m2.data = ToBytes(std::string(3000, 'b'));
+  a.members = {m1, m2};
+  a.comment = "the archive comment";
+  return a;
+}
+
+TEST_F(Csk, ListShowsMembersTotalsAndComments) {
+  WriteFile(Dir("s.zip"), BuildZip(SmallArchive()));
+  RunResult r = Run({"l", Dir("s.zip").string()});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  for (const char* s : {"DOCS/A.TXT", "B.BIN", "first member", "the archive comment", "2020-06-15 09:30", "Stored",
+                        "3018", "2 files"}) {
+    EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
+  }
+  char crc[16];
+  std::snprintf(crc, sizeof crc, "%08x", ReferenceCrc(ToBytes("alpha alpha alpha\n")));
+  EXPECT_NE(r.out.find(crc), std::string::npos);
+}
+
+TEST_F(Csk, TestReportsEachMemberAndTheSummary) {
+  ZipArchive a = SmallArchive();
+  WriteFile(Dir("good.zip"), BuildZip(a));
+  RunResult good = Run({"t", Dir("good.zip").string()});
+  EXPECT_EQ(good.exit, 0);
+  EXPECT_NE(good.out.find("DOCS/A.TXT tested ok\nB.BIN tested ok\nTested 2 files.  Found 0 bad files."),
+            std::string::npos)
+      << good.out;
+
+  a.members[1].crc = 0xDEADBEEF;
+  WriteFile(Dir("bad.zip"), BuildZip(a));
+  RunResult bad = Run({"t", Dir("bad.zip").string()});
+  EXPECT_EQ(bad.exit, 1);
+  EXPECT_NE(bad.out.find("B.BIN FAILED test!"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("CRC-32 check failed"), std::string::npos);
+  EXPECT_NE(bad.out.find("Tested 2 files.  Found 1 bad files."), std::string::npos);
+
+  // Specs select members; options and specs may come in any order.
+  RunResult one = Run({"t", Dir("good.zip").string(), "*.BIN"});
+  EXPECT_NE(one.out.find("Tested 1 files."), std::string::npos) << one.out;
+  RunResult nothing = Run({"t", Dir("good.zip").string(), "NONE.*"});
+  EXPECT_EQ(nothing.exit, 1);
+  EXPECT_NE(nothing.err.find("No member matches"), std::string::npos);
+}
+
+TEST_F(Csk, ExtractAsksBeforeOverwritingUnlessToldAndKeepsNewerFiles) {
+  ZipArchive a = SmallArchive();
+  WriteFile(Dir("s.zip"), BuildZip(a));
+  std::string zip = Dir("s.zip").string(), out = Dir("out").string();
+
+  RunResult first = Run({"x", "-d", out, zip});
+  ASSERT_EQ(first.exit, 0) << first.err;
+  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), a.members[0].data);
+  EXPECT_NE(first.out.find("Extracted 3,018 bytes from 2 files."), std::string::npos) << first.out;
+
+  WriteFile(Dir("out/A.TXT"), ToBytes("mine"));
+  RunResult no = Run({"x", zip, "-d", out}, "n\nn\n");
+  EXPECT_EQ(no.exit, 0);
+  EXPECT_NE(no.err.find("exists. Overwrite?"), std::string::npos);
+  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), ToBytes("mine"));
+
+  RunResult noInput = Run({"x", zip, "-d", out});  // no one to answer: nothing is replaced
+  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), ToBytes("mine"));
+
+  RunResult yes = Run({"x", zip, "-d", out}, "y\ny\n");
+  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), a.members[0].data);
+
+  // Newer only: the existing file (stamped now) is newer than the member from 2020.
+  WriteFile(Dir("out/A.TXT"), ToBytes("mine"));
+  RunResult newer = Run({"x", "-n", "-o", zip, "-d", out});
+  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), ToBytes("mine"));
+  EXPECT_NE(newer.out.find("not older"), std::string::npos) << newer.out;
+  RunResult over = Run({"x", "--overwrite", zip, "--dir=" + out, "--", "*.TXT"});
+  EXPECT_EQ(over.exit, 0) << over.err;
+  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), a.members[0].data);
+}
+
+TEST_F(Csk, WarnsAboutAnInterruptedRewrite) {
+  WriteFile(Dir("KEEP.ZIP"), BuildZip(SmallArchive()));
+  WriteFile(Dir("KEEP.!!!"), BuildZip(SmallArchive()));
+  RunResult r = Run({"l", Dir("KEEP.ZIP").string()});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_NE(r.err.find("KEEP.!!!"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("rename"), std::string::npos);
+  EXPECT_NE(r.err.find("KEEP.ZIP"), std::string::npos);
+}
+
+// Damaged input: a clear sentence, a failing exit, no output file left behind, no crash.
+TEST_F(Csk, DamagedArchivesGiveClearMessagesAndLeaveNothingBehind) {
+  ZipArchive a = SmallArchive();
+  Bytes zip = BuildZip(a);
+  ZipLayout layout = LayoutOf(a);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    const char* message;
+    std::set<std::string> left;  // files x leaves in the destination
+  };
+  std::vector<Case> cases;
+  cases.push_back({"missing end record", Bytes(zip.begin(), zip.begin() + layout.endRecordOffset),
+                   "not a ZIP archive", {}});
+  cases.push_back({"text file", ToBytes(std::string(2000, 'x')), "not a ZIP archive", {}});
+  cases.push_back({"text holding the signature", ToBytes(std::string(500, 'x') + "PK\x05\x06" + std::string(500, 'y')),
+                   "truncated or damaged", {}});
+  {
+    Bytes b = zip;
+    b[layout.directoryOffset + 2] ^= 0x40;
+    cases.push_back({"flipped central signature", b, "archive is damaged", {}});
+  }
+  {
+    Bytes b = zip;
+    b[layout.directoryOffset + 4 + 38] = 0x77;  // local header offset of the first member far away
+    b[layout.directoryOffset + 4 + 40] = 0x00;
+    b[layout.directoryOffset + 4 + 41] = 0x70;
+    cases.push_back({"local header offset past the end", b, "truncated or damaged", {"B.BIN"}});
+  }
+  {
+    Bytes b = zip;
+    b[layout.dataOffsets[1] + 10] ^= 0x01;  // stored data: decoded completely, left as decoded and flagged
+    cases.push_back({"flipped stored byte", b, "CRC-32 check failed", {"A.TXT", "B.BIN"}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(Dir("d.zip"), c.bytes);
+    RunResult t = Run({"t", Dir("d.zip").string()});
+    EXPECT_GE(t.exit, 1);
+    EXPECT_LE(t.exit, 2);
+    EXPECT_NE((t.out + t.err).find(c.message), std::string::npos) << t.out << t.err;
+    fs::remove_all(Dir("out"));
+    fs::create_directory(Dir("out"));
+    RunResult x = Run({"x", Dir("d.zip").string(), "-d", Dir("out").string()});
+    EXPECT_GE(x.exit, 1);
+    EXPECT_LE(x.exit, 2);
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(Dir("out"))) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, c.left);
+  }
+  // Truncation at every 97th byte never crashes and never succeeds.
+  for (size_t cut = 0; cut < zip.size(); cut += 97) {
+    WriteFile(Dir("cut.zip"), Bytes(zip.begin(), zip.begin() + static_cast<long>(cut)));
+    RunResult t = Run({"t", Dir("cut.zip").string()});
+    EXPECT_GE(t.exit, 1) << cut;
+    EXPECT_LE(t.exit, 2) << cut;
+    EXPECT_EQ(t.err.find("result "), std::string::npos) << t.err;  // never a bare number
+  }
+}
+
+TEST_F(Csk, ArchivesWrittenByZipReadBack) {
+  if (!HaveTool("zip")) GTEST_SKIP() << "zip is absent";
+  auto names = MakeInputs();
+  std::string list;
+  for (const auto& n : names) list += " " + Quote(n);
+  for (int level : {0, 1, 6, 9}) {
+    if (level > 0 && !InflateLanded()) continue;
+    SCOPED_TRACE(level);
+    fs::path zip = Dir("z" + std::to_string(level) + ".zip");
+    ASSERT_EQ(Shell(Dir("in"), "zip -q -" + std::to_string(level) + " " + Quote(zip.string()) + list), 0);
+    ExpectTestsAndExtracts(zip, names);
+  }
+  // Archive and member comments, and a member from a pipe (sizes after the data, flag 0x0008).
+  if (!InflateLanded()) GTEST_SKIP() << "inflate is not there yet (stored levels checked)";
+  fs::path zc = Dir("zc.zip");
+  ASSERT_EQ(Shell(Dir("in"), "printf 'archive note\\n' | zip -q -z " + Quote(zc.string()) + " TEXT.TXT"), 0);
+  ASSERT_EQ(Shell(Dir("in"), "printf 'member note\\n' | zip -q -c " + Quote(zc.string()) + " ONE.DAT"), 0);
+  RunResult l = Run({"l", zc.string()});
+  EXPECT_NE(l.out.find("archive note"), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("member note"), std::string::npos) << l.out;
+  ExpectTestsAndExtracts(zc, {"TEXT.TXT", "ONE.DAT"});
+  fs::path zp = Dir("zp.zip");
+  ASSERT_EQ(Shell(Dir("in"), "cat TEXT.TXT | zip -q " + Quote(zp.string()) + " -"), 0);
+  RunResult t = Run({"t", zp.string()});
+  EXPECT_EQ(t.exit, 0) << t.out << t.err;
+  RunResult x = Run({"x", zp.string(), "-d", Dir("out").string(), "-o"});
+  EXPECT_EQ(x.exit, 0);
+  EXPECT_EQ(ReadFile(Dir("out/-")), ReadFile(Dir("in/TEXT.TXT")));
+}
+
+TEST_F(Csk, ArchivesWrittenByPythonReadBack) {
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is absent";
+  auto names = MakeInputs();
+  const char* script =
+      "import sys, zipfile\n"
+      "mode = zipfile.ZIP_DEFLATED if sys.argv[2] == 'deflated' else zipfile.ZIP_STORED\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w', mode) as z:\n"
+      "    z.comment = b'python archive comment'\n"
+      "    for i, n in enumerate(sys.argv[3:]):\n"
+      "        zi = zipfile.ZipInfo(n, (2023, 5, 6, 7, 8, 10))\n"
+      "        zi.compress_type = mode\n"
+      "        zi.comment = ('comment %d' % i).encode()\n"
+      "        zi.extra = b'\\xfe\\xca\\x04\\x00abcd'\n"
+      "        z.writestr(zi, open(n, 'rb').read())\n";
+  WriteFile(Dir("mk.py"), ToBytes(script));
+  std::string list;
+  for (const auto& n : names) list += " " + Quote(n);
+  for (std::string mode : {"stored", "deflated"}) {
+    if (mode == "deflated" && !InflateLanded()) continue;
+    SCOPED_TRACE(mode);
+    fs::path zip = Dir("py-" + mode + ".zip");
+    ASSERT_EQ(Shell(Dir("in"), "python3 " + Quote(Dir("mk.py").string()) + " " + Quote(zip.string()) + " " + mode + list), 0);
+    RunResult l = Run({"l", zip.string()});
+    EXPECT_NE(l.out.find("python archive comment"), std::string::npos);
+    EXPECT_NE(l.out.find("comment 4"), std::string::npos);
+    EXPECT_NE(l.out.find("2023-05-06 07:08"), std::string::npos);
+    ExpectTestsAndExtracts(zip, names);
+  }
+}
+
+TEST_F(Csk, ArchivesWrittenBy7zReadBackAndOtherMethodsAreRefused) {
+  if (!HaveTool("7zz")) GTEST_SKIP() << "7zz is absent";
+  auto names = MakeInputs();
+  std::string list;
+  for (const auto& n : names) list += " " + Quote(n);
+  if (InflateLanded()) {
+    for (int level : {1, 5, 9}) {
+      SCOPED_TRACE(level);
+      fs::path zip = Dir("7z" + std::to_string(level) + ".zip");
+      ASSERT_EQ(Shell(Dir("in"), "7zz a -bso0 -bsp0 -tzip -mx" + std::to_string(level) + " " + Quote(zip.string()) + list), 0);
+      ExpectTestsAndExtracts(zip, names);
+    }
+  }
+  for (std::string method : {"Deflate64", "BZip2", "LZMA"}) {
+    SCOPED_TRACE(method);
+    fs::path zip = Dir("7z-" + method + ".zip");
+    ASSERT_EQ(Shell(Dir("in"), "7zz a -bso0 -bsp0 -tzip -mm=" + method + " " + Quote(zip.string()) + " TEXT.TXT"), 0);
+    RunResult t = Run({"t", zip.string()});
+    EXPECT_EQ(t.exit, 1);
+    EXPECT_NE(t.out.find("cannot extract"), std::string::npos) << t.out;
+    fs::remove_all(Dir("out"));
+    RunResult x = Run({"x", zip.string(), "-d", Dir("out").string()});
+    EXPECT_EQ(x.exit, 1);
+    EXPECT_FALSE(fs::exists(Dir("out/TEXT.TXT")));
+  }
+}
+
+TEST_F(Csk, EncryptedMembersAreRefusedWithoutCreatingAFile) {
+  if (!HaveTool("zip")) GTEST_SKIP() << "zip is absent";
+  MakeInputs();
+  fs::path zip = Dir("enc.zip");
+  ASSERT_EQ(Shell(Dir("in"), "zip -q -0 -P secret " + Quote(zip.string()) + " TEXT.TXT"), 0);
+  RunResult x = Run({"x", zip.string(), "-d", Dir("out").string()});
+  EXPECT_EQ(x.exit, 1);
+  EXPECT_NE(x.err.find("encrypted"), std::string::npos) << x.err;
+  EXPECT_FALSE(fs::exists(Dir("out/TEXT.TXT")));
+}
+
+TEST_F(Csk, DamagedDeflateDataIsCaught) {
+  if (!HaveTool("zip")) GTEST_SKIP() << "zip is absent";
+  CSK_REQUIRE_INFLATE();
+  MakeInputs();
+  ASSERT_EQ(Shell(Dir("in"), "zip -q -6 ../def.zip TEXT.TXT RANDOM.BIN"), 0);
+  Bytes zip = ReadFile(Dir("def.zip"));
+  // Flip bytes at several places inside the first member's compressed data (its local header is 30 + 8 bytes).
+  for (size_t at : {40u, 100u, 500u, 1000u}) {
+    SCOPED_TRACE(at);
+    Bytes b = zip;
+    b[at] ^= 0x5A;
+    WriteFile(Dir("flip.zip"), b);
+    RunResult t = Run({"t", Dir("flip.zip").string(), "TEXT.TXT"});
+    EXPECT_EQ(t.exit, 1) << t.out;
+    EXPECT_NE(t.out.find("TEXT.TXT FAILED test!"), std::string::npos) << t.out;
+    fs::remove_all(Dir("out"));
+    RunResult x = Run({"x", Dir("flip.zip").string(), "-d", Dir("out").string(), "TEXT.TXT"});
+    EXPECT_EQ(x.exit, 1);
+    // Undecodable data leaves no file; data that decodes to the wrong bytes is left as decoded, flagged.
+    if (fs::exists(Dir("out/TEXT.TXT"))) {
+      EXPECT_NE(x.err.find("CRC-32"), std::string::npos) << x.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace csk::test

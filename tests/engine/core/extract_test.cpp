@@ -1,0 +1,458 @@
+// Extraction and testing: output names, refusals, CRC-32 and size checks, the call-back protocol, progress
+// cadence, failures of the output file and of allocations, and the read position kept across members.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "core_fixture.h"
+#include "engine/engine_errors.h"
+#include "engine/extract.h"
+
+namespace csk::test {
+namespace {
+
+class Extraction : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    std::filesystem::create_directory(Host("OUT"));
+    engine_.SetDestination("T:\\OUT");
+  }
+  // Opens the archive and extracts every member (no specs).
+  void ExtractAll(const ZipArchive& a) {
+    engine_.OpenArchive(PutZip("X.ZIP", a));
+    ASSERT_EQ(engine_.lastError, 0);
+    SpecList none;
+    engine_.ExtractMatching(none);
+  }
+  bool OutExists(const std::string& name) const { return std::filesystem::exists(Host("OUT") / name); }
+  Bytes Out(const std::string& name) const { return ReadFile(Host("OUT") / name); }
+  size_t OutCount() const {
+    size_t n = 0;
+    for (auto& e : std::filesystem::directory_iterator(Host("OUT"))) n += e.is_regular_file();
+    return n;
+  }
+};
+
+
+TEST_F(Extraction, StoredMembersExtractByteIdenticalWithTheirStamp) {
+  ZipArchive a;
+  Bytes big(100000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7 + (i >> 9));
+  ZipMember m1;
+  m1.name = "DOCS/BIG.BIN";
+  m1.data = big;
+  m1.time = (13 << 11) | (45 << 5) | 10;  // 13:45:20
+  m1.date = (44 << 9) | (3 << 5) | 17;    // 2024-03-17
+  a.members = {m1, Stored("EMPTY.TXT", "")};
+  ExtractAll(a);
+  ASSERT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(Out("BIG.BIN"), big);
+  EXPECT_TRUE(OutExists("EMPTY.TXT"));
+  EXPECT_TRUE(Out("EMPTY.TXT").empty());
+
+  DosFile f;
+  ASSERT_EQ(DosOpen("T:\\OUT\\BIG.BIN", DosAccess::kReadOnly, f), 0);
+  DosDateTime stamp = 0;
+  ASSERT_EQ(DosGetFileTime(f, stamp), 0);
+  DosClose(f);
+  EXPECT_EQ(stamp, (static_cast<uint32_t>(m1.date) << 16) | m1.time);
+}
+
+TEST_F(Extraction, OutputPathsAreBareFileNamesInTheDestination) {
+  struct Case {
+    const char* dest;
+    const char* member;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"C:\\OUT", "DOCS/README.TXT", "C:\\OUT\\README.TXT"},
+      {"C:\\OUT\\", "A:B.TXT", "C:\\OUT\\B.TXT"},
+      {"A:", "X\\Y\\Z.DAT", "A:Z.DAT"},
+      {"", "DIR/FILE", "FILE"},
+      {"C:\\OUT", "../../ETC/PASSWD", "C:\\OUT\\PASSWD"},
+  };
+  for (const Case& c : cases) {
+    engine_.SetDestination(c.dest);
+    EXPECT_EQ(engine_.OutputPath(c.member), c.out) << c.member;
+  }
+  engine_.SetDestination(std::string(100, 'D'));
+  EXPECT_EQ(engine_.destinationDir.size(), 79u);
+  EXPECT_EQ(engine_.OutputPath("NAME.TXT").size(), 79u);
+}
+
+TEST_F(Extraction, RefusedMembersCreateNoFile) {
+  struct Case {
+    const char* what;
+    uint16_t versionNeeded, method, flags;
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"version 2.1", 21, 0, 0, kErrUnsupported},
+      {"version 2.5", 25, 8, 0, kErrUnsupported},
+      {"tokenized", 10, 7, 0, kErrUnsupported},
+      {"method 9", 20, 9, 0, kErrUnsupported},
+      {"method 12", 20, 12, 0, kErrUnsupported},
+      {"encrypted", 20, 0, 0x0001, kErrEncrypted},
+      {"other host, version 2.0", 0x0B14, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZipMember m = Stored("M.TXT", "content");
+    m.versionNeeded = c.versionNeeded;
+    m.method = c.method;
+    m.flags = c.flags;
+    ZipArchive a;
+    a.members = {m};
+    ExtractAll(a);
+    EXPECT_EQ(engine_.lastError, c.error);
+    EXPECT_EQ(OutExists("M.TXT"), c.error == 0);
+    std::filesystem::remove(Host("OUT") / "M.TXT");
+    engine_.CloseArchive();
+  }
+}
+
+TEST_F(Extraction, DamagedDataIsReportedAndTestRunsWriteNothing) {
+  struct Case {
+    const char* what;
+    ZipMember member;
+    bool truncateArchive;
+    uint16_t error;
+    bool fileLeft;  // a CRC failure leaves the output as decoded
+  };
+  std::vector<Case> cases;
+  {
+    ZipMember m = Stored("CRC.TXT", "hello world");
+    m.crc = 0x12345678;
+    cases.push_back({"wrong CRC", m, false, kErrCrcMismatch, true});
+  }
+  {
+    // The stored data is shorter than the member's size says, but its CRC fits the bytes that are there.
+    ZipMember m = Stored("SHORT.TXT", "HELLO");
+    m.uncompressedSize = 10;
+    cases.push_back({"size larger than the data", m, false, kErrCrcMismatch, true});
+  }
+  {
+    ZipMember m = Stored("TRUNC.BIN", std::string(20000, 'z'));
+    cases.push_back({"archive ends inside stored data", m, true, kErrCrcMismatch, true});
+  }
+  for (bool testOnly : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (testOnly ? " (test)" : ""));
+      ZipArchive a;
+      a.members = {c.member};
+      Bytes bytes = BuildZip(a);
+      std::string path = Put("D.ZIP", bytes);
+      engine_.OpenArchive(path);
+      ASSERT_EQ(engine_.lastError, 0);
+      EntryList list;
+      SpecList none;
+      engine_.ReadDirectory(list, none);
+      ASSERT_EQ(engine_.lastError, 0);
+      if (c.truncateArchive) {
+        // Cut the file inside the member's data after the directory has been read.
+        // The end record is gone now; extract through the list read before.
+        engine_.CloseArchive();
+        std::filesystem::resize_file(Host("D.ZIP"), LayoutOf(a).dataOffsets[0] + 5000);
+        ASSERT_EQ(DosOpen(path, DosAccess::kReadOnly, engine_.archive), 0);
+      }
+      engine_.testOnly = testOnly;
+      engine_.ExtractSelected(list);
+      EXPECT_EQ(engine_.lastError, c.error);
+      EXPECT_EQ(engine_.crcFailed, c.error == kErrCrcMismatch);
+      EXPECT_EQ(OutExists(c.member.name), c.fileLeft && !testOnly);
+      if (testOnly) {
+        EXPECT_EQ(OutCount(), 0u);
+      }
+      engine_.FreeEntryList(list);
+      engine_.CloseArchive();
+      std::filesystem::remove_all(Host("OUT"));
+      std::filesystem::create_directory(Host("OUT"));
+    }
+  }
+}
+
+TEST_F(Extraction, LocalHeaderLengthsDecideWhereTheDataStarts) {
+  ZipMember m = Stored("NAME.TXT", "the data itself");
+  m.localName = "A/MUCH/LONGER/LOCAL/NAME.TXT";
+  m.localExtra = Bytes(37, 0xEE);
+  ZipArchive a;
+  a.members = {m};
+  ExtractAll(a);
+  ASSERT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(Out("NAME.TXT"), m.data);
+}
+
+TEST_F(Extraction, AfterExtractDecidesWhetherTheRunGoesOn) {
+  ZipArchive a;
+  for (int i = 1; i <= 5; ++i) a.members.push_back(Stored("F" + std::to_string(i) + ".TXT", "file " + std::to_string(i)));
+  a.members[1].crc = 0;  // the second one is damaged
+  a.members[1].data = ToBytes("damaged");
+
+  // No AfterExtract: the run ends with the second member's error.
+  ExtractAll(a);
+  EXPECT_EQ(engine_.lastError, kErrCrcMismatch);
+  EXPECT_TRUE(OutExists("F1.TXT"));
+  EXPECT_FALSE(OutExists("F3.TXT"));
+  engine_.CloseArchive();
+
+  // AfterExtract answering true for every member: the others are extracted, the error is cleared.
+  std::vector<uint16_t> seen;
+  engine_.SetAfterExtract([&](const CentralFields&, const std::string&, uint16_t error) {
+    seen.push_back(error);
+    return true;
+  });
+  ExtractAll(a);
+  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(seen, (std::vector<uint16_t>{0, kErrCrcMismatch, 0, 0, 0}));
+  for (int i = 1; i <= 5; ++i) EXPECT_TRUE(OutExists("F" + std::to_string(i) + ".TXT"));
+  engine_.CloseArchive();
+
+  // AfterExtract answering false stops at once with the error kept.
+  seen.clear();
+  engine_.SetAfterExtract([&](const CentralFields&, const std::string&, uint16_t error) {
+    seen.push_back(error);
+    return error == 0;
+  });
+  ExtractAll(a);
+  EXPECT_EQ(engine_.lastError, kErrCrcMismatch);
+  EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(Extraction, QueryAnsweringNoSkipsMembersWithoutCallingTheOthers) {
+  ZipArchive a;
+  a.members = {Stored("A.TXT", "a"), Stored("B.TXT", "b")};
+  int before = 0, after = 0;
+  std::vector<std::string> asked;
+  engine_.SetExtractQuery([&](const CentralFields&, const std::string& out) {
+    asked.push_back(out);
+    return false;
+  });
+  engine_.SetBeforeMember([&](uint8_t, const std::string&) { ++before; });
+  engine_.SetAfterExtract([&](const CentralFields&, const std::string&, uint16_t) { return ++after, true; });
+  ExtractAll(a);
+  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(asked, (std::vector<std::string>{"T:\\OUT\\A.TXT", "T:\\OUT\\B.TXT"}));
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(after, 0);
+  EXPECT_EQ(OutCount(), 0u);
+}
+
+TEST_F(Extraction, CallBacksSeeMethodOutputPathAndUnselectedEntriesAreLeftOut) {
+  ZipArchive a;
+  a.members = {Stored("DIR/", ""), Stored("DIR/A.TXT", "a"), Stored("B.TXT", "b")};
+  engine_.OpenArchive(PutZip("X.ZIP", a));
+  EntryList list;
+  SpecList none;
+  engine_.ReadDirectory(list, none);
+  ASSERT_EQ(list.count, 3);
+  list.tail->selected = 0;
+  std::vector<std::pair<int, std::string>> announced;
+  engine_.SetBeforeMember([&](uint8_t code, const std::string& out) { announced.emplace_back(code, out); });
+  engine_.ExtractSelected(list);
+  EXPECT_EQ(engine_.lastError, 0);
+  // The directory entry is passed over (directories are not recreated), B.TXT is not selected.
+  EXPECT_EQ(announced, (std::vector<std::pair<int, std::string>>{{0, "T:\\OUT\\A.TXT"}}));
+  EXPECT_EQ(OutCount(), 1u);
+  engine_.FreeEntryList(list);
+}
+
+TEST_F(Extraction, StoredProgressComesEvery4096BytesAndOnceForAnEmptyMember) {
+  ZipArchive a;
+  a.members = {Stored("E.TXT", ""), Stored("F.BIN", std::string(4096 * 2 + 100, 'f'))};
+  std::vector<std::pair<uint32_t, uint32_t>> calls;
+  engine_.SetProgress([&](uint32_t done, uint32_t total) {
+    calls.emplace_back(done, total);
+    return true;
+  });
+  ExtractAll(a);
+  ASSERT_EQ(engine_.lastError, 0);
+  uint32_t t = 8292;
+  EXPECT_EQ(calls, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}, {4096, t}, {8192, t}, {8292, t}}));
+}
+
+TEST_F(Extraction, ProgressAnsweringNoStopsAndDeletesThePartialFile) {
+  ZipArchive a;
+  a.members = {Stored("BIG.BIN", std::string(50000, 'b'))};
+  std::vector<uint16_t> after;
+  engine_.SetProgress([](uint32_t, uint32_t) { return false; });
+  engine_.SetAfterExtract([&](const CentralFields&, const std::string&, uint16_t e) { return after.push_back(e), true; });
+  ExtractAll(a);
+  EXPECT_EQ(after, (std::vector<uint16_t>{kErrUserStop}));
+  EXPECT_FALSE(OutExists("BIG.BIN"));
+}
+
+TEST_F(Extraction, OutputFileFailuresKeepOrMapTheirResult) {
+  ZipArchive a;
+  a.members = {Stored("RO.TXT", "new")};
+  // The destination does not exist: path not found.
+  engine_.SetDestination("T:\\MISSING");
+  ExtractAll(a);
+  EXPECT_EQ(engine_.lastError, kDosPathNotFound);
+  engine_.CloseArchive();
+
+  // A read-only file of that name: the file cannot be created.
+  if (geteuid() != 0) {
+    engine_.SetDestination("T:\\OUT");
+    WriteFile(Host("OUT/RO.TXT"), ToBytes("old"));
+    std::filesystem::permissions(Host("OUT/RO.TXT"), std::filesystem::perms::owner_read);
+    ExtractAll(a);
+    EXPECT_EQ(engine_.lastError, kErrCannotCreate);
+    EXPECT_EQ(Out("RO.TXT"), ToBytes("old"));
+    engine_.CloseArchive();
+  }
+
+  // A write that fails on the disk: the partial output is deleted.
+  engine_.SetDestination("T:\\OUT");
+  a.members = {Stored("W.BIN", std::string(30000, 'w'))};
+  engine_.OpenArchive(PutZip("X.ZIP", a));
+  EntryList list;
+  SpecList none;
+  engine_.ReadDirectory(list, none);
+  DosInjectFault(DosFaultOp::kWrite, 2, kDosWriteError);
+  engine_.ExtractSelected(list);
+  EXPECT_EQ(engine_.lastError, kDosWriteError);
+  EXPECT_FALSE(OutExists("W.BIN"));
+  engine_.FreeEntryList(list);
+}
+
+TEST_F(Extraction, ReadPositionIsRestoredAfterEveryMember) {
+  ZipArchive a;
+  a.members = {Stored("A.TXT", "aaaa"), Stored("B.TXT", "bbbb")};
+  a.members[1].versionNeeded = 30;  // refused before any read
+  engine_.OpenArchive(PutZip("X.ZIP", a));
+  EntryList list;
+  SpecList none;
+  engine_.ReadDirectory(list, none);
+  for (const ZipEntry* e = list.head; e; e = e->next) {
+    for (bool testOnly : {false, true}) {
+      ASSERT_EQ(DosSeek(engine_.archive, 7), 0);
+      engine_.testOnly = testOnly;
+      engine_.ExtractMember(e->central, engine_.OutputPath(e->Name()));
+      uint32_t at = 0;
+      ASSERT_EQ(DosPosition(engine_.archive, at), 0);
+      EXPECT_EQ(at, 7u) << e->Name();
+    }
+  }
+  // Also when the local header cannot be read.
+  CentralFields broken = list.head->central;
+  Put32(broken.bytes + central::kLocalOffset, 0x7FFFFFF0);
+  ASSERT_EQ(DosSeek(engine_.archive, 7), 0);
+  engine_.ExtractMember(broken, "T:\\OUT\\BROKEN");
+  EXPECT_EQ(engine_.lastError, kDosReadError);
+  uint32_t at = 0;
+  ASSERT_EQ(DosPosition(engine_.archive, at), 0);
+  EXPECT_EQ(at, 7u);
+  EXPECT_FALSE(OutExists("BROKEN"));
+  engine_.FreeEntryList(list);
+}
+
+TEST_F(Extraction, EveryFailedAllocationGivesNoMemoryAndNoFile) {
+  ZipArchive a;
+  a.members = {Stored("A.TXT", "alpha"), Stored("B.TXT", "beta")};
+  engine_.OpenArchive(PutZip("X.ZIP", a));
+  ASSERT_EQ(engine_.lastError, 0);
+  for (int n = 1;; ++n) {
+    engine_.memory.FailAllocation(n);
+    engine_.ExtractByName("*.*");
+    int counted = engine_.memory.Counted();
+    if (n > counted) {
+      EXPECT_EQ(engine_.lastError, 0);
+      EXPECT_EQ(OutCount(), 2u);
+      break;
+    }
+    EXPECT_EQ(engine_.lastError, kErrNoMemory) << "allocation " << n;
+    EXPECT_FALSE(OutExists("B.TXT")) << "allocation " << n;
+  }
+  engine_.memory.FailAllocation(0);
+}
+
+TEST_F(Extraction, DeflatedMembersFlushEvery8193BytesAndOnceAtTheEnd) {
+  CSK_REQUIRE_INFLATE();
+  struct Case {
+    size_t size;
+    std::vector<uint32_t> progress;
+  };
+  const Case cases[] = {
+      {8193, {8193}},
+      {8193 * 2 + 5, {8193, 16386, 16391}},
+      {0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    Bytes data(c.size);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 251);
+    ZipMember m;
+    m.name = "D.BIN";
+    m.data = data;
+    m.method = 8;
+    m.versionNeeded = 20;
+    m.packed = DeflateStoredBlocks(data);
+    ZipArchive a;
+    a.members = {m};
+    std::vector<uint32_t> progress;
+    engine_.SetProgress([&](uint32_t done, uint32_t) { return progress.push_back(done), true; });
+    ExtractAll(a);
+    EXPECT_EQ(engine_.lastError, 0);
+    EXPECT_EQ(progress, c.progress);
+    EXPECT_EQ(Out("D.BIN"), data);
+    engine_.CloseArchive();
+  }
+}
+
+TEST_F(Extraction, DeflatedDataCutShortIsAnError) {
+  CSK_REQUIRE_INFLATE();
+  Bytes data(5000, 'q');
+  ZipMember m;
+  m.name = "CUT.BIN";
+  m.data = data;
+  m.method = 8;
+  m.versionNeeded = 20;
+  Bytes packed = DeflateStoredBlocks(data);
+  packed.resize(packed.size() - 100);  // the stream ends before its final block does
+  m.packed = packed;
+  ZipArchive a;
+  a.members = {m};
+  ExtractAll(a);
+  EXPECT_NE(engine_.lastError, 0);
+  EXPECT_FALSE(OutExists("CUT.BIN"));
+}
+
+// Every stored and deflated member of the legacy archives tests ok (the other methods are tested with their
+// decoders).
+TEST_F(Extraction, LegacyStoredAndDeflatedMembersTestOk) {
+  CSK_REQUIRE_LEGACY();
+  bool inflate = InflateLanded();
+  int tested = 0;
+  for (const auto& file : std::filesystem::directory_iterator(LegacyDir())) {
+    if (file.path().extension() != ".zip") continue;
+    SCOPED_TRACE(file.path().filename().string());
+    std::filesystem::copy_file(file.path(), Host("L.ZIP"), std::filesystem::copy_options::overwrite_existing);
+    Engine engine;
+    engine.OpenArchive("T:\\L.ZIP");
+    ASSERT_EQ(engine.lastError, 0);
+    EntryList list;
+    SpecList none;
+    engine.ReadDirectory(list, none);
+    ASSERT_EQ(engine.lastError, 0);
+    for (ZipEntry* e = list.head; e; e = e->next) {
+      uint16_t method = e->central.Method();
+      e->selected = method == 0 || (method == 8 && inflate);
+    }
+    engine.testOnly = true;
+    engine.SetDestination("");
+    engine.SetAfterExtract([&](const CentralFields& c, const std::string& out, uint16_t error) {
+      EXPECT_EQ(error, 0) << out << " method " << c.Method();
+      ++tested;
+      return true;
+    });
+    engine.ExtractSelected(list);
+    engine.FreeEntryList(list);
+  }
+  EXPECT_GT(tested, 50);
+}
+
+}  // namespace
+}  // namespace csk::test

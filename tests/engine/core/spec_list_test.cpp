@@ -1,0 +1,155 @@
+// File-spec lists: wildcard expansion when a spec is added, 8.3 matching of member names, expansion into
+// disk files, the option word, and allocation failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core_fixture.h"
+#include "engine/engine_errors.h"
+
+namespace csk::test {
+namespace {
+
+using SpecLists = EngineTest;
+
+TEST_F(SpecLists, AddSpecExpandsWildcardsIntoEightThreeFields) {
+  struct Case {
+    const char* spec;
+    bool expand;
+    const char* dir;
+    const char* name;
+    const char* ext;
+  };
+  const Case cases[] = {
+      {"*.*", true, "", "????????", "???"},
+      {"*", true, "", "????????", "???"},
+      {"A*.T?T", true, "", "A???????", "T?T"},
+      {"readme", true, "", "README", "???"},
+      {"README.", true, "", "README", ""},
+      {"dir/sub\\*.txt", true, "DIR\\SUB", "????????", "TXT"},
+      {"C:\\A.TXT", true, "C:", "A", "TXT"},
+      {"ABCDEFGHIJ*.TEXT", true, "", "ABCDEFGH", "TEX"},
+      {"README", false, "", "README", ""},
+      {"C:\\DOCS\\LONGNAME.HTML", false, "C:\\DOCS", "LONGNAME", "HTM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec);
+    SpecList list;
+    ASSERT_TRUE(c.expand ? engine_.AddSpec(list, c.spec) : engine_.AddExactName(list, c.spec));
+    ASSERT_NE(list.head, nullptr);
+    EXPECT_STREQ(list.head->dir, c.dir);
+    EXPECT_STREQ(list.head->name, c.name);
+    EXPECT_STREQ(list.head->ext, c.ext);
+    engine_.FreeSpecList(list);
+    EXPECT_EQ(list.head, nullptr);
+  }
+}
+
+TEST_F(SpecLists, MatchingFollowsTheEightThreeRules) {
+  struct Case {
+    std::vector<const char*> specs;  // added with wildcard expansion, except names starting with '='
+    const char* member;
+    bool matches;
+  };
+  const Case cases[] = {
+      {{}, "ANYTHING.AT/ALL", true},
+      {{"*.TXT"}, "A.TXT", true},
+      {{"*.TXT"}, "DIR/C.TXT", true},
+      {{"*.TXT"}, "B.DOC", false},
+      {{"DIR\\*.*"}, "DIR/A.TXT", true},
+      {{"DIR\\*.*"}, "A.TXT", false},
+      {{"DIR\\*.*"}, "DIR\\SUB\\A.TXT", false},
+      {{"=README"}, "README", true},
+      {{"=README"}, "README.TXT", false},
+      {{"README"}, "README.TXT", true},
+      {{"README"}, "README", true},
+      {{"*.txt"}, "notes.TXT", true},
+      {{"*.txt"}, "NOTES.txt", true},
+      {{"=LONGFILE.HTM"}, "LONGFILENAME.HTML", true},
+      {{"*.*"}, "LONGFILENAME.HTML", true},
+      {{"AB??"}, "AB", true},   // '?' also matches a missing character
+      {{"A?C"}, "ABC", true},
+      {{"A?C"}, "AC", false},
+      {{"A?C"}, "ABBC", false},
+      {{"=ABC"}, "AB", false},  // a shorter name does not match a longer exact pattern
+      {{"*.DOC", "*.TXT"}, "X.TXT", true},
+      {{"README."}, "README.TXT", false},
+      {{"README."}, "README", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    SpecList list;
+    for (const char* s : c.specs) {
+      bool ok = s[0] == '=' ? engine_.AddExactName(list, s + 1) : engine_.AddSpec(list, s);
+      ASSERT_TRUE(ok);
+    }
+    EXPECT_EQ(MatchSpecs(c.member, list), c.matches);
+    engine_.FreeSpecList(list);
+  }
+}
+
+TEST_F(SpecLists, ExpandSpecsListsExistingFilesAndStopsAtAPatternWithoutFiles) {
+  std::filesystem::create_directory(Host("DOCS"));
+  Put("DOCS/ONE.TXT", ToBytes("1"));
+  Put("DOCS/TWO.TXT", ToBytes("2"));
+  Put("DOCS/OTHER.DOC", ToBytes("3"));
+  Put("TOP.TXT", ToBytes("4"));
+
+  SpecList specs, files;
+  ASSERT_TRUE(engine_.AddSpec(specs, "T:\\DOCS\\*.TXT"));
+  ASSERT_TRUE(engine_.AddSpec(specs, "T:\\TOP.TXT"));
+  engine_.ExpandSpecs(specs, files);
+  ASSERT_EQ(engine_.lastError, 0);
+  std::vector<std::string> found;
+  for (SpecNode* n = files.head; n; n = n->next) found.push_back(std::string(n->dir) + "\\" + n->name + "." + n->ext);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"T:\\DOCS\\ONE.TXT", "T:\\DOCS\\TWO.TXT", "T:\\TOP.TXT"}));
+  engine_.FreeSpecList(files);
+
+  // A node that finds nothing ends the expansion with 2, after the files of the nodes before it.
+  ASSERT_TRUE(engine_.AddSpec(specs, "T:\\DOCS\\NONE.XYZ"));
+  ASSERT_TRUE(engine_.AddSpec(specs, "T:\\DOCS\\*.DOC"));
+  engine_.ExpandSpecs(specs, files);
+  EXPECT_EQ(engine_.lastError, kDosFileNotFound);
+  int count = 0;
+  for (SpecNode* n = files.head; n; n = n->next) ++count;
+  EXPECT_EQ(count, 3);
+  engine_.FreeSpecList(files);
+
+  // A directory that does not exist gives its result.
+  SpecList missing;
+  ASSERT_TRUE(engine_.AddSpec(missing, "T:\\NOWHERE\\*.*"));
+  engine_.ExpandSpecs(missing, files);
+  EXPECT_EQ(engine_.lastError, kDosPathNotFound);
+  EXPECT_EQ(files.head, nullptr);
+  engine_.FreeSpecList(missing);
+  engine_.FreeSpecList(specs);
+}
+
+TEST_F(SpecLists, OptionBitsAreIndependent) {
+  EXPECT_EQ(engine_.options, 0x0800);
+  engine_.SetOptions(OPT_NAME_ONLY);
+  engine_.ClearOptions(OPT_NAME_ONLY);
+  EXPECT_EQ(engine_.options, 0x0800);
+  engine_.SetOptions(OPT_KEEP_EXTRAS);
+  EXPECT_TRUE(engine_.TestOptions(OPT_KEEP_EXTRAS));
+  EXPECT_FALSE(engine_.TestOptions(OPT_KEEP_EXTRAS | OPT_KEEP_COMMENTS));
+}
+
+TEST_F(SpecLists, FailedAllocationsReleaseWhatWasBuilt) {
+  SpecList list;
+  engine_.memory.FailAllocation(1);  // the dir text
+  EXPECT_FALSE(engine_.AddSpec(list, "DIR\\*.TXT"));
+  EXPECT_EQ(engine_.lastError, kErrNoMemory);
+  EXPECT_EQ(list.head, nullptr);
+  engine_.lastError = 0;
+  engine_.memory.FailAllocation(2);  // the node
+  EXPECT_FALSE(engine_.AddSpec(list, "DIR\\*.TXT"));
+  EXPECT_EQ(list.head, nullptr);
+  engine_.memory.FailAllocation(0);
+  EXPECT_TRUE(engine_.AddSpec(list, "DIR\\*.TXT"));
+  engine_.FreeSpecList(list);
+}
+
+}  // namespace
+}  // namespace csk::test

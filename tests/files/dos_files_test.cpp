@@ -1,0 +1,564 @@
+// DOS file services over a temporary drive map: files, result numbers, paths, names on the disk,
+// attributes, stamps, current directories, capacities and the fault seam.
+#include "platform/files/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <vector>
+
+#include "files/drive_fixture.h"
+
+namespace csk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using DosFiles = DriveTest;
+
+TEST_F(DosFiles, CreateWriteSeekReadTruncate) {
+  DosFile f;
+  ASSERT_EQ(DosCreate("C:\\DATA.BIN", f), kDosOk);
+  EXPECT_EQ(f.DosPath(), "C:\\DATA.BIN");
+  uint32_t n = 0;
+  ASSERT_EQ(DosWrite(f, "hello, world", 12, n), kDosOk);
+  EXPECT_EQ(n, 12u);
+  uint32_t pos = 0, size = 0;
+  ASSERT_EQ(DosPosition(f, pos), kDosOk);
+  EXPECT_EQ(pos, 12u);
+  ASSERT_EQ(DosSeek(f, 7), kDosOk);
+  char buf[16] = {};
+  ASSERT_EQ(DosRead(f, buf, 16, n), kDosOk);  // the end of the file: fewer bytes, no error
+  EXPECT_EQ(std::string(buf, n), "world");
+  ASSERT_EQ(DosSeek(f, 5), kDosOk);
+  ASSERT_EQ(DosTruncate(f), kDosOk);
+  ASSERT_EQ(DosSize(f, size), kDosOk);
+  EXPECT_EQ(size, 5u);
+  EXPECT_EQ(DosCommit(f), kDosOk);
+  EXPECT_EQ(DosClose(f), kDosOk);
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(ReadHost(C() / "DATA.BIN"), "hello");
+
+  // Create truncates; open starts at 0.
+  ASSERT_EQ(DosCreate("C:\\DATA.BIN", f), kDosOk);
+  ASSERT_EQ(DosSize(f, size), kDosOk);
+  EXPECT_EQ(size, 0u);
+  DosClose(f);
+  WriteHost(C() / "DATA.BIN", "abc");
+  ASSERT_EQ(DosOpen("C:\\DATA.BIN", DosAccess::kReadOnly, f), kDosOk);
+  ASSERT_EQ(DosRead(f, buf, 2, n), kDosOk);
+  EXPECT_EQ(std::string(buf, n), "ab");
+  EXPECT_EQ(DosWrite(f, "x", 1, n), kDosAccessDenied);  // opened for reading only
+  EXPECT_EQ(DosTruncate(f), kDosAccessDenied);
+  DosClose(f);
+}
+
+TEST_F(DosFiles, OperationsOnAClosedFileFail) {
+  DosFile f;
+  char buf[4];
+  uint32_t n = 0;
+  EXPECT_EQ(DosRead(f, buf, 4, n), kDosFileNotOpen);
+  EXPECT_EQ(DosWrite(f, buf, 4, n), kDosFileNotOpen);
+  EXPECT_EQ(DosSeek(f, 0), kDosFileNotOpen);
+  EXPECT_EQ(DosClose(f), kDosFileNotOpen);
+}
+
+TEST_F(DosFiles, MovedFileKeepsItsHandle) {
+  DosFile a;
+  ASSERT_EQ(DosCreate("C:\\M.TXT", a), kDosOk);
+  DosFile b = std::move(a);
+  EXPECT_FALSE(a.IsOpen());
+  uint32_t n = 0;
+  EXPECT_EQ(DosWrite(b, "moved", 5, n), kDosOk);
+  {
+    DosFile c;
+    ASSERT_EQ(DosCreate("C:\\N.TXT", c), kDosOk);
+    c = std::move(b);  // N.TXT is closed, c now holds M.TXT
+    EXPECT_EQ(c.DosPath(), "C:\\M.TXT");
+  }  // destroyed while open: closed silently
+  EXPECT_EQ(ReadHost(C() / "M.TXT"), "moved");
+}
+
+// Result numbers of failing path operations.
+TEST_F(DosFiles, ResultNumbers) {
+  WriteHost(C() / "FILE.TXT", "x");
+  WriteHost(C() / "DIR" / "INNER.TXT", "y");
+  WriteHost(C() / "RO.TXT", "r");
+  chmod((C() / "RO.TXT").c_str(), 0444);
+  WriteHost(D() / "OTHER.TXT", "z");
+  std::string longPath = "C:\\" + std::string(70, 'A') + "\\" + std::string(8, 'B');  // 82 characters
+  DosFile f;
+  struct Case {
+    const char* what;
+    uint16_t result, expected;
+  } cases[] = {
+      {"open missing file", DosOpen("C:\\NONE.TXT", DosAccess::kReadOnly, f), kDosFileNotFound},
+      {"open in missing dir", DosOpen("C:\\NODIR\\A.TXT", DosAccess::kReadOnly, f), kDosPathNotFound},
+      {"file used as a dir", DosOpen("C:\\FILE.TXT\\A.TXT", DosAccess::kReadOnly, f), kDosPathNotFound},
+      {"open on unmapped drive", DosOpen("Q:\\A.TXT", DosAccess::kReadOnly, f), kDosInvalidDrive},
+      {"not a drive letter", DosOpen("1:\\A.TXT", DosAccess::kReadOnly, f), kDosInvalidDrive},
+      {"read-only file for writing", DosOpen("C:\\RO.TXT", DosAccess::kReadWrite, f), kDosAccessDenied},
+      {"create over read-only", DosCreate("C:\\RO.TXT", f), kDosAccessDenied},
+      {"open a directory", DosOpen("C:\\DIR", DosAccess::kReadOnly, f), kDosAccessDenied},
+      {"create over a directory", DosCreate("C:\\DIR", f), kDosAccessDenied},
+      {"path of 80+ characters", DosOpen(longPath, DosAccess::kReadOnly, f), kDosPathNotFound},
+      {"create at 80+ characters", DosCreate(longPath, f), kDosPathNotFound},
+      {"characters DOS forbids", DosCreate("C:\\A<B>.TXT", f), kDosPathNotFound},
+      {"wildcards in a name", DosOpen("C:\\*.TXT", DosAccess::kReadOnly, f), kDosPathNotFound},
+      {"above the root", DosOpen("C:\\..\\FILE.TXT", DosAccess::kReadOnly, f), kDosPathNotFound},
+      {"empty path", DosOpen("", DosAccess::kReadOnly, f), kDosPathNotFound},
+      {"delete missing", DosDelete("C:\\NONE.TXT"), kDosFileNotFound},
+      {"delete read-only", DosDelete("C:\\RO.TXT"), kDosAccessDenied},
+      {"delete a directory", DosDelete("C:\\DIR"), kDosAccessDenied},
+      {"make existing dir", DosMakeDir("C:\\DIR"), kDosAccessDenied},
+      {"make dir in missing dir", DosMakeDir("C:\\NODIR\\SUB"), kDosPathNotFound},
+      {"remove non-empty dir", DosRemoveDir("C:\\DIR"), kDosAccessDenied},
+      {"remove missing dir", DosRemoveDir("C:\\NODIR"), kDosPathNotFound},
+      {"remove a file as dir", DosRemoveDir("C:\\FILE.TXT"), kDosPathNotFound},
+      {"rename missing", DosRename("C:\\NONE.TXT", "C:\\X.TXT"), kDosFileNotFound},
+      {"rename onto existing", DosRename("C:\\FILE.TXT", "C:\\RO.TXT"), kDosAccessDenied},
+      {"rename across drives", DosRename("C:\\FILE.TXT", "D:\\FILE.TXT"), kDosNotSameDevice},
+      {"rename into missing dir", DosRename("C:\\FILE.TXT", "C:\\NODIR\\F.TXT"), kDosPathNotFound},
+      {"attributes of missing",
+       [] {
+         uint8_t a;
+         return DosGetAttributes("C:\\NONE.TXT", a);
+       }(),
+       kDosFileNotFound},
+      {"change to missing dir", DosChangeDir("C:\\NODIR"), kDosPathNotFound},
+      {"change to a file", DosChangeDir("C:\\FILE.TXT"), kDosPathNotFound},
+      {"change to unmapped drive", DosChangeDir("Q:\\"), kDosInvalidDrive},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
+  EXPECT_FALSE(f.IsOpen());
+  EXPECT_EQ(ReadHost(C() / "RO.TXT"), "r");  // the refused create did not truncate it
+  EXPECT_TRUE(fs::exists(C() / "FILE.TXT"));
+  EXPECT_TRUE(fs::exists(C() / "DIR" / "INNER.TXT"));
+}
+
+TEST_F(DosFiles, RunningOutOfHandlesIsTooManyOpenFiles) {
+  WriteHost(C() / "F.TXT", "f");
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<DosFile> files(80);
+  uint16_t rc = kDosOk;
+  size_t opened = 0;
+  while (opened < files.size() && (rc = DosOpen("C:\\F.TXT", DosAccess::kReadOnly, files[opened])) == kDosOk) {
+    ++opened;
+  }
+  files.clear();
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(rc, kDosTooManyOpenFiles);
+  EXPECT_LT(opened, 64u);
+  EXPECT_EQ(ReadDos("C:\\F.TXT"), "f");  // and all is well once handles are free again
+}
+
+TEST_F(DosFiles, DriveWithoutItsDirectoryIsNotReady) {
+  MapDrives("C=" + C().string() + ";B=" + (temp_.path() / "absent").string());
+  DosFile f;
+  uint64_t free = 0;
+  EXPECT_EQ(DosOpen("B:\\A.TXT", DosAccess::kReadOnly, f), kDosDriveNotReady);
+  EXPECT_EQ(DosFreeSpace(2, free), kDosDriveNotReady);
+  EXPECT_TRUE(DosDriveExists(2));
+  EXPECT_FALSE(DosDriveExists(4));
+  EXPECT_EQ(DosFreeSpace(4, free), kDosInvalidDrive);
+}
+
+TEST_F(DosFiles, DefaultMapIsTheHostRootOnC) {
+  unsetenv("CSK_DRIVES");
+  DosResetDrives();
+  std::string host;
+  ASSERT_EQ(DosToHostPath("C:\\", host), kDosOk);
+  EXPECT_EQ(host, "/");
+  EXPECT_FALSE(DosDriveExists(4));
+  // A map with nothing usable in it falls back to the same.
+  MapDrives("nonsense;D=relative/dir");
+  ASSERT_EQ(DosToHostPath("C:\\", host), kDosOk);
+  EXPECT_EQ(host, "/");
+  EXPECT_FALSE(DosDriveExists(4));
+}
+
+TEST_F(DosFiles, InitialDriveAndDirectoryFollowTheHostWorkingDirectory) {
+  fs::create_directories(D() / "Work Area" / "sub");
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir((D() / "Work Area" / "sub").c_str()), 0);
+  DosResetDrives();
+  int drive = DosCurrentDrive();
+  std::string dir;
+  uint16_t rc = DosGetCurrentDir(0, dir);
+  ASSERT_EQ(chdir(saved), 0);
+  EXPECT_EQ(drive, 4);
+  EXPECT_EQ(rc, kDosOk);
+  EXPECT_EQ(dir, "D:\\WORKAR~1\\sub");
+
+  // Outside every drive: the first drive of the map, at its root.
+  MapDrives("D=" + D().string() + ";C=" + C().string());
+  EXPECT_EQ(DosCurrentDrive(), 4);
+  ASSERT_EQ(DosGetCurrentDir(0, dir), kDosOk);
+  EXPECT_EQ(dir, "D:\\");
+}
+
+TEST_F(DosFiles, EachDriveKeepsItsCurrentDirectory) {
+  fs::create_directories(C() / "DOCS");
+  fs::create_directories(D() / "SRC" / "LIB");
+  WriteHost(C() / "DOCS" / "A.TXT", "c-docs");
+  WriteHost(D() / "SRC" / "LIB" / "A.TXT", "d-lib");
+  WriteHost(D() / "SRC" / "A.TXT", "d-src");
+  ASSERT_EQ(DosChangeDir("C:\\DOCS"), kDosOk);
+  EXPECT_EQ(DosCurrentDrive(), 3);
+  ASSERT_EQ(DosChangeDir("d:\\src\\lib"), kDosOk);  // also makes D: current
+  EXPECT_EQ(DosCurrentDrive(), 4);
+  std::string dir;
+  ASSERT_EQ(DosGetCurrentDir(3, dir), kDosOk);
+  EXPECT_EQ(dir, "C:\\DOCS");
+  ASSERT_EQ(DosGetCurrentDir(0, dir), kDosOk);
+  EXPECT_EQ(dir, "D:\\SRC\\LIB");
+  EXPECT_EQ(ReadDos("A.TXT"), "d-lib");     // current drive, its directory
+  EXPECT_EQ(ReadDos("C:A.TXT"), "c-docs");  // drive C's own current directory
+  EXPECT_EQ(ReadDos("..\\A.TXT"), "d-src");
+  EXPECT_EQ(ReadDos("\\SRC\\.\\LIB\\..\\A.TXT"), "d-src");
+  ASSERT_EQ(DosChangeDir(".."), kDosOk);
+  ASSERT_EQ(DosGetCurrentDir(4, dir), kDosOk);
+  EXPECT_EQ(dir, "D:\\SRC");
+  ASSERT_EQ(DosChangeDir("C:"), kDosOk);  // a bare drive: its current directory, made current
+  EXPECT_EQ(DosCurrentDrive(), 3);
+  std::string full;
+  ASSERT_EQ(DosFullPath("D:lib\\new.txt", full), kDosOk);
+  EXPECT_EQ(full, "D:\\SRC\\LIB\\new.txt");
+  EXPECT_EQ(DosSetCurrentDrive(17), kDosInvalidDrive);
+  ASSERT_EQ(DosSetCurrentDrive(4), kDosOk);
+  EXPECT_EQ(ReadDos("A.TXT"), "d-src");
+  // The current directory of a drive cannot be removed.
+  EXPECT_EQ(DosRemoveDir("C:\\DOCS\\..\\DOCS"), kDosCurrentDirectory);
+}
+
+TEST_F(DosFiles, LongCurrentDirectoryIsRefused) {
+  // Host directories whose DOS path would pass 79 characters cannot become current.
+  fs::path deep = C();
+  std::string dos = "C:";
+  for (int i = 0; i < 9; ++i) {
+    deep /= "DIR" + std::to_string(10000 + i);
+    dos += "\\DIR" + std::to_string(10000 + i);
+  }
+  fs::create_directories(deep);
+  EXPECT_EQ(DosChangeDir(dos.substr(0, 74)), kDosOk);  // 8 levels, 74 characters
+  std::string dir;
+  ASSERT_EQ(DosGetCurrentDir(3, dir), kDosOk);
+  EXPECT_EQ(dir.size(), 74u);
+  EXPECT_EQ(DosChangeDir("DIR10008"), kDosPathNotFound);  // would be 83 characters
+  std::string full;
+  EXPECT_EQ(DosFullPath("DIR10008\\X.TXT", full), kDosPathNotFound);
+  EXPECT_EQ(WriteDos("DIR10008\\X.TXT", "deep"), kDosOk);  // a short relative text still reaches it
+  EXPECT_EQ(ReadHost(deep / "X.TXT"), "deep");
+}
+
+TEST_F(DosFiles, HostNamesAppearUnderTheirDosNames) {
+  WriteHost(C() / "Long File Name.txt", "long");
+  WriteHost(C() / "caf\xC3\xA9.txt", "cafe");
+  WriteHost(C() / "readme.txt", "lower");
+  WriteHost(C() / "notes" / "x?y*z.txt", "odd");
+  // Resolution without regard to case: by DOS name (alias or 8.3), or by the long name.
+  EXPECT_EQ(ReadDos("C:\\LONGFI~1.TXT"), "long");
+  EXPECT_EQ(ReadDos("C:\\longfi~1.txt"), "long");
+  EXPECT_EQ(ReadDos("C:\\long file NAME.TXT"), "long");
+  EXPECT_EQ(ReadDos("C:\\CAF\xC9.TXT"), "cafe");  // 1252 text, upper case
+  EXPECT_EQ(ReadDos("C:\\README.TXT"), "lower");
+  EXPECT_EQ(ReadDos("C:\\NOTES\\X_Y_Z~1.TXT"), "odd");
+  EXPECT_EQ(ReadDos("C:\\readme.txt."), "lower");  // DOS ignores trailing dots
+  std::string full;
+  ASSERT_EQ(DosFullPath("c:\\long file name.txt", full), kDosOk);
+  EXPECT_EQ(full, "C:\\LONGFI~1.TXT");
+  ASSERT_EQ(DosFullPath("c:\\CAF\xC9.TXT", full), kDosOk);
+  EXPECT_EQ(full, "C:\\caf\xE9.txt");
+}
+
+TEST_F(DosFiles, LongNamesAreCreatedOnTheHost) {
+  ASSERT_EQ(DosMakeDir("C:\\My Folder"), kDosOk);
+  EXPECT_TRUE(fs::is_directory(C() / "My Folder"));
+  ASSERT_EQ(WriteDos("C:\\MYFOLD~1\\Report for 1994.doc", "r"), kDosOk);
+  EXPECT_EQ(ReadHost(C() / "My Folder" / "Report for 1994.doc"), "r");
+  ASSERT_EQ(WriteDos("C:\\Na\xEFve \x80.txt", "euro"), kDosOk);  // 1252 in, UTF-8 on the host
+  EXPECT_EQ(ReadHost(C() / "Na\xC3\xAFve \xE2\x82\xAC.txt"), "euro");
+  ASSERT_EQ(WriteDos("C:\\README.", "dot"), kDosOk);  // the trailing dot is not part of the name
+  EXPECT_EQ(ReadHost(C() / "README"), "dot");
+  // Creating under an existing DOS name reuses that host entry.
+  ASSERT_EQ(WriteDos("C:\\na\xEFve\x80~1.txt", "again"), kDosOk);
+  EXPECT_EQ(ReadHost(C() / "Na\xC3\xAFve \xE2\x82\xAC.txt"), "again");
+}
+
+// Directory names are cached between calls; changes made behind the services' back must show at once.
+TEST_F(DosFiles, HostChangesShowAtOnce) {
+  fs::create_directories(C() / "W");
+  DosFindData found;
+  for (int i = 0; i < 20; ++i) {
+    const std::string n = std::to_string(i);
+    WriteHost(C() / "W" / ("host file " + n), n);
+    EXPECT_EQ(ReadDos("C:\\W\\host file " + n), n);
+    EXPECT_EQ(DosFindFirst("C:\\W\\HOSTFI~1", 0, found), kDosOk);  // the first in byte order
+    fs::rename(C() / "W" / ("host file " + n), C() / "W" / ("AAA" + n));
+    EXPECT_EQ(ReadDos("C:\\W\\aaa" + n), n);
+    fs::remove(C() / "W" / ("AAA" + n));
+    DosFile f;
+    EXPECT_EQ(DosOpen("C:\\W\\AAA" + n, DosAccess::kReadOnly, f), kDosFileNotFound);
+    WriteHost(C() / "W" / ("host file " + n), n);  // stays, and takes the next alias
+  }
+  EXPECT_EQ(ReadDos("C:\\W\\HOSTFI~1"), "0");
+  EXPECT_EQ(ReadDos("C:\\W\\HOSTF~20"), "9");  // "host file 9" is last in byte order
+  // A directory replaced under the same name.
+  fs::remove_all(C() / "W");
+  WriteHost(C() / "W" / "NEW.TXT", "new");
+  EXPECT_EQ(ReadDos("C:\\W\\NEW.TXT"), "new");
+  EXPECT_EQ(ReadDos("C:\\W\\HOSTFI~1"), "<open failed>");
+  // More directories than are kept at once.
+  for (int i = 0; i < 80; ++i) WriteHost(C() / "MANY" / std::to_string(i) / "F.TXT", std::to_string(i));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < 80; ++i)
+      EXPECT_EQ(ReadDos("C:\\MANY\\" + std::to_string(i) + "\\F.TXT"), std::to_string(i));
+  }
+}
+
+TEST_F(DosFiles, RenameNeverReplaces) {
+  WriteHost(C() / "A.TXT", "a");
+  WriteHost(C() / "B.TXT", "b");
+  fs::create_directories(C() / "SUB");
+  EXPECT_EQ(DosRename("C:\\A.TXT", "C:\\B.TXT"), kDosAccessDenied);
+  EXPECT_EQ(ReadHost(C() / "B.TXT"), "b");
+  ASSERT_EQ(DosRename("C:\\A.TXT", "C:\\SUB\\Moved Here.txt"), kDosOk);  // into another directory
+  EXPECT_EQ(ReadHost(C() / "SUB" / "Moved Here.txt"), "a");
+  ASSERT_EQ(DosRename("C:\\SUB\\MOVEDH~1.TXT", "C:\\SUB\\moved here.TXT"), kDosOk);  // same entry, new case
+  EXPECT_EQ(ReadHost(C() / "SUB" / "moved here.TXT"), "a");
+  EXPECT_FALSE(fs::exists(C() / "SUB" / "Moved Here.txt"));
+  ASSERT_EQ(DosRename("C:\\SUB", "C:\\SUB2"), kDosOk);  // directories too
+  EXPECT_TRUE(fs::is_directory(C() / "SUB2"));
+}
+
+TEST_F(DosFiles, Attributes) {
+  WriteHost(C() / "PLAIN.TXT", "p");
+  WriteHost(C() / ".hidden", "h");
+  fs::create_directories(C() / "DIR");
+  uint8_t a = 0;
+  ASSERT_EQ(DosGetAttributes("C:\\PLAIN.TXT", a), kDosOk);
+  EXPECT_EQ(a, kAttrArchive);
+  ASSERT_EQ(DosGetAttributes("C:\\HIDDEN~1", a), kDosOk);
+  EXPECT_EQ(a, kAttrArchive | kAttrHidden);
+  ASSERT_EQ(DosGetAttributes("C:\\DIR", a), kDosOk);
+  EXPECT_EQ(a, kAttrDirectory);
+  ASSERT_EQ(DosGetAttributes("C:\\", a), kDosOk);
+  EXPECT_EQ(a, kAttrDirectory);
+
+  // Read-only is the owner's write permission, both ways.
+  ASSERT_EQ(DosSetAttributes("C:\\PLAIN.TXT", kAttrReadOnly | kAttrArchive), kDosOk);
+  struct stat st;
+  ASSERT_EQ(stat((C() / "PLAIN.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & S_IWUSR, 0u);
+  ASSERT_EQ(DosGetAttributes("C:\\PLAIN.TXT", a), kDosOk);
+  EXPECT_EQ(a, kAttrReadOnly | kAttrArchive);
+  DosFile f;
+  EXPECT_EQ(DosOpen("C:\\PLAIN.TXT", DosAccess::kReadWrite, f), kDosAccessDenied);
+  EXPECT_EQ(DosDelete("C:\\PLAIN.TXT"), kDosAccessDenied);
+  ASSERT_EQ(DosSetAttributes("C:\\PLAIN.TXT", 0), kDosOk);
+  ASSERT_EQ(stat((C() / "PLAIN.TXT").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+  EXPECT_EQ(DosDelete("C:\\PLAIN.TXT"), kDosOk);
+  EXPECT_FALSE(fs::exists(C() / "PLAIN.TXT"));
+
+  EXPECT_EQ(DosSetAttributes("C:\\DIR", kAttrDirectory), kDosOk);
+  EXPECT_EQ(DosSetAttributes("C:\\HIDDEN~1", kAttrDirectory), kDosAccessDenied);
+  EXPECT_EQ(DosSetAttributes("C:\\HIDDEN~1", kAttrVolume), kDosAccessDenied);
+}
+
+// Stamps in a fixed zone, so that local time is known.
+class DosStamps : public DriveTest {
+ protected:
+  void SetUp() override {
+    DriveTest::SetUp();
+    const char* tz = getenv("TZ");
+    savedTz_ = tz ? tz : "";
+    hadTz_ = tz != nullptr;
+    setenv("TZ", "EST5", 1);  // five hours west, no summer time
+    tzset();
+  }
+  void TearDown() override {
+    if (hadTz_) {
+      setenv("TZ", savedTz_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+    DriveTest::TearDown();
+  }
+  static DosDateTime Stamp(int y, int mo, int d, int h, int mi, int s) {
+    return (static_cast<uint32_t>(((y - 1980) << 9) | (mo << 5) | d) << 16) |
+           static_cast<uint32_t>((h << 11) | (mi << 5) | (s / 2));
+  }
+  static void SetHostTime(const fs::path& p, time_t t) {
+    timespec times[2] = {{t, 0}, {t, 0}};
+    utimensat(AT_FDCWD, p.c_str(), times, 0);
+  }
+  std::string savedTz_;
+  bool hadTz_ = false;
+};
+
+TEST_F(DosStamps, ModificationTimeInLocalTimeWithTwoSecondSteps) {
+  WriteHost(C() / "T.TXT", "t");
+  SetHostTime(C() / "T.TXT", 644241607);  // 1990-06-01 12:00:07 UTC
+  DosFile f;
+  ASSERT_EQ(DosOpen("C:\\T.TXT", DosAccess::kReadOnly, f), kDosOk);
+  DosDateTime stamp = 0;
+  ASSERT_EQ(DosGetFileTime(f, stamp), kDosOk);
+  EXPECT_EQ(stamp, Stamp(1990, 6, 1, 7, 0, 6));
+  DosFindData found;
+  ASSERT_EQ(DosFindFirst("C:\\T.TXT", 0, found), kDosOk);
+  EXPECT_EQ(found.stamp, stamp);
+  EXPECT_EQ(HostTimeFromDosStamp(Stamp(1990, 6, 1, 7, 0, 6)), 644241606);
+}
+
+TEST_F(DosStamps, TimesBefore1980ReadAsItsFirstSecond) {
+  WriteHost(C() / "OLD.TXT", "o");
+  SetHostTime(C() / "OLD.TXT", 31536000);  // 1971
+  DosFile f;
+  ASSERT_EQ(DosOpen("C:\\OLD.TXT", DosAccess::kReadOnly, f), kDosOk);
+  DosDateTime stamp = 1;
+  ASSERT_EQ(DosGetFileTime(f, stamp), kDosOk);
+  EXPECT_EQ(stamp, Stamp(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(DosStampFromHostTime(-100000), Stamp(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(DosStampFromHostTime(315550800 - 1), Stamp(1980, 1, 1, 0, 0, 0));  // 1979-12-31 23:59:59
+  EXPECT_EQ(DosStampFromHostTime(315550800 + 3), Stamp(1980, 1, 1, 0, 0, 2));
+}
+
+TEST_F(DosStamps, SetStampSurvivesLaterWrites) {
+  DosFile f;
+  ASSERT_EQ(DosCreate("C:\\S.TXT", f), kDosOk);
+  const DosDateTime stamp = Stamp(2001, 2, 3, 4, 5, 6);
+  ASSERT_EQ(DosSetFileTime(f, stamp), kDosOk);
+  uint32_t n = 0;
+  ASSERT_EQ(DosWrite(f, "after", 5, n), kDosOk);  // the host moves the time on writing
+  ASSERT_EQ(DosClose(f), kDosOk);
+  ASSERT_EQ(DosOpen("C:\\S.TXT", DosAccess::kReadOnly, f), kDosOk);
+  DosDateTime read = 0;
+  ASSERT_EQ(DosGetFileTime(f, read), kDosOk);
+  EXPECT_EQ(read, stamp);
+}
+
+TEST_F(DosFiles, CapacityLimitsWritesAndFreeSpace) {
+  WriteHost(A() / "OLD.DAT", std::string(300, 'o'));
+  uint64_t free = 0;
+  ASSERT_EQ(DosFreeSpace(1, free), kDosOk);
+  EXPECT_EQ(free, kFloppyBytes - 300);
+
+  DosFile f;
+  ASSERT_EQ(DosCreate("A:\\NEW.DAT", f), kDosOk);
+  std::string block(500, 'n');
+  uint32_t n = 0;
+  ASSERT_EQ(DosWrite(f, block.data(), 500, n), kDosOk);
+  ASSERT_EQ(DosWrite(f, block.data(), 500, n), kDosWriteError);  // only 200 fit
+  EXPECT_EQ(n, 200u);
+  ASSERT_EQ(DosWrite(f, block.data(), 1, n), kDosWriteError);
+  EXPECT_EQ(n, 0u);
+  ASSERT_EQ(DosSeek(f, 0), kDosOk);
+  EXPECT_EQ(DosWrite(f, block.data(), 500, n), kDosOk);  // overwriting in place needs no room
+  ASSERT_EQ(DosSeek(f, 2000), kDosOk);
+  EXPECT_EQ(DosTruncate(f), kDosWriteError);  // lengthening does
+  ASSERT_EQ(DosSeek(f, 100), kDosOk);
+  ASSERT_EQ(DosTruncate(f), kDosOk);
+  ASSERT_EQ(DosClose(f), kDosOk);
+  EXPECT_EQ(fs::file_size(A() / "NEW.DAT"), 100u);
+  ASSERT_EQ(DosFreeSpace(1, free), kDosOk);
+  EXPECT_EQ(free, kFloppyBytes - 400);
+
+  // Bytes in subdirectories count; deleting gives them back.
+  WriteHost(A() / "SUB" / "MORE.DAT", std::string(600, 'm'));
+  ASSERT_EQ(DosFreeSpace(1, free), kDosOk);
+  EXPECT_EQ(free, 0u);
+  EXPECT_EQ(WriteDos("A:\\FULL.DAT", "x"), kDosWriteError);
+  ASSERT_EQ(DosDelete("A:\\SUB\\MORE.DAT"), kDosOk);
+  EXPECT_EQ(WriteDos("A:\\FULL.DAT", "x"), kDosOk);
+  ASSERT_EQ(DosFreeSpace(1, free), kDosOk);
+  EXPECT_EQ(free, kFloppyBytes - 401);
+  // A drive without capacity reports the host's free space.
+  ASSERT_EQ(DosFreeSpace(3, free), kDosOk);
+  EXPECT_GT(free, 0u);
+}
+
+TEST_F(DosFiles, HostAndDosPathsThroughTheMap) {
+  fs::create_directories(D() / "Program Files" / "bin");
+  std::string dos;
+  ASSERT_EQ(HostToDosPath((D() / "Program Files" / "bin" / "csk").string(), dos), kDosOk);
+  EXPECT_EQ(dos, "D:\\PROGRA~1\\bin\\csk");
+  ASSERT_EQ(HostToDosPath(D().string() + "/", dos), kDosOk);
+  EXPECT_EQ(dos, "D:\\");
+  EXPECT_EQ(HostToDosPath("/proc/self", dos), kDosInvalidDrive);  // under no drive
+  // The deepest root wins when roots nest.
+  MapDrives("C=" + temp_.path().string() + ";D=" + D().string());
+  ASSERT_EQ(HostToDosPath((D() / "x").string(), dos), kDosOk);
+  EXPECT_EQ(dos, "D:\\x");
+  ASSERT_EQ(HostToDosPath((C() / "x").string(), dos), kDosOk);
+  EXPECT_EQ(dos, "C:\\c\\x");
+
+  std::string host;
+  ASSERT_EQ(DosToHostPath("D:\\progra~1\\BIN\\New File", host), kDosOk);
+  EXPECT_EQ(host, (D() / "Program Files" / "bin" / "New File").string());
+  EXPECT_EQ(DosToHostPath("D:\\NONE\\New File", host), kDosPathNotFound);
+}
+
+TEST_F(DosFiles, FaultSeamFailsTheNthOperation) {
+  WriteHost(C() / "IN.TXT", "abcdef");
+  DosFile f;
+  DosInjectFault(DosFaultOp::kWrite, 2, kDosWriteError);
+  ASSERT_EQ(DosCreate("C:\\OUT.TXT", f), kDosOk);
+  uint32_t n = 9;
+  EXPECT_EQ(DosWrite(f, "one", 3, n), kDosOk);
+  EXPECT_EQ(DosWrite(f, "two", 3, n), kDosWriteError);
+  EXPECT_EQ(n, 0u);                               // a failed write moves nothing
+  EXPECT_EQ(DosWrite(f, "three", 5, n), kDosOk);  // the fault fires once
+  EXPECT_EQ(DosFaultCount(DosFaultOp::kWrite), 3);
+  DosClose(f);
+  EXPECT_EQ(ReadHost(C() / "OUT.TXT"), "onethree");
+
+  // Path operations that fail change nothing.
+  DosInjectFault(DosFaultOp::kOpen, 1, kDosTooManyOpenFiles);
+  EXPECT_EQ(DosOpen("C:\\IN.TXT", DosAccess::kReadOnly, f), kDosTooManyOpenFiles);
+  EXPECT_FALSE(f.IsOpen());
+  DosInjectFault(DosFaultOp::kCreate, 1, kDosDriveNotReady);
+  EXPECT_EQ(DosCreate("C:\\IN.TXT", f), kDosDriveNotReady);
+  EXPECT_EQ(ReadHost(C() / "IN.TXT"), "abcdef");
+  DosInjectFault(DosFaultOp::kRename, 1, kDosAccessDenied);
+  EXPECT_EQ(DosRename("C:\\IN.TXT", "C:\\IN2.TXT"), kDosAccessDenied);
+  EXPECT_TRUE(fs::exists(C() / "IN.TXT"));
+  DosInjectFault(DosFaultOp::kDelete, 1, kDosAccessDenied);
+  EXPECT_EQ(DosDelete("C:\\IN.TXT"), kDosAccessDenied);
+  EXPECT_TRUE(fs::exists(C() / "IN.TXT"));
+
+  // Reads, seeks and closes; kAnyIo counts every operation on an open file.
+  ASSERT_EQ(DosOpen("C:\\IN.TXT", DosAccess::kReadOnly, f), kDosOk);
+  DosInjectFault(DosFaultOp::kRead, 1, kDosReadError);
+  DosInjectFault(DosFaultOp::kAnyIo, 3, kDosDriveNotReady);
+  DosInjectFault(DosFaultOp::kClose, 1, kDosWriteError);
+  char buf[8];
+  EXPECT_EQ(DosRead(f, buf, 8, n), kDosReadError);  // I/O 1
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(DosSeek(f, 2), kDosOk);  // I/O 2
+  uint32_t size = 0;
+  EXPECT_EQ(DosSize(f, size), kDosDriveNotReady);  // I/O 3
+  EXPECT_EQ(DosRead(f, buf, 8, n), kDosOk);
+  EXPECT_EQ(std::string(buf, n), "cdef");
+  EXPECT_EQ(DosFaultCount(DosFaultOp::kAnyIo), 4);
+  EXPECT_EQ(DosClose(f), kDosWriteError);
+  EXPECT_FALSE(f.IsOpen());  // released all the same
+
+  DosInjectFault(DosFaultOp::kSeek, 1, kDosReadError);
+  DosClearFaults();
+  ASSERT_EQ(DosOpen("C:\\IN.TXT", DosAccess::kReadOnly, f), kDosOk);
+  EXPECT_EQ(DosSeek(f, 1), kDosOk);
+  EXPECT_EQ(DosFaultCount(DosFaultOp::kSeek), 1);
+}
+
+}  // namespace
+}  // namespace csk::test
