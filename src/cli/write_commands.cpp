@@ -55,20 +55,28 @@ bool LetterInMap(const std::string& map, char letter) {
   return false;
 }
 
-// Gives the current directory a drive letter of its own, so that files named relative to it get short DOS
-// paths (and, with -p, stored names relative to it, as "W:\DOCS\A.TXT" is stored as DOCS/A.TXT).
-void MapCurrentDirectory() {
+// Gives the current directory, and the archive's directory when it lies elsewhere, drive letters of their
+// own: files named relative to the current directory get short DOS paths (and, with -p, stored names
+// relative to it, as "W:\DOCS\A.TXT" is stored as DOCS/A.TXT), and neither path depends on the generated
+// short names of directories above, which change as other programs add and remove entries there.
+void MapWorkingDirectories(const std::string& hostArchive) {
   const char* current = std::getenv("CSK_DRIVES");
   std::string map = current && *current ? current : "C=/";
-  std::string cwd = fs::current_path().string();
-  if (cwd == "/") return;
-  for (char letter = 'W'; letter >= 'D'; --letter) {
-    if (LetterInMap(map, letter)) continue;
-    std::string extended = map + ";" + letter + "=" + cwd;
-    setenv("CSK_DRIVES", extended.c_str(), 1);
-    DosResetDrives();
-    return;
+  std::vector<std::string> dirs = {fs::current_path().string()};
+  std::error_code ec;
+  fs::path archiveDir = fs::absolute(hostArchive, ec).lexically_normal().parent_path();
+  std::string rel = fs::relative(archiveDir, dirs[0], ec).string();
+  if (!ec && (rel.empty() || rel.compare(0, 2, "..") == 0)) dirs.push_back(archiveDir.string());
+  char letter = 'W';
+  for (const std::string& dir : dirs) {
+    if (dir == "/") continue;
+    while (letter >= 'D' && LetterInMap(map, letter)) --letter;
+    if (letter < 'D') break;
+    map += std::string(";") + letter + "=" + dir;
+    --letter;
   }
+  setenv("CSK_DRIVES", map.c_str(), 1);
+  DosResetDrives();
 }
 
 // The DOS path of a host file. The archive keeps its host name (a long name stays long on the host) when
@@ -204,7 +212,7 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
     return kExitFatal;
   }
 
-  MapCurrentDirectory();
+  MapWorkingDirectories(hostArchive);
   Engine engine;
   std::string dosArchive;
   std::error_code ec;
@@ -399,6 +407,7 @@ int RunDelete(const ParsedArgs& args) {
     return kExitFatal;
   }
   const std::string& hostArchive = args.positional[0];
+  MapWorkingDirectories(hostArchive);
   Engine engine;
   std::string dosArchive;
   if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;
@@ -471,6 +480,7 @@ int RunArchiveComment(const ParsedArgs& args) {
     std::fprintf(stderr, "csk z: the comment holds the bytes of an end-of-directory signature (PK\\5\\6).\n");
     return kExitFatal;
   }
+  MapWorkingDirectories(hostArchive);
   Engine engine;
   std::string dosArchive;
   if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;
@@ -497,6 +507,7 @@ int RunMemberComment(const ParsedArgs& args) {
     std::fprintf(stderr, "csk c: a member comment holds at most 65535 bytes.\n");
     return kExitFatal;
   }
+  MapWorkingDirectories(hostArchive);
   Engine engine;
   std::string dosArchive;
   if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;

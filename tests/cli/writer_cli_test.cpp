@@ -56,7 +56,11 @@ class CskWriter : public ::testing::Test {
     r.out = ss.str();
     return r;
   }
-  Ran Csk(const std::string& args) { return Sh(Quote(CSK_CLI_PATH) + " " + args); }
+  // csk sees the temporary directory as drive T:, so that its paths do not go through the short names
+  // generated for the crowded temporary directory above it.
+  Ran Csk(const std::string& args) {
+    return Sh("CSK_DRIVES=" + Quote("C=/;T=" + temp_.str()) + " " + Quote(CSK_CLI_PATH) + " " + args);
+  }
 
   void Put(const std::string& relative, const Bytes& data) {
     fs::create_directories(Path(relative).parent_path());
@@ -295,10 +299,12 @@ TEST_F(CskWriter, KillDuringARewriteNeverLosesTheOldArchive) {
     SCOPED_TRACE(round);
     WriteFile(Path("arc.zip"), old);
     fs::remove(Path("arc.!!!"));
+    std::string drives = "C=/;T=" + temp_.str();
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       if (chdir(temp_.str().c_str()) != 0) _exit(99);
+      setenv("CSK_DRIVES", drives.c_str(), 1);
       int devnull = open("/dev/null", O_WRONLY);
       dup2(devnull, 1);
       dup2(devnull, 2);
