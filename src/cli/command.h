@@ -22,4 +22,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitMemberFailed = 1;  // at least one member failed, or nothing to do
 constexpr int kExitFatal = 2;         // bad arguments, or the archive cannot be used at all
 
+// The reading commands: l, t, x.
+const std::vector<Command>& ReadCommands();
+// The writing commands: a, f, u, m, d, z, c.
+const std::vector<Command>& WriteCommands();
+
 }  // namespace csk::cli

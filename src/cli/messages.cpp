@@ -30,6 +30,9 @@ constexpr Message kMessages[] = {
     {kErrUserStop, "The operation was stopped by the user."},
     {kErrArchiveExists, "An archive of that name already exists."},
     {kErrBadData, "The archive is damaged: its directory or a member's compressed data is not valid."},
+    {kErrWorkFileExists,
+     "A file NAME.!!! lies beside the archive: an earlier rewrite was interrupted, and that file may be the only "
+     "copy of the old archive. Rename it back to the archive's name to recover it, or delete it, then try again."},
     {kErrNoEndRecord, "This is not a ZIP archive: it has no end of central directory record."},
     {kErrNothingSelected, "No member matches the given names."},
     {kErrUnsupported, "The member uses a compression method or format version that this program cannot extract."},
