@@ -53,7 +53,14 @@ bool HostToDos(const std::string& hostPath, bool isDirectory, std::string& dosPa
   for (const std::string& e : entries) {
     if (e.size() < 2 || e[1] != '=') continue;
     used.push_back(static_cast<char>(e[0] & ~0x20));
-    if (e.compare(2, std::string::npos, dir) == 0 && e[0] >= 'D') mapped = true;  // an earlier argument's
+    // A directory that csk mapped already (an earlier argument's, or the working directory) also serves
+    // the directories below it, so that paths keep their relative structure (DOCS\A.TXT under W:).
+    std::string root = e.substr(2);
+    if (e[0] >= 'D' && root != "/" &&
+        (dir == root || (dir.size() > root.size() && dir.compare(0, root.size(), root) == 0 &&
+                         dir[root.size()] == '/'))) {
+      mapped = true;
+    }
   }
   bool expressible = dir.find(';') == std::string::npos && dir.find(':') == std::string::npos;
   for (char letter = 'Z'; letter >= 'D' && !mapped && expressible; --letter) {
