@@ -39,31 +39,36 @@ bool HostToDos(const std::string& hostPath, bool isDirectory, std::string& dosPa
   std::string host = absolute.string();
   if (host.size() > 1 && host.back() == '/') host.pop_back();
 
-  // Every directory named on the command line gets a drive letter of its own, mapped onto exactly that
-  // directory, so that its DOS path is short and does not go through the generated aliases of the
-  // directories above it (which other programs can renumber by adding entries beside them). Letters the
-  // user mapped in CSK_DRIVES stay as they are.
+  // A directory reaches the engine through a drive letter mapped onto it or onto one of its ancestors
+  // that csk (or the user, in CSK_DRIVES) mapped already: the working directory, the archive's directory,
+  // an earlier argument's. Its DOS path then keeps its structure below that root (DOCS\A.TXT under W:) and
+  // never goes through the generated aliases of the directories above it, which other programs can
+  // renumber by adding entries beside them. A directory with no such root, or too deep below it for a
+  // 79-character DOS path, gets a drive letter of its own.
   std::string dir = isDirectory ? host : absolute.parent_path().string();
   if (dir.empty()) dir.push_back('/');
   const char* current = std::getenv("CSK_DRIVES");
   std::string map = current && *current ? current : "C=/";
-  std::vector<std::string> entries = MapEntries(map);
-  bool mapped = false;
+  bool underRoot = false;  // an ancestor (or dir itself) is mapped by a letter D to Z
+  bool exact = false;      // dir itself is mapped
   std::string used;
-  for (const std::string& e : entries) {
+  for (const std::string& e : MapEntries(map)) {
     if (e.size() < 2 || e[1] != '=') continue;
     used.push_back(static_cast<char>(e[0] & ~0x20));
-    // A directory that csk mapped already (an earlier argument's, or the working directory) also serves
-    // the directories below it, so that paths keep their relative structure (DOCS\A.TXT under W:).
     std::string root = e.substr(2);
-    if (e[0] >= 'D' && root != "/" &&
-        (dir == root || (dir.size() > root.size() && dir.compare(0, root.size(), root) == 0 &&
-                         dir[root.size()] == '/'))) {
-      mapped = true;
+    if ((e[0] & ~0x20) < 'D' || root == "/") continue;
+    if (dir == root) exact = true;
+    if (dir == root || (dir.size() > root.size() && dir.compare(0, root.size(), root) == 0 &&
+                        dir[root.size()] == '/')) {
+      underRoot = true;
     }
   }
+  auto fits = [&]() {
+    return HostToDosPath(host, dosPath) == 0 && !dosPath.empty() && dosPath.size() <= kMaxDosPath;
+  };
+  if (underRoot && fits()) return true;
   bool expressible = dir.find(';') == std::string::npos && dir.find(':') == std::string::npos;
-  for (char letter = 'Z'; letter >= 'D' && !mapped && expressible; --letter) {
+  for (char letter = 'Z'; letter >= 'D' && !exact && expressible; --letter) {
     if (used.find(letter) != std::string::npos) continue;
     std::string extended = map;
     extended.push_back(';');
@@ -72,9 +77,13 @@ bool HostToDos(const std::string& hostPath, bool isDirectory, std::string& dosPa
     extended += dir;
     setenv("CSK_DRIVES", extended.c_str(), 1);
     DosResetDrives();
-    mapped = true;
+    if (underRoot) {
+      std::fprintf(stderr, "csk: warning: %s lies too deep for a DOS path; it is reached as %c:\\ and its "
+                   "stored path starts there.\n", dir.c_str(), letter);
+    }
+    break;
   }
-  if (HostToDosPath(host, dosPath) == 0 && !dosPath.empty() && dosPath.size() <= kMaxDosPath) return true;
+  if (fits()) return true;
   error = "The path " + hostPath + " cannot be expressed as a DOS path of at most 79 characters.";
   return false;
 }
