@@ -5,9 +5,10 @@
 
 #include <string>
 
+#include "platform/files/ansi_text.h"  // AnsiToUtf8, shared with the file services
+
 namespace csk {
 
-std::string AnsiToUtf8(const std::string& ansi);
 // Characters without a 1252 code become '?'. Invalid UTF-8 bytes become '?' too.
 std::string Utf8ToAnsi(const std::string& utf8);
 
