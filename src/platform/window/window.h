@@ -147,6 +147,8 @@ class Window {
   bool IsEnabled() const;
   void SetFocus();
   bool HasFocus() const;  // this window itself (not one of its controls) has the keyboard focus
+  // False: neither a click nor Tab gives this window's client area the focus (bars that never keep it).
+  void SetFocusable(bool focusable);
   void SetTitle(const std::string& title);
   std::string Title() const;
   void SetFont(const Font& font);  // the font of the window and of controls made after it
