@@ -24,19 +24,19 @@ constexpr ControlTemplate kQueryControls[] = {
 };
 
 constexpr ControlTemplate kStatusControls[] = {
-    {ControlKind::kFrame, 100, "", 5, 5, 200, 108, 0},
-    {ControlKind::kListBox, 201, "", 10, 10, 190, 70, kWsVScroll},
-    {ControlKind::kFrame, 101, "", 12, 84, 186, 12, 0},
-    {ControlKind::kFrame, 103, "", 5, 118, 200, 12, 0},
-    {ControlKind::kStatic, 301, "", 8, 120, 194, 8, kSsNoPrefix},
-    {ControlKind::kOwnerButton, 1, "Okay", 65, 134, 32, 20, kTab},
-    {ControlKind::kOwnerButton, 2, "Cancel", 113, 134, 32, 20, kTab},
+    {ControlKind::kFrame, 100, "", 5, 5, 200, 104, 0},
+    {ControlKind::kListBox, 201, "", 10, 10, 190, 60, kWsVScroll},  // eight lines
+    {ControlKind::kFrame, 101, "", 12, 78, 186, 12, 0},
+    {ControlKind::kFrame, 103, "", 5, 114, 200, 12, 0},
+    {ControlKind::kStatic, 301, "", 8, 116, 194, 8, kSsNoPrefix},
+    {ControlKind::kOwnerButton, 1, "Okay", 65, 130, 32, 20, kTab},
+    {ControlKind::kOwnerButton, 2, "Cancel", 113, 130, 32, 20, kTab},
 };
 
 constexpr DialogTemplate kKitDialogs[] = {
     {"MSGDLG", "A Caskell Message", 40, 40, 180, 70, kDsModalFrame, 0, kMsgControls},
     {"QUERYDLG", "A Caskell Query", 40, 40, 180, 70, kDsModalFrame, 0, kQueryControls},
-    {"STATUSDLG", "Status", 30, 20, 210, 158, kDsModalFrame, 0, kStatusControls},
+    {"STATUSDLG", "Status", 30, 20, 210, 154, kDsModalFrame, 0, kStatusControls},
 };
 
 }  // namespace
