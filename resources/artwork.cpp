@@ -32,7 +32,9 @@ constexpr int kWhite = 15;
 
 Color P(int index) { return PaletteColor(index); }
 
-void Box(Canvas& c, int x, int y, int w, int h, int color) { c.FillRect(MakeRect(x, y, w, h), SolidBrush(P(color))); }
+void Box(Canvas& c, int x, int y, int w, int h, int color) {
+  c.FillRect(MakeRect(x, y, w, h), SolidBrush(P(color)));
+}
 
 void Outline(Canvas& c, int x, int y, int w, int h, int color) {
   c.FrameRect(MakeRect(x, y, w, h), SolidBrush(P(color)));
@@ -243,34 +245,56 @@ void Glyph(Canvas& c, int id, int x, int y) {
       Line(c, x + 12, y + 8, x + 19, y + 15, kRed, 2);
       Line(c, x + 19, y + 8, x + 12, y + 15, kRed, 2);
       return;
-    default: return;
+    default:
+      return;
   }
 }
 
 const char* LabelOf(int id) {
   switch (id) {
-    case 1: return "Ok";
+    case 1:
+      return "Ok";
     case 2:
-    case 222: return "Cancel";
-    case 400: return "Zip";
-    case 401: return "Unzip";
-    case 402: return "Comment";
-    case 403: return "Add";
-    case 404: return "Clear";
-    case 405: return "View";
-    case 406: return "Dest";
-    case 407: return "Move";
-    case 408: return "Help";
-    case 409: return "Exit";
-    case 410: return "Log";
-    case 411: return "Test";
-    case 412: return "Go";
-    case 413: return "Mark";
-    case 414: return "Tools";
-    case 416: return "Delete";
-    case 417: return "Copy";
-    case 418: return "Untag";
-    default: return "";
+    case 222:
+      return "Cancel";
+    case 400:
+      return "Zip";
+    case 401:
+      return "Unzip";
+    case 402:
+      return "Comment";
+    case 403:
+      return "Add";
+    case 404:
+      return "Clear";
+    case 405:
+      return "View";
+    case 406:
+      return "Dest";
+    case 407:
+      return "Move";
+    case 408:
+      return "Help";
+    case 409:
+      return "Exit";
+    case 410:
+      return "Log";
+    case 411:
+      return "Test";
+    case 412:
+      return "Go";
+    case 413:
+      return "Mark";
+    case 414:
+      return "Tools";
+    case 416:
+      return "Delete";
+    case 417:
+      return "Copy";
+    case 418:
+      return "Untag";
+    default:
+      return "";
   }
 }
 
@@ -395,16 +419,36 @@ constexpr char kLgrayBrush[] =
     "78777777"
     "77777777";
 
-#define CSK_FACES(id) {kNormalFaceNumber + (id), 63, 39, nullptr, &PaintFace<kNormalFaceNumber + (id)>}, \
-                      {kFocusedFaceNumber + (id), 63, 39, nullptr, &PaintFace<kFocusedFaceNumber + (id)>}
-#define CSK_FACE(id) {kNormalFaceNumber + (id), 63, 39, nullptr, &PaintFace<kNormalFaceNumber + (id)>}
+#define CSK_FACES(id)                                                                  \
+  {kNormalFaceNumber + (id), 63, 39, nullptr, &PaintFace<kNormalFaceNumber + (id)>}, { \
+    kFocusedFaceNumber + (id), 63, 39, nullptr, &PaintFace<kFocusedFaceNumber + (id)>  \
+  }
+#define CSK_FACE(id) \
+  { kNormalFaceNumber + (id), 63, 39, nullptr, &PaintFace<kNormalFaceNumber + (id)> }
 
 constexpr BitmapTemplate kBitmaps[] = {
     {kLgrayBrushBitmap, 8, 8, kLgrayBrush, nullptr},
-    CSK_FACES(1),   CSK_FACES(2),   CSK_FACES(222), CSK_FACES(400), CSK_FACES(401), CSK_FACES(402),
-    CSK_FACES(403), CSK_FACES(405), CSK_FACES(406), CSK_FACES(407), CSK_FACES(411), CSK_FACES(412),
-    CSK_FACES(414), CSK_FACES(416), CSK_FACES(417), CSK_FACES(418),
-    CSK_FACE(404),  CSK_FACE(408),  CSK_FACE(409),  CSK_FACE(410),  CSK_FACE(413),
+    CSK_FACES(1),
+    CSK_FACES(2),
+    CSK_FACES(222),
+    CSK_FACES(400),
+    CSK_FACES(401),
+    CSK_FACES(402),
+    CSK_FACES(403),
+    CSK_FACES(405),
+    CSK_FACES(406),
+    CSK_FACES(407),
+    CSK_FACES(411),
+    CSK_FACES(412),
+    CSK_FACES(414),
+    CSK_FACES(416),
+    CSK_FACES(417),
+    CSK_FACES(418),
+    CSK_FACE(404),
+    CSK_FACE(408),
+    CSK_FACE(409),
+    CSK_FACE(410),
+    CSK_FACE(413),
 };
 
 #undef CSK_FACES

@@ -40,7 +40,8 @@ void BitmapButton::Draw(const DrawItemInfo& info) {
     case ButtonState::kFocused:
       if (!focused_.IsNull()) c.DrawBitmapPart(focused_, r, 0, 0);
       return;
-    case ButtonState::kBlank: return;
+    case ButtonState::kBlank:
+      return;
   }
 }
 

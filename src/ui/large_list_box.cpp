@@ -123,8 +123,8 @@ void wsLgListBox::SetHScrollPos() {
 }
 
 void wsLgListBox::Notify(uint16_t code) {
-  if (Window* p = Parent()) p->SendMessage(kWmCommand, MakeLong(static_cast<uint16_t>(Id()), code),
-                                           reinterpret_cast<intptr_t>(this));
+  if (Window* p = Parent())
+    p->SendMessage(kWmCommand, MakeLong(static_cast<uint16_t>(Id()), code), reinterpret_cast<intptr_t>(this));
 }
 
 std::string wsLgListBox::Shifted(const std::string& text) const {
@@ -138,7 +138,8 @@ void wsLgListBox::OnPaint(Canvas& c, const Rect&) {
   c.SetTextColor(SysColor(kColorWindowText));
   c.SetBkColor(SysColor(kColorWindow));
   if (Window* p = Parent()) {
-    p->SendMessage(kWmCtlColor, reinterpret_cast<uintptr_t>(&c), static_cast<intptr_t>(MakeLong(0, kCtlColorListBox)));
+    p->SendMessage(kWmCtlColor, reinterpret_cast<uintptr_t>(&c),
+                   static_cast<intptr_t>(MakeLong(0, kCtlColorListBox)));
   }
   const Color normalText = c.TextColor();
   const Color normalBk = c.BkColor();
@@ -186,11 +187,15 @@ bool wsLgListBox::OnKeyDown(int vk, bool) {
         Invalidate(false);
       }
       return true;
-    case kVkUp: SetCurrent(current - 1); return true;
+    case kVkUp:
+      SetCurrent(current - 1);
+      return true;
     case kVkDown:
       if (current < count) SetCurrent(current + 1);
       return true;
-    case kVkHome: SetCurrent(1); return true;
+    case kVkHome:
+      SetCurrent(1);
+      return true;
     case kVkEnd:
       if (count > 0) SetCurrent(count);
       return true;
@@ -206,7 +211,8 @@ bool wsLgListBox::OnKeyDown(int vk, bool) {
         SetCurrent(static_cast<int32_t>(std::min<int64_t>(int64_t{current} + step, count)));
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -246,7 +252,8 @@ void wsLgListBox::OnMouse(const MouseEvent& e) {
         capturing = false;
       }
       return;
-    default: return;
+    default:
+      return;
   }
 }
 
@@ -254,13 +261,24 @@ void wsLgListBox::OnScroll(ScrollBar bar, int code, int pos) {
   if (bar == ScrollBar::kHorizontal) {
     int h = hOffset;
     switch (code) {
-      case kSbLineUp: h -= 1; break;
-      case kSbLineDown: h += 1; break;
-      case kSbPageUp: h -= 10; break;
-      case kSbPageDown: h += 10; break;
+      case kSbLineUp:
+        h -= 1;
+        break;
+      case kSbLineDown:
+        h += 1;
+        break;
+      case kSbPageUp:
+        h -= 10;
+        break;
+      case kSbPageDown:
+        h += 10;
+        break;
       case kSbThumbPosition:
-      case kSbThumbTrack: h = pos; break;
-      default: return;
+      case kSbThumbTrack:
+        h = pos;
+        break;
+      default:
+        return;
     }
     h = std::clamp<int>(h, 0, hMax);
     if (h != hOffset) {
@@ -272,10 +290,18 @@ void wsLgListBox::OnScroll(ScrollBar bar, int code, int pos) {
   }
   int64_t t = top;
   switch (code) {
-    case kSbLineUp: t = top - 1; break;
-    case kSbLineDown: t = int64_t{top} + 1; break;
-    case kSbPageUp: t = top - visibleRows; break;
-    case kSbPageDown: t = int64_t{top} + visibleRows; break;
+    case kSbLineUp:
+      t = top - 1;
+      break;
+    case kSbLineDown:
+      t = int64_t{top} + 1;
+      break;
+    case kSbPageUp:
+      t = top - visibleRows;
+      break;
+    case kSbPageDown:
+      t = int64_t{top} + visibleRows;
+      break;
     case kSbThumbPosition:
     case kSbThumbTrack:
       if (pos == 1) {
@@ -287,7 +313,8 @@ void wsLgListBox::OnScroll(ScrollBar bar, int code, int pos) {
       }
       SetTop(static_cast<int32_t>(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX)));
       return;
-    default: return;
+    default:
+      return;
   }
   t = std::clamp<int64_t>(t, 1, std::max(count, 1));
   SetTop(static_cast<int32_t>(t));

@@ -20,7 +20,9 @@ Records& Log() {
   return records;
 }
 
-std::string Cut(const std::string& text, size_t max) { return text.size() > max ? text.substr(0, max) : text; }
+std::string Cut(const std::string& text, size_t max) {
+  return text.size() > max ? text.substr(0, max) : text;
+}
 
 // Runs the dialog (or takes a preset answer) with HelpMode 0, and records it.
 int RunKitDialog(KitDialog& dialog, const std::string& text) {
@@ -40,7 +42,8 @@ int RunKitDialog(KitDialog& dialog, const std::string& text) {
   }
   rec.caption = dialog.Title();
   if (rec.caption.empty()) {
-    if (const DialogTemplate* t = FindDialogTemplate(dialog.TemplateName()); t && t->caption) rec.caption = t->caption;
+    if (const DialogTemplate* t = FindDialogTemplate(dialog.TemplateName()); t && t->caption)
+      rec.caption = t->caption;
   }
   rec.answer = answer;
   r.last = rec;

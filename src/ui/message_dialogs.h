@@ -12,8 +12,8 @@ namespace csk {
 
 // Control numbers of MSGDLG and QUERYDLG.
 constexpr int kMsgFrame = 100;
-constexpr int kMsgIcon = 500;       // CSKI in MSGDLG, QUESMARK in QUERYDLG
-constexpr int kMsgHandIcon = 501;   // HANDUP
+constexpr int kMsgIcon = 500;      // CSKI in MSGDLG, QUESMARK in QUERYDLG
+constexpr int kMsgHandIcon = 501;  // HANDUP
 constexpr int kMsgText = 201;
 constexpr int kMsgContinue = 2;
 constexpr int kQueryYes = 1;
@@ -55,7 +55,7 @@ struct KitDialogRecord {
   std::string text;          // as shown (after cutting)
   std::string caption;
   int helpModeWhileShown = -1;
-  int answer = 0;            // the closing number
+  int answer = 0;  // the closing number
 };
 KitDialogRecord LastKitDialog();
 int KitDialogCount();

@@ -70,7 +70,8 @@ void OverwriteEdit::TypeOver() {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     plain += text[i];
   }
-  if (start < 0 || static_cast<size_t>(start) >= plain.size() || plain[static_cast<size_t>(start)] == '\n') return;
+  if (start < 0 || static_cast<size_t>(start) >= plain.size() || plain[static_cast<size_t>(start)] == '\n')
+    return;
   edit.SetSelection(start, start + 1);
   edit.ReplaceSelection("");
 }

@@ -53,7 +53,8 @@ bool SpeedBar::OnButtonMouse(SpeedButton& b, uint32_t msg) {
       if (Window* owner = Parent()) owner->SendCommand(b.command);
       return false;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -9,7 +9,9 @@
 namespace csk {
 namespace {
 
-std::string Cut(const std::string& text, size_t max) { return text.size() > max ? text.substr(0, max) : text; }
+std::string Cut(const std::string& text, size_t max) {
+  return text.size() > max ? text.substr(0, max) : text;
+}
 
 // The gauge's own rectangle with its bevel, and the scale and labels below it.
 Rect GaugeArea(const Rect& g) { return Rect{g.left - 4, g.top - 4, g.right + 8, g.bottom + 34}; }

@@ -50,9 +50,12 @@ struct Bars : ::testing::Test {
       int command, face;
       const char* hint;
       int gap;
-    } buttons[] = {{111, 1413, "Select files for Zip, etc.", 0}, {107, 1414, "Copy, move, or delete marked files.", 0},
-                   {106, 1404, "Clear all marks (tags) from files.", 0}, {110, 1410, "View contents of log window", 0},
-                   {108, 1408, "Activate CSK help system.", 55},        {109, 1409, "Halt CSK.", 5}};
+    } buttons[] = {{111, 1413, "Select files for Zip, etc.", 0},
+                   {107, 1414, "Copy, move, or delete marked files.", 0},
+                   {106, 1404, "Clear all marks (tags) from files.", 0},
+                   {110, 1410, "View contents of log window", 0},
+                   {108, 1408, "Activate CSK help system.", 55},
+                   {109, 1409, "Halt CSK.", 5}};
     for (const Button& b : buttons) ASSERT_TRUE(AddSpeedButton(bar, b.command, b.face, b.hint, b.gap));
     bar.Move(MakeRect(0, -1, 521, bar.BarHeight()));
     pane.Move(MakeRect(-1, 160, 260, pane.PaneHeight() + 1));

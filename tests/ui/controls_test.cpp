@@ -106,7 +106,8 @@ TEST_F(DialogFixture, PictureButtonsAre63By39AndShowTheirFaces) {
   shot = test::Shot(go);
   EXPECT_EQ(d.Button(test::kGoButton)->State(), ButtonState::kPressed);
   for (int y = 0; y < 38; y += 3) {
-    for (int x = 0; x < 62; x += 3) EXPECT_EQ(test::PixelOf(shot, x + 1, y + 1), normal.Pixel(x, y)) << x << "," << y;
+    for (int x = 0; x < 62; x += 3)
+      EXPECT_EQ(test::PixelOf(shot, x + 1, y + 1), normal.Pixel(x, y)) << x << "," << y;
   }
   test::Release(go);
 }
@@ -160,7 +161,8 @@ TEST_F(DialogFixture, OverwriteReplacesTheNextCharacterExceptForTheFullStop) {
         QTest::keyClicks(W(c.id), QString(QChar(*p)));
       }
     }
-    EXPECT_EQ(edit.GetText(), c.expected) << c.text << " + " << c.typed << (c.overwrite ? " over" : " insert");
+    EXPECT_EQ(edit.GetText(), c.expected)
+        << c.text << " + " << c.typed << (c.overwrite ? " over" : " insert");
   }
 }
 
@@ -168,7 +170,9 @@ TEST_F(DialogFixture, InsertTogglesTheCaretBetweenALineAndACharacterWideBlock) {
   Control edit = d.Item(test::kEditOne);
   edit.Focus();
   auto* line = static_cast<QLineEdit*>(W(test::kEditOne));
-  const auto caret = [line]() { return line->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, line); };
+  const auto caret = [line]() {
+    return line->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, line);
+  };
   EXPECT_EQ(caret(), 2);
   QTest::keyClick(line, Qt::Key_Insert);
   EXPECT_TRUE(d.Edit(test::kEditOne)->Overwrite());

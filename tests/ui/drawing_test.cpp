@@ -1,11 +1,11 @@
 // Pixels of the gauge and of the panels, drawn on a memory image; and the dialogs' colours.
 #include <gtest/gtest.h>
 
+#include "resources/kit_resources.h"
 #include "ui/gauge.h"
 #include "ui/kit_colors.h"
 #include "ui/kit_dialog.h"
 #include "ui/panel.h"
-#include "resources/kit_resources.h"
 #include "ui_test_support.h"
 
 namespace csk {
@@ -72,7 +72,8 @@ TEST(Gauge, FillScaleAndLabelsAtZeroThirtySevenAndHundred) {
     }
     EXPECT_EQ(img.Pixel(kX + 12, scaleY + 5), kTeal) << "no tick between the quarters";
     // Labels below the scale, in black.
-    EXPECT_TRUE(RowHas(img, scaleY + 15, kX - 3, kX + 3, kBlack) || RowHas(img, scaleY + 14, kX - 3, kX + 3, kBlack));
+    EXPECT_TRUE(RowHas(img, scaleY + 15, kX - 3, kX + 3, kBlack) ||
+                RowHas(img, scaleY + 14, kX - 3, kX + 3, kBlack));
   }
 }
 
@@ -111,25 +112,26 @@ TEST(Panel, EdgesOfBothKindsOnBothDisplays) {
     int x, y;
     Color expected;
   } cases[] = {
-      {PanelKind::kRaised, true, -1, -1, kWhite},    {PanelKind::kRaised, true, W - 3, -1, kWhite},
-      {PanelKind::kRaised, true, 0, H - 1, kWhite},  {PanelKind::kRaised, true, 5, H - 1, kGray},
-      {PanelKind::kRaised, true, W, H, kGray},       {PanelKind::kRaised, true, -1, H + 1, kGray},
-      {PanelKind::kRaised, true, W - 2, 5, kGray},   {PanelKind::kRaised, true, W, -1, kGray},   {PanelKind::kRaised, true, 5, 5, kTeal},
-      {PanelKind::kRaised, true, -2, 5, kTeal},      {PanelKind::kRaised, true, 5, H + 2, kTeal},
-      {PanelKind::kSunken, true, -1, -1, kGray},     {PanelKind::kSunken, true, 5, 1, kGray},
-      {PanelKind::kSunken, true, 1, 5, kGray},       {PanelKind::kSunken, true, 5, H - 1, kWhite},
-      {PanelKind::kSunken, true, W, H, kWhite},      {PanelKind::kSunken, true, W - 1, 5, kWhite},
-      {PanelKind::kSunken, true, 5, 5, kTeal},       {PanelKind::kSunken, true, W + 1, 5, kTeal},
-      {PanelKind::kRaised, false, 0, 0, kBlack},     {PanelKind::kRaised, false, W - 1, H - 1, kBlack},
-      {PanelKind::kRaised, false, -1, -1, kTeal},    {PanelKind::kRaised, false, 5, 5, kTeal},
-      {PanelKind::kSunken, false, 0, 5, kBlack},     {PanelKind::kSunken, false, W, H, kTeal},
+      {PanelKind::kRaised, true, -1, -1, kWhite},        {PanelKind::kRaised, true, W - 3, -1, kWhite},
+      {PanelKind::kRaised, true, 0, H - 1, kWhite},      {PanelKind::kRaised, true, 5, H - 1, kGray},
+      {PanelKind::kRaised, true, W, H, kGray},           {PanelKind::kRaised, true, -1, H + 1, kGray},
+      {PanelKind::kRaised, true, W - 2, 5, kGray},       {PanelKind::kRaised, true, W, -1, kGray},
+      {PanelKind::kRaised, true, 5, 5, kTeal},           {PanelKind::kRaised, true, -2, 5, kTeal},
+      {PanelKind::kRaised, true, 5, H + 2, kTeal},       {PanelKind::kSunken, true, -1, -1, kGray},
+      {PanelKind::kSunken, true, 5, 1, kGray},           {PanelKind::kSunken, true, 1, 5, kGray},
+      {PanelKind::kSunken, true, 5, H - 1, kWhite},      {PanelKind::kSunken, true, W, H, kWhite},
+      {PanelKind::kSunken, true, W - 1, 5, kWhite},      {PanelKind::kSunken, true, 5, 5, kTeal},
+      {PanelKind::kSunken, true, W + 1, 5, kTeal},       {PanelKind::kRaised, false, 0, 0, kBlack},
+      {PanelKind::kRaised, false, W - 1, H - 1, kBlack}, {PanelKind::kRaised, false, -1, -1, kTeal},
+      {PanelKind::kRaised, false, 5, 5, kTeal},          {PanelKind::kSunken, false, 0, 5, kBlack},
+      {PanelKind::kSunken, false, W, H, kTeal},
   };
   for (const Case& c : cases) {
     MemoryImage img(80, 50, kTeal);
     DrawPanel(img.GetCanvas(), 10, 10, W, H, c.kind, c.colour);
     EXPECT_EQ(img.Pixel(10 + c.x, 10 + c.y), c.expected)
-        << (c.kind == PanelKind::kRaised ? "raised" : "sunken") << (c.colour ? " colour" : " mono") << " at " << c.x
-        << "," << c.y;
+        << (c.kind == PanelKind::kRaised ? "raised" : "sunken") << (c.colour ? " colour" : " mono") << " at "
+        << c.x << "," << c.y;
   }
 }
 
@@ -150,10 +152,14 @@ TEST(DialogColours, ListsButtonsAndStaticsAreGrayFileDialogListsAndEditsKeepTheS
     int id;
     bool gray;
   } cases[] = {
-      {ControlKind::kListBox, 500, true},           {ControlKind::kListBox, kFileTypeListId, false},
-      {ControlKind::kListBox, kDirectoryListId, false}, {ControlKind::kStatic, 1, true},
-      {ControlKind::kPushButton, 1, true},          {ControlKind::kCheckBox, 1, true},
-      {ControlKind::kEdit, 1, false},               {ControlKind::kComboBox, 1, false},
+      {ControlKind::kListBox, 500, true},
+      {ControlKind::kListBox, kFileTypeListId, false},
+      {ControlKind::kListBox, kDirectoryListId, false},
+      {ControlKind::kStatic, 1, true},
+      {ControlKind::kPushButton, 1, true},
+      {ControlKind::kCheckBox, 1, true},
+      {ControlKind::kEdit, 1, false},
+      {ControlKind::kComboBox, 1, false},
   };
   for (const Case& c : cases) {
     const ControlColors colors = ColorsForControl(c.kind, c.id);

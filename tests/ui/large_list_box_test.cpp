@@ -1,5 +1,7 @@
 // The large list box: scroll scaling, keys, mouse capture and drag scrolling, the header row, the
 // notifications and the data transfer, on a real child window.
+#include "ui/large_list_box.h"
+
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -7,7 +9,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/large_list_box.h"
 #include "ui_test_support.h"
 
 namespace csk {
@@ -114,8 +115,8 @@ TEST_F(ListFixture, VerticalScaleAndRangeFollowTheCount) {
   Make(0, 10);
   struct Case {
     int32_t count, scale, range;
-  } cases[] = {{5, 1, 1}, {10, 1, 10}, {32767, 1, 32767}, {40000, 2, 20000}, {100000, 6, 16666},
-               {2147483647, 131070, 16384}};
+  } cases[] = {{5, 1, 1},         {10, 1, 10},        {32767, 1, 32767},
+               {40000, 2, 20000}, {100000, 6, 16666}, {2147483647, 131070, 16384}};
   for (const Case& c : cases) {
     list->SetCount(c.count);
     EXPECT_EQ(list->scale, c.scale) << c.count;
@@ -153,9 +154,9 @@ TEST_F(ListFixture, KeysMoveTheCurrentItemAndNotifyOnlyChanges) {
     Qt::Key key;
     int32_t expected;
   } cases[] = {
-      {0, 5, 1, Qt::Key_Home, 1},      {0, 5, 1, Qt::Key_Up, 1},         {0, 5, 1, Qt::Key_End, 1},
-      {50, 5, 1, Qt::Key_Up, 1},       {50, 5, 50, Qt::Key_Down, 50},    {50, 5, 10, Qt::Key_Down, 11},
-      {50, 5, 10, Qt::Key_Up, 9},      {50, 5, 10, Qt::Key_End, 50},     {50, 5, 10, Qt::Key_Home, 1},
+      {0, 5, 1, Qt::Key_Home, 1},        {0, 5, 1, Qt::Key_Up, 1},       {0, 5, 1, Qt::Key_End, 1},
+      {50, 5, 1, Qt::Key_Up, 1},         {50, 5, 50, Qt::Key_Down, 50},  {50, 5, 10, Qt::Key_Down, 11},
+      {50, 5, 10, Qt::Key_Up, 9},        {50, 5, 10, Qt::Key_End, 50},   {50, 5, 10, Qt::Key_Home, 1},
       {50, 5, 10, Qt::Key_PageDown, 14}, {50, 5, 10, Qt::Key_PageUp, 6}, {50, 5, 3, Qt::Key_PageUp, 1},
       {50, 5, 48, Qt::Key_PageDown, 50}, {50, 1, 10, Qt::Key_PageUp, 9}, {50, 1, 10, Qt::Key_PageDown, 11},
   };
