@@ -282,12 +282,71 @@ uint16_t Engine::ReadCentralHeader(CentralFields& central, char* name, uint8_t& 
                                name, nameSize, comment, extra);
 }
 
+bool EntryPool::NewBlock(EngineMemory& memory) {
+  uint32_t slot = 0;
+  while (slot < slots_ && blocks_[slot].bytes) ++slot;
+  if (slot == slots_ && slots_ == capacity_) {
+    // Block numbers are 16 bits (0 stands for none): 65535 blocks hold far more than an EntryList can.
+    if (capacity_ == 0xFFFF) return false;
+    uint32_t grown = capacity_ ? capacity_ * 2 : 16;
+    if (grown > 0xFFFF) grown = 0xFFFF;
+    auto* table = static_cast<Block*>(memory.Allocate(grown * sizeof(Block)));
+    if (!table) return false;
+    if (slots_) std::memcpy(static_cast<void*>(table), blocks_, slots_ * sizeof(Block));
+    memory.Release(blocks_);
+    blocks_ = table;
+    capacity_ = grown;
+  }
+  auto* bytes = static_cast<uint8_t*>(memory.Allocate(kBlockSize));
+  if (!bytes) {
+    if (blocksInUse_ == 0) {  // nothing to keep the table for
+      memory.Release(blocks_);
+      blocks_ = nullptr;
+      slots_ = capacity_ = 0;
+    }
+    return false;
+  }
+  if (slot == slots_) ++slots_;
+  blocks_[slot] = Block{bytes, 0, 0};
+  current_ = static_cast<uint16_t>(slot + 1);
+  ++blocksInUse_;
+  return true;
+}
+
+void* EntryPool::Take(EngineMemory& memory, size_t bytes, uint16_t& block) {
+  if (bytes > kBlockSize) return nullptr;
+  if (current_ == 0 || kBlockSize - blocks_[current_ - 1].used < bytes) {
+    if (!NewBlock(memory)) return nullptr;
+  }
+  Block& b = blocks_[current_ - 1];
+  void* p = b.bytes + b.used;
+  b.used += static_cast<uint32_t>(bytes);
+  ++b.live;
+  block = current_;
+  return p;
+}
+
+void EntryPool::Give(EngineMemory& memory, uint16_t block) {
+  Block& b = blocks_[block - 1];
+  if (--b.live != 0) return;
+  memory.Release(b.bytes);
+  b = Block{};
+  if (current_ == block) current_ = 0;
+  while (slots_ > 0 && !blocks_[slots_ - 1].bytes) --slots_;
+  if (--blocksInUse_ == 0) {
+    memory.Release(blocks_);
+    blocks_ = nullptr;
+    slots_ = capacity_ = 0;
+  }
+}
+
 void Engine::ReleaseEntry(ZipEntry* entry) {
   if (!entry) return;
   memory.Release(entry->comment);
   memory.Release(entry->extra);
+  uint16_t block = entry->poolBlock;
   entry->~ZipEntry();
-  memory.Release(entry);
+  entryPool.Give(memory, block);
 }
 
 void Engine::FreeEntryList(EntryList& list) {
@@ -303,13 +362,17 @@ void Engine::FreeEntryList(EntryList& list) {
 bool Engine::AppendEntry(EntryList& list, const CentralFields& central, std::string_view name, uint8_t* comment,
                          uint8_t* extra) {
   size_t n = name.size() < kMaxNameLength ? name.size() : kMaxNameLength;
-  void* block = list.count < kMaxEntries ? memory.Allocate(sizeof(ZipEntry) + n + 1) : nullptr;
+  // The entry, its name and a zero byte, rounded up so that the next entry cut from the block is aligned.
+  size_t bytes = (sizeof(ZipEntry) + n + 1 + alignof(ZipEntry) - 1) / alignof(ZipEntry) * alignof(ZipEntry);
+  uint16_t poolBlock = 0;
+  void* block = list.count < kMaxEntries ? entryPool.Take(memory, bytes, poolBlock) : nullptr;
   if (!block) {
     memory.Release(comment);
     memory.Release(extra);
     return false;
   }
   ZipEntry* entry = new (block) ZipEntry;
+  entry->poolBlock = poolBlock;
   entry->central = central;
   entry->name = reinterpret_cast<char*>(entry + 1);
   std::memcpy(entry->name, name.data(), n);

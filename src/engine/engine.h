@@ -101,6 +101,7 @@ class Engine {
 
   // --- State ------------------------------------------------------------------------------------------
   EngineMemory memory;  // every engine allocation comes from here
+  EntryPool entryPool;  // the memory of every entry list's entries (from memory)
   uint16_t lastError = 0;
   uint16_t options = kInitialOptions;
   EngineCallbacks callbacks;

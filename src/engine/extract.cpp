@@ -138,8 +138,11 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   // header and, for a member small enough, its name, extra field and all of its data (the local extra field
   // may be somewhat longer than the central one); a larger member's data is read from its start afterwards.
   uint64_t fieldsAt = static_cast<uint64_t>(member.LocalOffset()) + kSignatureSize;
+  // The read always covers the part of the local name that is read (79 characters), so that it comes up
+  // short only where the file ends.
   uint64_t guess = static_cast<uint64_t>(kLocalFieldsSize) + member.NameLength() + member.ExtraLength() +
                    kLocalExtraSlack + member.CompressedSize();
+  if (guess < kLocalFieldsSize + kMaxNameLength) guess = kLocalFieldsSize + kMaxNameLength;
   uint32_t want = guess < kExtractReadBlock ? static_cast<uint32_t>(guess) : kExtractReadBlock;
   uint32_t got = 0;
   lastError = fieldsAt > 0xFFFFFFFFu ? kDosReadError : DosSeek(archive, static_cast<uint32_t>(fieldsAt));
