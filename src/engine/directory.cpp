@@ -1,5 +1,6 @@
 // Reading an archive's directory: opening the current archive, the backward search for the end record,
-// the archive comment, and the walk over the central headers into an EntryList.
+// the archive comment, the buffered walk over the central headers into an EntryList, and the pool of blocks
+// that entries are cut from.
 #include "engine/directory.h"
 
 #include <cstring>
