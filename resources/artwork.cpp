@@ -299,12 +299,12 @@ const char* LabelOf(int id) {
 }
 
 Font LabelFont() {
-  FontSpec spec;
-  spec.height = -10;
-  spec.weight = 700;
-  spec.quality = 2;  // no smoothing: the label stays in palette colours
-  spec.faceName = "DejaVu Sans";
-  return CreateFontFrom(spec);
+  FontSpec face;
+  face.height = -10;
+  face.weight = 700;
+  face.quality = 2;  // no smoothing: the label stays in palette colours
+  face.faceName = "DejaVu Sans";
+  return CreateFontFrom(face);
 }
 
 // A face: the raised button, its picture and its label; the focused face has a double border and a

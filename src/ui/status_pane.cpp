@@ -9,12 +9,12 @@ StatusPane::StatusPane(Window* owner, const std::string& defaultText)
     : Window(owner), defaultText_(defaultText.substr(0, kMaxPaneDefaultText)) {
   Attr().style = kWsChild | kWsVisible | kWsBorder;
   // A bold copy of the variable-width text font.
-  FontSpec spec;
-  spec.height = -12;
-  spec.weight = 700;
-  spec.pitchAndFamily = kVariablePitch;
-  spec.faceName = StockFont(StockObject::kAnsiVarFont).FaceName();
-  font_ = CreateFontFrom(spec);
+  FontSpec face;
+  face.height = -12;
+  face.weight = 700;
+  face.pitchAndFamily = kVariablePitch;
+  face.faceName = StockFont(StockObject::kAnsiVarFont).FaceName();
+  font_ = CreateFontFrom(face);
   SetBackground(SolidBrush(Rgb(192, 192, 192)));
 }
 
