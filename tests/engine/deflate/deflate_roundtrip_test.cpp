@@ -31,6 +31,10 @@ const std::vector<Sample>& Samples() {
     s->push_back({"text-16384", SampleText(16384, 4)});
     s->push_back({"text-150000", SampleText(150000, 5)});
     s->push_back({"zeros-100000", Bytes(100000, 0)});
+    // Two letters at random: few distinct hashes, so long chains that the level's chain limit cuts.
+    Bytes ab = RandomBytes(100000, 12);
+    for (auto& c : ab) c = (c & 1) ? 'a' : 'b';
+    s->push_back({"two-letters-100000", ab});
     s->push_back({"repetitive-120000", Repetitive(120000)});
     // The mixed sample's code-length trees exceed 7 levels in several blocks, so the length limit is used.
     s->push_back({"mixed-300000", MixedData(300000, 6)});
