@@ -74,6 +74,17 @@ inline uint64_t Load64(const uint8_t* p) {
   return v;
 }
 
+// The hash of position p. It is defined as a running value: start from the bytes at 0 and 1, then for each
+// position p mix in the 16-bit little-endian value of the bytes at p + 2 and p + 3 (value = ((value << 5) XOR
+// that) AND 0x3FFF). Three steps shift anything older out of the 14 bits, so for p >= 1 the value depends only
+// on the bytes p..p+3 and is computed here from them directly, which lets consecutive insertions overlap. (At
+// p = 0 the running value differs, but position 0 is stored as the empty link 0 in any case.)
+inline unsigned HashAt(const uint8_t* p) {
+  uint32_t x = Load32(p);
+  return ((x << (2 * kHashShift)) ^ ((x >> (8 - kHashShift)) & (0x1FFu << kHashShift)) ^ (x >> 16)) & kHashMask;
+}
+static_assert(kHashShift == 5 && kHashBits == 14, "HashAt unrolls the running hash for these values");
+
 // Number of equal leading bytes of a and b, at most kMaxMatch.
 inline unsigned CommonLength(const uint8_t* a, const uint8_t* b) {
   unsigned n = 0;
@@ -237,13 +248,11 @@ EncodeResult Deflater::Run() {
   trees_.InitTrees(level_, &io_.writeOut);
 
   // Start the matcher.
-  unsigned hashValue = 0;
   position_ = 0;
   blockStart_ = 0;
   lookahead_ = ReadSource(window_, kWindowHalf);
   if (error_ == 0 && !sourceEnd_) {
     while (lookahead_ < kMinLookahead && !sourceEnd_ && error_ == 0) FillWindow();
-    hashValue = ((static_cast<unsigned>(window_[0]) << kHashShift) ^ window_[1]) & kHashMask;
   }
 
   const uint8_t* const window = window_;
@@ -253,13 +262,12 @@ EncodeResult Deflater::Run() {
   const unsigned lazyLimit = params_.lazyLimit;
   const unsigned chainLimit = params_.chainLimit;
 
-  // The hash of position p mixes the bytes at p + 2 and p + 3 into the running value of p - 1; chains link
-  // each position to the previous one with the same hash.
+  // Chains link each position to the previous one with the same hash.
   auto insertString = [&](unsigned p) {
-    hashValue = ((hashValue << kHashShift) ^ (window[p + 2] | (window[p + 3] << 8))) & kHashMask;
-    unsigned head = hashHead[hashValue];
+    unsigned hash = HashAt(window + p);
+    unsigned head = hashHead[hash];
     chainPrev[p & kHashMask] = static_cast<uint16_t>(head);
-    hashHead[hashValue] = static_cast<uint16_t>(p);
+    hashHead[hash] = static_cast<uint16_t>(p);
     return head;
   };
 

@@ -429,24 +429,30 @@ void DeflateTrees::SendAllTrees(int lcodes, int dcodes, int blcodes) {
   SendTree(t_->distanceTree, dcodes - 1);
 }
 
-// Sends the block's symbols with the given codes, then the end-of-block code.
+// Sends the block's symbols with the given codes, then the end-of-block code. A match goes out as two values:
+// length code with its extra bits, then distance code with its extra bits (at most 20 and 28 bits).
 void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
+  for (unsigned lc = 0; lc < 256; ++lc) {
+    unsigned code = t_->lengthCode[lc];
+    const TreeNode& node = ltree[code + kEndOfBlock + 1];
+    t_->lengthBits[lc] = node.code | ((lc - t_->baseLength[code]) << node.len);
+    t_->lengthBitCount[lc] = static_cast<uint8_t>(node.len + kExtraLengthBits[code]);
+  }
   unsigned dx = 0;
   unsigned fx = 0;
   unsigned flag = 0;
+  // Entry: bitCount_ < 32, so each SendBits of up to 32 bits fits the 64-bit buffer.
   for (unsigned lx = 0; lx < symbolCount_ && error_ == 0; ++lx) {
     if ((lx & 7) == 0) flag = flags_[fx++];
     unsigned lc = symbols_[lx];
     if ((flag & 1) == 0) {
-      SendCode(static_cast<int>(lc), ltree);
+      SendBits(ltree[lc].code, ltree[lc].len);
     } else {
-      unsigned code = t_->lengthCode[lc];
-      SendCode(static_cast<int>(code) + kEndOfBlock + 1, ltree);
-      if (unsigned extra = kExtraLengthBits[code]) SendBits(lc - t_->baseLength[code], extra);
+      SendBits(t_->lengthBits[lc], t_->lengthBitCount[lc]);
       unsigned dist = distances_[dx++];
-      code = DistanceCode(dist);
-      SendCode(static_cast<int>(code), dtree);
-      if (unsigned extra = kExtraDistanceBits[code]) SendBits(dist - t_->baseDistance[code], extra);
+      unsigned code = DistanceCode(dist);
+      const TreeNode& node = dtree[code];
+      SendBits(node.code | ((dist - t_->baseDistance[code]) << node.len), node.len + kExtraDistanceBits[code]);
     }
     flag >>= 1;
   }
@@ -489,18 +495,6 @@ uint32_t DeflateTrees::FlushBlock(const uint8_t* data, int32_t storedLength, boo
 }
 
 // Bit output. Invariant between calls: bitCount_ < 32, and out_ has room for at least 4 more bytes.
-
-void DeflateTrees::EmitWord() {
-  uint32_t w = static_cast<uint32_t>(bitBuffer_);
-  out_[outCount_] = static_cast<uint8_t>(w);
-  out_[outCount_ + 1] = static_cast<uint8_t>(w >> 8);
-  out_[outCount_ + 2] = static_cast<uint8_t>(w >> 16);
-  out_[outCount_ + 3] = static_cast<uint8_t>(w >> 24);
-  outCount_ += 4;
-  bitBuffer_ >>= 32;
-  bitCount_ -= 32;
-  if (outCount_ + 4 > kOutBufferSize) WriteOutBuffer();
-}
 
 void DeflateTrees::EmitByte(uint8_t b) {
   out_[outCount_++] = b;

@@ -59,6 +59,9 @@ struct TreeTables {
   uint8_t distanceCode[512];           // distance - 1 below 256, then 256 + (distance - 1) / 128
   uint16_t baseLength[kLengthCodes];   // first length - 3 of each length code
   uint16_t baseDistance[kDistanceCodes];  // first distance - 1 of each distance code
+  // While a block is sent: per length - 3, its length code and extra bits as one value, and the bit count.
+  uint32_t lengthBits[256];
+  uint8_t lengthBitCount[256];
 };
 
 class DeflateTrees {
@@ -137,7 +140,18 @@ class DeflateTrees {
     if (bitCount_ >= 32) EmitWord();
   }
   void SendCode(int symbol, const TreeNode* tree) { SendBits(tree[symbol].code, tree[symbol].len); }
-  void EmitWord();
+  void EmitWord() {
+    uint32_t w = static_cast<uint32_t>(bitBuffer_);
+    uint8_t* o = out_ + outCount_;
+    o[0] = static_cast<uint8_t>(w);
+    o[1] = static_cast<uint8_t>(w >> 8);
+    o[2] = static_cast<uint8_t>(w >> 16);
+    o[3] = static_cast<uint8_t>(w >> 24);
+    outCount_ += 4;
+    bitBuffer_ >>= 32;
+    bitCount_ -= 32;
+    if (outCount_ + 4 > kOutBufferSize) WriteOutBuffer();
+  }
   void EmitByte(uint8_t b);
   void WriteOutBuffer();
   void WindUp();
