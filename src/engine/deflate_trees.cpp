@@ -1,8 +1,8 @@
 // Deflate block writer: symbol recording, Huffman tree construction with a length limit, block choice and the
 // bit output of RFC 1951.
 //
-// A block's symbols are kept in three buffers: one byte per symbol (a literal, or a match length - 3), one
-// 16-bit distance - 1 per match, and one flag bit per symbol telling the two apart. At the block's end the
+// A block's symbols are kept in two buffers: one 16-bit entry per symbol (a literal, or 256 + match length
+// - 3) and one 16-bit distance - 1 per match. At the block's end the
 // literal/length and distance trees are built from the frequencies, the code-length tree from the run-length
 // coded lengths of those two, and the block is priced three ways (stored, fixed, dynamic); the cheapest is
 // written. Ties go to stored, then to fixed. Prices are exact bit counts, so the member's compressed length is
@@ -33,7 +33,6 @@ constexpr int kRepeatZero3 = 17;     // 3-10 zero lengths (3 extra bits)
 constexpr int kRepeatZero11 = 18;    // 11-138 zero lengths (7 extra bits)
 
 static_assert(kHeapSize == 573);
-static_assert(kFlagBufferSize * 8 >= kSymbolBufferSize);
 
 unsigned ReverseBits(unsigned code, int length) {
   unsigned r = 0;
@@ -50,12 +49,10 @@ bool DeflateTrees::Allocate(EngineMemory& memory) {
   if (!tables_.Reset(memory, 1, true)) return false;
   if (!symbolBuffer_.Reset(memory, kSymbolBufferSize, true)) return false;
   if (!distanceBuffer_.Reset(memory, kDistanceBufferSize, true)) return false;
-  if (!flagBuffer_.Reset(memory, kFlagBufferSize, true)) return false;
   if (!outBuffer_.Reset(memory, kOutBufferSize, true)) return false;
   t_ = tables_.get();
   symbols_ = symbolBuffer_.get();
   distances_ = distanceBuffer_.get();
-  flags_ = flagBuffer_.get();
   out_ = outBuffer_.get();
   return true;
 }
@@ -126,9 +123,6 @@ void DeflateTrees::StartBlock() {
   staticLength_ = 0;
   symbolCount_ = 0;
   matchCount_ = 0;
-  flagCount_ = 0;
-  flagByte_ = 0;
-  flagBit_ = 1;
 }
 
 // The block is cut short when, at a multiple of 4096 symbols, it compresses well (a rough estimate below half
@@ -438,29 +432,55 @@ void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
     t_->lengthBits[lc] = node.code | ((lc - t_->baseLength[code]) << node.len);
     t_->lengthBitCount[lc] = static_cast<uint8_t>(node.len + kExtraLengthBits[code]);
   }
+  // The bit writer's state lives in locals here (stores into the output buffer could otherwise alias it).
+  // Entry and after every put: count < 32, so a put of up to 32 bits fits the 64-bit buffer.
+  uint64_t buffer = bitBuffer_;
+  unsigned count = bitCount_;
+  uint32_t outCount = outCount_;
+  uint8_t* const out = out_;
+  bool failed = false;
+  auto put = [&](uint32_t value, unsigned length) {
+    buffer |= static_cast<uint64_t>(value) << count;
+    count += length;
+    if (count < 32) return;
+    uint32_t w = static_cast<uint32_t>(buffer);
+    out[outCount] = static_cast<uint8_t>(w);
+    out[outCount + 1] = static_cast<uint8_t>(w >> 8);
+    out[outCount + 2] = static_cast<uint8_t>(w >> 16);
+    out[outCount + 3] = static_cast<uint8_t>(w >> 24);
+    outCount += 4;
+    buffer >>= 32;
+    count -= 32;
+    if (outCount + 4 > kOutBufferSize) {
+      outCount_ = outCount;
+      WriteOutBuffer();
+      outCount = 0;
+      failed = error_ != 0;
+    }
+  };
+
   unsigned dx = 0;
-  unsigned fx = 0;
-  unsigned flag = 0;
-  // Entry: bitCount_ < 32, so each SendBits of up to 32 bits fits the 64-bit buffer.
-  for (unsigned lx = 0; lx < symbolCount_ && error_ == 0; ++lx) {
-    if ((lx & 7) == 0) flag = flags_[fx++];
-    unsigned lc = symbols_[lx];
-    if ((flag & 1) == 0) {
-      SendBits(ltree[lc].code, ltree[lc].len);
+  const unsigned symbolCount = error_ != 0 ? 0 : symbolCount_;
+  for (unsigned lx = 0; lx < symbolCount && !failed; ++lx) {
+    unsigned sym = symbols_[lx];
+    if (sym < kMatchSymbol) {
+      put(ltree[sym].code, ltree[sym].len);
     } else {
-      SendBits(t_->lengthBits[lc], t_->lengthBitCount[lc]);
+      unsigned lc = sym - kMatchSymbol;
+      put(t_->lengthBits[lc], t_->lengthBitCount[lc]);
       unsigned dist = distances_[dx++];
       unsigned code = DistanceCode(dist);
       const TreeNode& node = dtree[code];
-      SendBits(node.code | ((dist - t_->baseDistance[code]) << node.len), node.len + kExtraDistanceBits[code]);
+      put(node.code | ((dist - t_->baseDistance[code]) << node.len), node.len + kExtraDistanceBits[code]);
     }
-    flag >>= 1;
   }
+  bitBuffer_ = buffer;
+  bitCount_ = count;
+  outCount_ = outCount;
   SendCode(kEndOfBlock, ltree);
 }
 
 uint32_t DeflateTrees::FlushBlock(const uint8_t* data, int32_t storedLength, bool last) {
-  flags_[flagCount_] = flagByte_;
   if (textFlag_ == 2) SetTextFlag();
 
   BuildTree(literalDesc_);

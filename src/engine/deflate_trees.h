@@ -22,7 +22,7 @@ constexpr int kMaxCodeLengthBits = 7;               // longest code-length code
 constexpr int kEndOfBlock = 256;
 constexpr int kSymbolBufferSize = 16384;  // symbols one block can record (a block ends at one fewer)
 constexpr int kDistanceBufferSize = 16384;
-constexpr int kFlagBufferSize = kSymbolBufferSize / 8;  // one bit per symbol: 1 for a match
+constexpr unsigned kMatchSymbol = 256;    // symbol buffer entries from here on are matches: 256 + length - 3
 constexpr uint32_t kOutBufferSize = 8193;               // bit output is written out in pieces of this size
 
 // One node of a code tree. Leaves are the symbols 0..elems-1, inner nodes are numbered upwards from elems.
@@ -86,11 +86,10 @@ class DeflateTrees {
   bool TallyMatch(unsigned distance, unsigned length, int32_t inputSize) {
     unsigned dist = distance - 1;
     unsigned lc = length - 3;
-    symbols_[symbolCount_] = static_cast<uint8_t>(lc);
+    symbols_[symbolCount_] = static_cast<uint16_t>(kMatchSymbol + lc);
     distances_[matchCount_++] = static_cast<uint16_t>(dist);
     ++t_->literalTree[kEndOfBlock + 1 + t_->lengthCode[lc]].freq;
     ++t_->distanceTree[DistanceCode(dist)].freq;
-    flagByte_ |= flagBit_;
     return NextSymbol(inputSize);
   }
 
@@ -110,12 +109,6 @@ class DeflateTrees {
   }
   bool NextSymbol(int32_t inputSize) {
     ++symbolCount_;
-    flagBit_ = static_cast<uint8_t>(flagBit_ << 1);
-    if ((symbolCount_ & 7) == 0) {
-      flags_[flagCount_++] = flagByte_;
-      flagByte_ = 0;
-      flagBit_ = 1;
-    }
     if (level_ > 2 && (symbolCount_ & 0xFFF) == 0 && EarlyEnd(inputSize)) return true;
     return symbolCount_ == kSymbolBufferSize - 1 || matchCount_ == kDistanceBufferSize;
   }
@@ -159,15 +152,15 @@ class DeflateTrees {
   void Write(const uint8_t* bytes, uint32_t n);
 
   EngineArray<TreeTables> tables_;
-  EngineArray<uint8_t> symbolBuffer_;
+  // The block's symbols in order: a literal byte, or kMatchSymbol + length - 3 with its distance - 1 in the
+  // distance buffer. (16-bit entries: the stores cannot alias the writer's own counters.)
+  EngineArray<uint16_t> symbolBuffer_;
   EngineArray<uint16_t> distanceBuffer_;
-  EngineArray<uint8_t> flagBuffer_;
   EngineArray<uint8_t> outBuffer_;
 
   TreeTables* t_ = nullptr;
-  uint8_t* symbols_ = nullptr;
+  uint16_t* symbols_ = nullptr;
   uint16_t* distances_ = nullptr;
-  uint8_t* flags_ = nullptr;
   uint8_t* out_ = nullptr;
 
   TreeDesc literalDesc_{};
@@ -179,9 +172,6 @@ class DeflateTrees {
   int level_ = 0;
   unsigned symbolCount_ = 0;
   unsigned matchCount_ = 0;
-  unsigned flagCount_ = 0;
-  uint8_t flagByte_ = 0;
-  uint8_t flagBit_ = 1;
 
   int64_t optLength_ = 0;     // bits of the block with its dynamic codes and their description
   int64_t staticLength_ = 0;  // bits of the block with the fixed codes
