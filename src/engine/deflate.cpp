@@ -111,12 +111,15 @@ unsigned LongestMatch(const uint8_t* window, const uint16_t* chainPrev, unsigned
   matchStart = 0;
   const uint8_t* scan = window + position;
   uint32_t scanStart = Load32(scan);
+  // In both loops the next link is loaded before the current candidate is tested, so that a mispredicted
+  // test does not delay the walk.
   if (best < 3) {
     uint32_t want = scanStart & 0xFFFFFF;
     for (;;) {
+      unsigned next = chainPrev[candidate & kHashMask];
       if ((Load32(window + candidate) & 0xFFFFFF) == want) break;
-      candidate = chainPrev[candidate & kHashMask];
-      if (--chain == 0 || candidate <= limit) return best;
+      if (--chain == 0 || next <= limit) return best;
+      candidate = next;
     }
     // Three bytes agree: this candidate is longer than 2.
     best = CommonLength(window + candidate, scan);
@@ -128,6 +131,7 @@ unsigned LongestMatch(const uint8_t* window, const uint16_t* chainPrev, unsigned
   uint32_t scanEnd = Load32(scan + best - 3);
   for (;;) {
     const uint8_t* match = window + candidate;
+    unsigned next = chainPrev[candidate & kHashMask];
     if (Load32(match + best - 3) == scanEnd && Load32(match) == scanStart) {
       unsigned len = CommonLength(match, scan);
       if (len > best) {
@@ -137,8 +141,8 @@ unsigned LongestMatch(const uint8_t* window, const uint16_t* chainPrev, unsigned
         scanEnd = Load32(scan + best - 3);
       }
     }
-    candidate = chainPrev[candidate & kHashMask];
-    if (--chain == 0 || candidate <= limit) break;
+    if (--chain == 0 || next <= limit) break;
+    candidate = next;
   }
   return best;
 }
