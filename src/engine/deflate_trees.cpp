@@ -426,11 +426,14 @@ void DeflateTrees::SendAllTrees(int lcodes, int dcodes, int blcodes) {
 // Sends the block's symbols with the given codes, then the end-of-block code. A match goes out as two values:
 // length code with its extra bits, then distance code with its extra bits (at most 20 and 28 bits).
 void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
+  // Lengths whose code is unused in this block get a dummy entry (the symbol just past the largest used one
+  // holds ScanTree's sentinel length).
   for (unsigned lc = 0; lc < 256; ++lc) {
     unsigned code = t_->lengthCode[lc];
     const TreeNode& node = ltree[code + kEndOfBlock + 1];
-    t_->lengthBits[lc] = node.code | ((lc - t_->baseLength[code]) << node.len);
-    t_->lengthBitCount[lc] = static_cast<uint8_t>(node.len + kExtraLengthBits[code]);
+    unsigned len = node.len <= kMaxCodeBits ? node.len : 0;
+    t_->lengthBits[lc] = node.code | ((lc - t_->baseLength[code]) << len);
+    t_->lengthBitCount[lc] = static_cast<uint8_t>(len + kExtraLengthBits[code]);
   }
   // The bit writer's state lives in locals here (stores into the output buffer could otherwise alias it).
   // Entry and after every put: count < 32, so a put of up to 32 bits fits the 64-bit buffer.

@@ -79,7 +79,7 @@ class Model {
   unsigned Read(unsigned at, unsigned count) {
     size_t n = in_.size() - readPos_;
     if (n > count) n = count;
-    std::memcpy(&window_[at], in_.data() + readPos_, n);
+    if (n != 0) std::memcpy(&window_[at], in_.data() + readPos_, n);
     readPos_ += n;
     if (n == 0) eof_ = true;
     return static_cast<unsigned>(n);
