@@ -16,6 +16,7 @@
 // the lookahead afterwards), never reads outside the allocation.
 #include "engine/deflate.h"
 
+#include <bit>
 #include <cstring>
 
 #include "engine/deflate_trees.h"
@@ -41,6 +42,8 @@ constexpr unsigned kWindowTail = kMaxMatch + 16;
 static_assert(kMaxDistance == 16122);
 static_assert(kHashSize == kWindowHalf, "chainPrev is indexed by position AND kHashMask");
 static_assert(kWindowSize <= 65536, "window positions are kept in 16 bits");
+static_assert(std::endian::native == std::endian::little,
+              "HashAt and CommonLength read the window in little-endian words");
 
 struct LevelParams {
   uint16_t goodLength;  // previous match this long: follow a quarter of the chain
