@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# `make run`: starts the desktop program when it is built; until then, a short demonstration of the
-# command-line tool over the engine.
+# `make run`: starts the desktop program once it is built; until then, a short demonstration of what the
+# engine already does, through the command-line tool `csk`.
 set -euo pipefail
 build=${1:-build}
 if [ -x "$build/caskell" ]; then
@@ -14,5 +14,24 @@ csk="$(cd "$build" && pwd)/csk"
 demo=$(mktemp -d)
 trap 'rm -rf "$demo"' EXIT
 cd "$demo"
-printf 'Caskell demonstration in %s\n\n' "$demo"
-"$csk" --help | head -n 20
+step() { printf '\n$ %s\n' "$*"; "$@"; }
+
+echo "Caskell: the desktop program is not built yet; this is its ZIP engine at work through csk."
+echo "Working in $demo"
+mkdir docs
+for i in 1 2 3; do seq 1 $((i * 2000)) | sed "s/^/line of sample text number /" > "docs/notes$i.txt"; done
+head -c 20000 /dev/urandom > docs/random.bin
+legacy=$(cd "$(dirname "$0")/.." && pwd)/../shared/testdata/legacy
+
+if "$csk" --help 2>/dev/null | grep -q '^ *a '; then
+  step "$csk" a -9 demo.zip docs
+  step "$csk" l demo.zip
+  step "$csk" t demo.zip
+  step "$csk" x demo.zip -d out
+  step ls -l out
+fi
+if [ -f "$legacy/d2-pkz110-implode.zip" ]; then
+  step "$csk" l "$legacy/d2-pkz110-implode.zip"
+  step "$csk" t "$legacy/d2-pkz110-implode.zip"
+fi
+printf '\nMore: %s --help\n' "$csk"

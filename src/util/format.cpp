@@ -5,7 +5,12 @@
 // separator that happens to be a picture letter cannot move a field.
 #include "util/format.h"
 
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+
+#include "platform/profile/profile.h"
+#include "util/dos_path.h"
 
 namespace csk {
 namespace {
@@ -57,7 +62,45 @@ IntlSettings Normalised(IntlSettings settings) {
   return settings;
 }
 
+// The Windows directory as a DOS path: CSK_WINDIR when set, otherwise the program's directory; empty
+// when it lies outside every drive.
+std::string WindowsDirectory() {
+  std::string host;
+  if (const char* dir = std::getenv("CSK_WINDIR"); dir != nullptr && *dir != '\0') {
+    host = dir;
+  } else {
+    std::error_code ec;
+    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    host = program.parent_path().string();
+  }
+  std::string dos;
+  if (HostToDosPath(host, dos) != kDosOk) return {};
+  return dos;
+}
+
 }  // namespace
+
+void LoadIntlSettings() {
+  IntlSettings settings;
+  const std::string dir = WindowsDirectory();
+  if (!dir.empty()) {
+    const std::string winIni = AddBackslash(dir) + "WIN.INI";
+    // An empty sTime would leave no separator at all; the default ':' keeps times readable and the
+    // result as wide as its picture.
+    std::string separator = GetProfileString(winIni, "intl", "sTime", ":", 2);
+    if (!separator.empty()) settings.timeSeparator = separator[0];
+    settings.amSuffix = GetProfileString(winIni, "intl", "s1159", settings.amSuffix, kSuffixLimit + 1);
+    settings.pmSuffix = GetProfileString(winIni, "intl", "s2359", settings.pmSuffix, kSuffixLimit + 1);
+
+    const std::string wsIntl = AddBackslash(dir) + "WSINTL.INI";
+    for (int month = 1; month <= 12; ++month) {
+      std::string& name = settings.monthNames[month];
+      name = GetProfileString(wsIntl, "date names", "m" + std::to_string(month), name, kMonthNameLimit + 1);
+    }
+  }
+  SetIntlSettings(settings);
+}
 
 const IntlSettings& Intl() { return Settings(); }
 

@@ -3,10 +3,12 @@
 #include "platform/files/dos_files.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <vector>
 
 #include "files/drive_fixture.h"
 
@@ -120,7 +122,11 @@ TEST_F(DosFiles, ResultNumbers) {
       {"rename onto existing", DosRename("C:\\FILE.TXT", "C:\\RO.TXT"), kDosAccessDenied},
       {"rename across drives", DosRename("C:\\FILE.TXT", "D:\\FILE.TXT"), kDosNotSameDevice},
       {"rename into missing dir", DosRename("C:\\FILE.TXT", "C:\\NODIR\\F.TXT"), kDosPathNotFound},
-      {"attributes of missing", [] { uint8_t a; return DosGetAttributes("C:\\NONE.TXT", a); }(),
+      {"attributes of missing",
+       [] {
+         uint8_t a;
+         return DosGetAttributes("C:\\NONE.TXT", a);
+       }(),
        kDosFileNotFound},
       {"change to missing dir", DosChangeDir("C:\\NODIR"), kDosPathNotFound},
       {"change to a file", DosChangeDir("C:\\FILE.TXT"), kDosPathNotFound},
@@ -131,6 +137,26 @@ TEST_F(DosFiles, ResultNumbers) {
   EXPECT_EQ(ReadHost(C() / "RO.TXT"), "r");  // the refused create did not truncate it
   EXPECT_TRUE(fs::exists(C() / "FILE.TXT"));
   EXPECT_TRUE(fs::exists(C() / "DIR" / "INNER.TXT"));
+}
+
+TEST_F(DosFiles, RunningOutOfHandlesIsTooManyOpenFiles) {
+  WriteHost(C() / "F.TXT", "f");
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<DosFile> files(80);
+  uint16_t rc = kDosOk;
+  size_t opened = 0;
+  while (opened < files.size() && (rc = DosOpen("C:\\F.TXT", DosAccess::kReadOnly, files[opened])) == kDosOk) {
+    ++opened;
+  }
+  files.clear();
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(rc, kDosTooManyOpenFiles);
+  EXPECT_LT(opened, 64u);
+  EXPECT_EQ(ReadDos("C:\\F.TXT"), "f");  // and all is well once handles are free again
 }
 
 TEST_F(DosFiles, DriveWithoutItsDirectoryIsNotReady) {
@@ -194,7 +220,7 @@ TEST_F(DosFiles, EachDriveKeepsItsCurrentDirectory) {
   EXPECT_EQ(dir, "C:\\DOCS");
   ASSERT_EQ(DosGetCurrentDir(0, dir), kDosOk);
   EXPECT_EQ(dir, "D:\\SRC\\LIB");
-  EXPECT_EQ(ReadDos("A.TXT"), "d-lib");   // current drive, its directory
+  EXPECT_EQ(ReadDos("A.TXT"), "d-lib");     // current drive, its directory
   EXPECT_EQ(ReadDos("C:A.TXT"), "c-docs");  // drive C's own current directory
   EXPECT_EQ(ReadDos("..\\A.TXT"), "d-src");
   EXPECT_EQ(ReadDos("\\SRC\\.\\LIB\\..\\A.TXT"), "d-src");
@@ -265,6 +291,37 @@ TEST_F(DosFiles, LongNamesAreCreatedOnTheHost) {
   // Creating under an existing DOS name reuses that host entry.
   ASSERT_EQ(WriteDos("C:\\na\xEFve\x80~1.txt", "again"), kDosOk);
   EXPECT_EQ(ReadHost(C() / "Na\xC3\xAFve \xE2\x82\xAC.txt"), "again");
+}
+
+// Directory names are cached between calls; changes made behind the services' back must show at once.
+TEST_F(DosFiles, HostChangesShowAtOnce) {
+  fs::create_directories(C() / "W");
+  DosFindData found;
+  for (int i = 0; i < 20; ++i) {
+    const std::string n = std::to_string(i);
+    WriteHost(C() / "W" / ("host file " + n), n);
+    EXPECT_EQ(ReadDos("C:\\W\\host file " + n), n);
+    EXPECT_EQ(DosFindFirst("C:\\W\\HOSTFI~1", 0, found), kDosOk);  // the first in byte order
+    fs::rename(C() / "W" / ("host file " + n), C() / "W" / ("AAA" + n));
+    EXPECT_EQ(ReadDos("C:\\W\\aaa" + n), n);
+    fs::remove(C() / "W" / ("AAA" + n));
+    DosFile f;
+    EXPECT_EQ(DosOpen("C:\\W\\AAA" + n, DosAccess::kReadOnly, f), kDosFileNotFound);
+    WriteHost(C() / "W" / ("host file " + n), n);  // stays, and takes the next alias
+  }
+  EXPECT_EQ(ReadDos("C:\\W\\HOSTFI~1"), "0");
+  EXPECT_EQ(ReadDos("C:\\W\\HOSTF~20"), "9");  // "host file 9" is last in byte order
+  // A directory replaced under the same name.
+  fs::remove_all(C() / "W");
+  WriteHost(C() / "W" / "NEW.TXT", "new");
+  EXPECT_EQ(ReadDos("C:\\W\\NEW.TXT"), "new");
+  EXPECT_EQ(ReadDos("C:\\W\\HOSTFI~1"), "<open failed>");
+  // More directories than are kept at once.
+  for (int i = 0; i < 80; ++i) WriteHost(C() / "MANY" / std::to_string(i) / "F.TXT", std::to_string(i));
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < 80; ++i)
+      EXPECT_EQ(ReadDos("C:\\MANY\\" + std::to_string(i) + "\\F.TXT"), std::to_string(i));
+  }
 }
 
 TEST_F(DosFiles, RenameNeverReplaces) {
@@ -459,7 +516,7 @@ TEST_F(DosFiles, FaultSeamFailsTheNthOperation) {
   uint32_t n = 9;
   EXPECT_EQ(DosWrite(f, "one", 3, n), kDosOk);
   EXPECT_EQ(DosWrite(f, "two", 3, n), kDosWriteError);
-  EXPECT_EQ(n, 0u);  // a failed write moves nothing
+  EXPECT_EQ(n, 0u);                               // a failed write moves nothing
   EXPECT_EQ(DosWrite(f, "three", 5, n), kDosOk);  // the fault fires once
   EXPECT_EQ(DosFaultCount(DosFaultOp::kWrite), 3);
   DosClose(f);
@@ -487,9 +544,9 @@ TEST_F(DosFiles, FaultSeamFailsTheNthOperation) {
   char buf[8];
   EXPECT_EQ(DosRead(f, buf, 8, n), kDosReadError);  // I/O 1
   EXPECT_EQ(n, 0u);
-  EXPECT_EQ(DosSeek(f, 2), kDosOk);                 // I/O 2
+  EXPECT_EQ(DosSeek(f, 2), kDosOk);  // I/O 2
   uint32_t size = 0;
-  EXPECT_EQ(DosSize(f, size), kDosDriveNotReady);   // I/O 3
+  EXPECT_EQ(DosSize(f, size), kDosDriveNotReady);  // I/O 3
   EXPECT_EQ(DosRead(f, buf, 8, n), kDosOk);
   EXPECT_EQ(std::string(buf, n), "cdef");
   EXPECT_EQ(DosFaultCount(DosFaultOp::kAnyIo), 4);

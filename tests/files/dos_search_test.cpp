@@ -50,17 +50,18 @@ TEST_F(DosSearch, PatternsAndMasks) {
       {"C:\\DOCS\\*.*", 0, "LONGRE~1.TEX MAKEFILE README.TXT RO.TXT notes.txt|18"},
       {"C:\\DOCS\\*.*", kFiles, "LONGRE~1.TEX MAKEFILE README.TXT RO.TXT notes.txt|18"},
       {"C:\\DOCS\\*.*", kExpand, "SECRET~1.TXT LONGRE~1.TEX MAKEFILE README.TXT RO.TXT notes.txt|18"},
-      {"C:\\DOCS\\*.*", kAll, ". .. SECRET~1.TXT LONGRE~1.TEX MAKEFILE README.TXT RO.TXT SUB.TXT notes.txt|18"},
+      {"C:\\DOCS\\*.*", kAll,
+       ". .. SECRET~1.TXT LONGRE~1.TEX MAKEFILE README.TXT RO.TXT SUB.TXT notes.txt|18"},
       {"C:\\DOCS\\*.TXT", kAttrDirectory, "README.TXT RO.TXT SUB.TXT notes.txt|18"},
       {"C:\\DOCS\\*", 0, "MAKEFILE|18"},  // '*' alone: names without an extension
       {"C:\\DOCS\\?????.T*", 0, "RO.TXT notes.txt|18"},
-      {"C:\\DOCS\\readme.txt", 0, "README.TXT|18"},  // an exact name, any case
+      {"C:\\DOCS\\readme.txt", 0, "README.TXT|18"},          // an exact name, any case
       {"C:\\DOCS\\long report.TEXT", 0, "LONGRE~1.TEX|18"},  // an exact long name
-      {"C:\\DOCS\\SUB.TXT", 0, "|18"},  // a directory needs its bit
+      {"C:\\DOCS\\SUB.TXT", 0, "|18"},                       // a directory needs its bit
       {"C:\\DOCS\\SUB.TXT", kAttrDirectory, "SUB.TXT|18"},
       {"C:\\DOCS\\*.ZIP", kAll, "|18"},
       {"C:\\DOCS\\*.*", kAttrVolume, "|18"},  // no volume labels
-      {"C:\\*.*", kAll, "DOCS|18"},  // no "." or ".." in a root
+      {"C:\\*.*", kAll, "DOCS|18"},           // no "." or ".." in a root
       {"C:\\DOCS\\", kAll, "|18"},
       {"C:\\NODIR\\*.*", kAll, "|3"},
       {"C:\\DOCS\\README.TXT\\*.*", kAll, "|3"},

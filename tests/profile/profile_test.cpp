@@ -56,13 +56,13 @@ TEST_F(Profile, LooksUpValues) {
       {"ZipDefaults", "CompMethod", "dflt"},     // commented out
       {"ZipDefaults", "Empty", ""},              // present but empty: not the default
       {"ZipDefaults", "NoEquals", "dflt"},
-      {"ZipDefaults", "Comment", "a ; b"},       // ';' starts a comment only at the start of a line
-      {"ZipDefaults", "DeflateLevel", "7"},      // tabs are blanks too
+      {"ZipDefaults", "Comment", "a ; b"},          // ';' starts a comment only at the start of a line
+      {"ZipDefaults", "DeflateLevel", "7"},         // tabs are blanks too
       {"GeneralDefaults", "OutPutDir", "C:\\OUT"},  // blanks inside the brackets ignored
-      {"GeneralDefaults", "Dup", "first"},       // the first line of a key
-      {"ZipDefaults", "Later", "dflt"},          // only the first section of a name
+      {"GeneralDefaults", "Dup", "first"},          // the first line of a key
+      {"ZipDefaults", "Later", "dflt"},             // only the first section of a name
       {"Unterminated", "Key", "u"},
-      {"ACCENTS\xE9", "k", "accent"},            // ANSI case
+      {"ACCENTS\xE9", "k", "accent"},  // ANSI case
       {"NoSuchSection", "DefaultName", "dflt"},
       {"ZipDefaults", "NoSuchKey", "dflt"},
   };
@@ -139,7 +139,8 @@ TEST_F(Profile, FailedWriteLeavesTheOldFile) {
   struct Step {
     DosFaultOp op;
     int nth;
-  } steps[] = {{DosFaultOp::kWrite, 1}, {DosFaultOp::kClose, 2}, {DosFaultOp::kRename, 1}, {DosFaultOp::kRename, 2}};
+  } steps[] = {
+      {DosFaultOp::kWrite, 1}, {DosFaultOp::kClose, 2}, {DosFaultOp::kRename, 1}, {DosFaultOp::kRename, 2}};
   for (const Step& step : steps) {
     DosInjectFault(step.op, step.nth, kDosWriteError);
     EXPECT_FALSE(WriteProfileString("C:\\CSK.INI", "ZipDefaults", "ZipCmd", "Move"));

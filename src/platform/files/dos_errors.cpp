@@ -1,8 +1,8 @@
 // Host errors as DOS result numbers, and the fault seam that lets tests fail the Nth operation of a kind.
-#include "platform/files/dos_internal.h"
-
 #include <cerrno>
 #include <vector>
+
+#include "platform/files/dos_internal.h"
 
 namespace csk {
 namespace dos {
@@ -16,28 +16,28 @@ struct ErrorRow {
   uint16_t path, read, write;
 };
 constexpr ErrorRow kErrorTable[] = {
-    {ENOENT, kDosFileNotFound, kDosFileNotFound, kDosFileNotFound},  // the entry went away
+    {ENOENT, kDosFileNotFound, kDosFileNotFound, kDosFileNotFound},   // the entry went away
     {ENOTDIR, kDosPathNotFound, kDosPathNotFound, kDosPathNotFound},  // a file where a directory must be
     {ENAMETOOLONG, kDosPathNotFound, kDosPathNotFound, kDosPathNotFound},
-    {ELOOP, kDosPathNotFound, kDosPathNotFound, kDosPathNotFound},   // a symbolic link cycle
+    {ELOOP, kDosPathNotFound, kDosPathNotFound, kDosPathNotFound},               // a symbolic link cycle
     {EMFILE, kDosTooManyOpenFiles, kDosTooManyOpenFiles, kDosTooManyOpenFiles},  // process handle table full
     {ENFILE, kDosTooManyOpenFiles, kDosTooManyOpenFiles, kDosTooManyOpenFiles},  // system handle table full
-    {EACCES, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},  // permissions
+    {EACCES, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},              // permissions
     {EPERM, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},
-    {EROFS, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},   // a read-only mount
-    {EEXIST, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},  // DOS refuses to replace by name
+    {EROFS, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},      // a read-only mount
+    {EEXIST, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},     // DOS refuses to replace by name
     {ENOTEMPTY, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},  // removing a non-empty directory
     {EISDIR, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},
     {EBUSY, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},
     {ETXTBSY, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},
-    {EINVAL, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},  // e.g. a directory moved into itself
+    {EINVAL, kDosAccessDenied, kDosAccessDenied, kDosAccessDenied},    // e.g. a directory moved into itself
     {EXDEV, kDosNotSameDevice, kDosNotSameDevice, kDosNotSameDevice},  // rename across file systems
     {ENOMEM, kDosNoMemory, kDosNoMemory, kDosNoMemory},
     {EBADF, kDosInvalidHandle, kDosInvalidHandle, kDosInvalidHandle},
-    {ENOSPC, kDosWriteError, kDosWriteError, kDosWriteError},  // disk full
-    {EDQUOT, kDosWriteError, kDosWriteError, kDosWriteError},  // quota: full for this user
-    {EFBIG, kDosWriteError, kDosWriteError, kDosWriteError},   // past the largest file size
-    {EIO, kDosDriveNotReady, kDosReadError, kDosWriteError},   // the device failed
+    {ENOSPC, kDosWriteError, kDosWriteError, kDosWriteError},          // disk full
+    {EDQUOT, kDosWriteError, kDosWriteError, kDosWriteError},          // quota: full for this user
+    {EFBIG, kDosWriteError, kDosWriteError, kDosWriteError},           // past the largest file size
+    {EIO, kDosDriveNotReady, kDosReadError, kDosWriteError},           // the device failed
     {ENXIO, kDosDriveNotReady, kDosDriveNotReady, kDosDriveNotReady},  // no medium or device behind it
     {ENODEV, kDosDriveNotReady, kDosDriveNotReady, kDosDriveNotReady},
     {ENOMEDIUM, kDosDriveNotReady, kDosDriveNotReady, kDosDriveNotReady},
@@ -87,9 +87,12 @@ uint16_t FromErrno(int hostError, ErrorContext context) {
     }
   }
   switch (context) {
-    case ErrorContext::kPath: return row->path;
-    case ErrorContext::kRead: return row->read;
-    case ErrorContext::kWrite: return row->write;
+    case ErrorContext::kPath:
+      return row->path;
+    case ErrorContext::kRead:
+      return row->read;
+    case ErrorContext::kWrite:
+      return row->write;
   }
   return row->path;
 }

@@ -22,13 +22,14 @@ constexpr DosDateTime kFirstStamp = (((0u << 9) | (1u << 5) | 1u) << 16);  // 19
 constexpr DosDateTime kLastStamp =
     (((127u << 9) | (12u << 5) | 31u) << 16) | (23u << 11) | (59u << 5) | 29u;  // 2107-12-31 23:59:58
 
-void ApplyStamp(int fd, DosDateTime stamp) {
+// Sets the host's modification time (the access time stays); 0 or the host error.
+int ApplyStamp(int fd, DosDateTime stamp) {
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
   times[1].tv_sec = static_cast<time_t>(HostTimeFromDosStamp(stamp));
   times[1].tv_nsec = 0;
-  futimens(fd, times);
+  return futimens(fd, times) == 0 ? 0 : errno;
 }
 
 // Closes the host file; a stamp set earlier is set again, since later writes moved the host's time.
@@ -45,17 +46,14 @@ int CloseHost(DosFile& file) {
 
 bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
-// Fills in an opened file; its DOS path is the canonical full path when that fits.
+// Fills in an opened file; its DOS path is the path as given, made absolute.
 void Bind(DosFile& file, int fd, const dos::Resolved& r, bool writable, const std::string& typed) {
   DosFileAccess::Fd(file) = fd;
   DosFileAccess::Drive(file) = r.drive + 1;
   DosFileAccess::Writable(file) = writable;
   DosFileAccess::HostPath(file) = r.hostPath;
   DosFileAccess::StampPending(file) = false;
-  std::vector<std::string> components = r.parent;
-  components.push_back(r.name);
-  std::string full;
-  DosFileAccess::DosPath(file) = dos::DosPathOf(r.drive, components, full) == kDosOk ? full : typed;
+  DosFileAccess::DosPath(file) = r.dosFull.empty() ? typed : r.dosFull;
 }
 
 const dos::Drive& DriveOf(DosFile& file) { return dos::Drives().drives[DosFileAccess::Drive(file) - 1]; }
@@ -179,7 +177,8 @@ uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& w
   uint32_t fit = count;
   if (growth > room) {
     uint64_t limit = size + room;  // the file may grow up to here
-    fit = limit > static_cast<uint64_t>(pos) ? static_cast<uint32_t>(std::min<uint64_t>(count, limit - pos)) : 0;
+    fit = limit > static_cast<uint64_t>(pos) ? static_cast<uint32_t>(std::min<uint64_t>(count, limit - pos))
+                                             : 0;
   }
   uint16_t rc = WriteAll(fd, data, fit, written);
   uint64_t newEnd = static_cast<uint64_t>(pos) + written;
@@ -273,12 +272,7 @@ uint16_t DosSetFileTime(DosFile& file, DosDateTime stamp) {
   if (!file.IsOpen()) return kDosFileNotOpen;
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
-  timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = static_cast<time_t>(HostTimeFromDosStamp(stamp));
-  times[1].tv_nsec = 0;
-  if (futimens(DosFileAccess::Fd(file), times) != 0) return dos::FromErrno(errno, ErrorContext::kWrite);
+  if (int err = ApplyStamp(DosFileAccess::Fd(file), stamp)) return dos::FromErrno(err, ErrorContext::kWrite);
   DosFileAccess::StampPending(file) = true;
   DosFileAccess::Stamp(file) = stamp;
   return kDosOk;

@@ -23,8 +23,8 @@ constexpr uint16_t kDosInvalidDrive = 15;
 constexpr uint16_t kDosCurrentDirectory = 16;  // removing a directory that is a drive's current directory
 constexpr uint16_t kDosNotSameDevice = 17;     // rename from one drive to another
 constexpr uint16_t kDosNoMoreFiles = 18;
-constexpr uint16_t kDosReadError = 100;   // a block read delivered fewer bytes than the caller requires
-constexpr uint16_t kDosWriteError = 101;  // a block write stored fewer bytes than asked (disk full)
+constexpr uint16_t kDosReadError = 100;    // a block read delivered fewer bytes than the caller requires
+constexpr uint16_t kDosWriteError = 101;   // a block write stored fewer bytes than asked (disk full)
 constexpr uint16_t kDosFileNotOpen = 103;  // an operation on a DosFile that is not open
 constexpr uint16_t kDosDriveNotReady = 152;
 
@@ -61,16 +61,31 @@ class DosFile {
  private:
   friend struct DosFileAccess;
   int fd_ = -1;
-  int drive_ = 0;          // 1 = A; for capacity accounting
+  int drive_ = 0;  // 1 = A; for capacity accounting
   bool writable_ = false;
-  std::string dosPath_;    // as opened, fully qualified
+  std::string dosPath_;  // as opened, fully qualified
   std::string hostPath_;
   bool stampPending_ = false;  // a stamp was set; it is set again at close when writes followed
   DosDateTime stamp_ = 0;
 };
 
 // Files. Paths are DOS paths (drive optional, relative to the drive's current directory when not rooted),
-// Windows-1252 texts of at most kMaxDosPath characters.
+// Windows-1252 texts of at most kMaxDosPath characters (a longer text is 3, path not found). '\' and '/'
+// both separate; "." and ".." work (".." above a root is 3); trailing dots and blanks of a name are ignored
+// ("README." names README).
+//
+// Names: a host name that is a valid 8.3 name in Windows-1252 is seen as it is, in its own case (a host
+// readme.txt is "readme.txt", café.txt is "caf\xE9.txt"); when two such names differ only in case, the
+// first in byte order keeps it. Every other host name is seen under an upper-case alias BASE~N.EXT, the
+// first free N for its base, numbered in the host names' byte order within the directory (so an alias can
+// change when names are added before it). A component resolves, without regard to case, to the entry
+// whose DOS name it is, else to the entry of that exact long name, else to one whose long name matches
+// it without regard to case; a new name (also a long one, with characters such as blanks or '+') is
+// created on the host as given, in UTF-8. Characters no host name may take here (controls and
+// " * / : < > ? \ |) make the path 3.
+//
+// Read-only is the owner's write permission and is enforced also where the host would allow the access
+// (as the superuser): opening such a file for writing, creating over it or deleting it is 5.
 uint16_t DosOpen(const std::string& path, DosAccess access, DosFile& file);  // position 0
 uint16_t DosCreate(const std::string& path, DosFile& file);                  // truncates; read/write
 uint16_t DosRead(DosFile& file, void* buffer, uint32_t count, uint32_t& got);
@@ -98,8 +113,12 @@ uint16_t DosMakeDir(const std::string& path);
 uint16_t DosRemoveDir(const std::string& path);
 
 // Directory search. The pattern's directory part selects the directory; its file part is matched against
-// DOS names with FindFirst's rules for '*' and '?' in the 8 and 3 fields. Normal files always match;
-// hidden, system and directory entries only when the mask asks; volume labels never.
+// DOS names with FindFirst's rules for '*' and '?' in the 8 and 3 fields ('*' alone matches only names
+// without an extension; "*.*" matches all). A file part without wildcards is looked up as a path component
+// is (so a long name finds its entry). Normal files always match; hidden, system and directory entries
+// only when the mask asks; volume labels never (a mask of kAttrVolume alone finds nothing). Below a root,
+// "." and ".." come first, as directories. Matches come in host byte order. The end, and a search that
+// finds nothing, is 18; a missing directory 3; an unmapped drive 15.
 struct DosFindData {
   std::string name;  // the DOS name (8.3), as DOS shows it
   uint32_t size = 0;
@@ -116,22 +135,33 @@ struct DosFindData {
 uint16_t DosFindFirst(const std::string& pattern, uint8_t attributeMask, DosFindData& found);  // 18 at end
 uint16_t DosFindNext(DosFindData& found);
 
-// Drives and directories. drive: 0 = current drive, 1 = A, 2 = B, ...
-int DosCurrentDrive();                                      // 1 = A
+// Drives and directories. drive: 0 = current drive, 1 = A, 2 = B, ... An unmapped drive is 15; a mapped
+// drive whose host directory is missing (a drive without its disk) is 152. At start the current drive and
+// directory are those holding the host's working directory (the deepest root that contains it), else the
+// first drive of the map at its root. A directory whose full DOS path would pass kMaxDosPath cannot become
+// current (3); the current directory of a drive cannot be removed (16).
+int DosCurrentDrive();  // 1 = A
 uint16_t DosSetCurrentDrive(int drive);
-uint16_t DosGetCurrentDir(int drive, std::string& dir);     // "C:\DOCS" form, fully qualified
-uint16_t DosChangeDir(const std::string& path);             // also makes its drive current
-uint16_t DosFreeSpace(int drive, uint64_t& bytes);
+uint16_t DosGetCurrentDir(int drive, std::string& dir);  // "C:\DOCS" form, fully qualified
+uint16_t DosChangeDir(const std::string& path);          // also makes its drive current
+uint16_t DosFreeSpace(int drive, uint64_t& bytes);  // capacity less bytes stored, or the host's free space
 bool DosDriveExists(int drive);
 
-// Host and DOS paths through the drive map.
-uint16_t HostToDosPath(const std::string& hostPath, std::string& dosPath);  // host path: UTF-8
-uint16_t DosToHostPath(const std::string& dosPath, std::string& hostPath);  // resolves existing components
-uint16_t DosFullPath(const std::string& path, std::string& full);           // "C:\DIR\NAME.EXT"
+// Host and DOS paths through the drive map. HostToDosPath takes a UTF-8 host path (relative ones from the
+// host's working directory), picks the drive with the deepest root containing it (15 when none does) and
+// gives each existing component its DOS name. DosToHostPath resolves every component; the last may be
+// missing (then it is the host form of the text given), a missing inner one is 3. DosFullPath gives the
+// canonical "C:\DIR\NAME.EXT" with DOS names (3 when it passes kMaxDosPath).
+uint16_t HostToDosPath(const std::string& hostPath, std::string& dosPath);
+uint16_t DosToHostPath(const std::string& dosPath, std::string& hostPath);
+uint16_t DosFullPath(const std::string& path, std::string& full);
 
 // The drive map: letters to host directories, with optional capacities. Read from CSK_DRIVES at first
-// use ("C=/;D=/srv/data;A=/tmp/floppy:1457664"); the default maps C: onto "/". DosResetDrives re-reads
-// the environment and resets every current directory (tests use it after changing CSK_DRIVES).
+// use ("C=/;D=/srv/data;A=/tmp/floppy:1457664"); the default maps C: onto "/", and so does a map with no
+// usable entry (each needs a letter, '=' and an absolute host path). With ":BYTES" the drive's free space
+// is BYTES less the bytes of the regular files below its root, and a write past it stores what fits and
+// is 101. DosResetDrives re-reads the environment and resets every current directory (tests use it after
+// changing CSK_DRIVES).
 void DosResetDrives();
 
 // Test seam: make the nth matching operation (counted from 1 after this call) fail with result.

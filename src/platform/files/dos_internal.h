@@ -7,16 +7,17 @@
 #include <vector>
 
 #include "platform/files/dos_files.h"
+#include "platform/files/dos_names.h"
 
 namespace csk::dos {
 
 // One drive letter.
 struct Drive {
   bool mapped = false;
-  std::string root;                 // host directory, without a trailing slash (except "/")
+  std::string root;  // host directory, without a trailing slash (except "/")
   bool hasCapacity = false;
-  uint64_t capacity = 0;            // bytes, when hasCapacity
-  int64_t usage = -1;               // bytes stored below root; -1 until counted again
+  uint64_t capacity = 0;             // bytes, when hasCapacity
+  int64_t usage = -1;                // bytes stored below root; -1 until counted again
   std::vector<std::string> current;  // current directory: host names below root
 };
 
@@ -33,6 +34,11 @@ State& Drives();
 // root directory is missing (a drive without its disk). Sets index to the table index.
 uint16_t CheckDrive(int drive, int& index);
 
+// The name index of a host directory, current as of this call (cached while the host reports its
+// changes); nullptr with errno set when it cannot be read. Valid until the next call.
+DosNameIndex* DirectoryIndex(const std::string& hostDir);
+void ForgetDirectories();
+
 // Host path of the drive's root joined with host components.
 std::string HostPath(int index, const std::vector<std::string>& components);
 
@@ -40,11 +46,12 @@ std::string HostPath(int index, const std::vector<std::string>& components);
 struct Resolved {
   int drive = 0;                    // table index
   std::vector<std::string> parent;  // host names from the root to the containing directory
-  std::string name;                 // host name of the last component (new text when !exists); empty for a root
-  std::string typed;                // the last component as typed (dots stripped), in UTF-8
+  std::string name;   // host name of the last component (new text when !exists); empty for a root
+  std::string typed;  // the last component as typed (dots stripped), in UTF-8
   bool exists = false;
-  std::string hostPath;             // full host path
-  std::string hostParent;           // host path of the containing directory
+  std::string hostPath;    // full host path
+  std::string hostParent;  // host path of the containing directory
+  std::string dosFull;     // the path as typed, made absolute: "C:\DIR\Name given"
   bool IsRoot() const { return name.empty(); }
 };
 

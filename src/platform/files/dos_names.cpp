@@ -96,14 +96,14 @@ void AssignDosNames(std::vector<DosDirEntry>& entries) {
   }
 }
 
-bool ListDosDirectory(const std::string& hostDir, std::vector<DosDirEntry>& entries) {
-  entries.clear();
+bool ReadHostDirectory(const std::string& hostDir, std::vector<std::string>& names) {
+  names.clear();
   DIR* dir = opendir(hostDir.c_str());
   if (dir == nullptr) return false;
   errno = 0;
   while (dirent* d = readdir(dir)) {
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    entries.push_back({d->d_name, {}});
+    names.emplace_back(d->d_name);
   }
   int err = errno;
   closedir(dir);
@@ -111,7 +111,6 @@ bool ListDosDirectory(const std::string& hostDir, std::vector<DosDirEntry>& entr
     errno = err;
     return false;
   }
-  AssignDosNames(entries);
   return true;
 }
 
@@ -130,20 +129,83 @@ bool IsAcceptableLongName(const std::string& name) {
   return true;
 }
 
-int FindDosComponent(const std::vector<DosDirEntry>& entries, const std::string& component) {
-  std::string wanted = AnsiUpper(component);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (AnsiUpper(entries[i].dosName) == wanted) return static_cast<int>(i);
+void DosNameIndex::Clear() {
+  hosts_.clear();
+  byUpper_.clear();
+  named_ = false;
+  entries_.clear();
+  byHost_.clear();
+  byDosName_.clear();
+}
+
+void DosNameIndex::Add(const std::string& hostName) {
+  if (!hosts_.insert(hostName).second) return;
+  std::string ansi;
+  if (Utf8ToAnsi(hostName, ansi)) byUpper_[AnsiUpper(ansi)].insert(hostName);
+  named_ = false;
+}
+
+void DosNameIndex::Remove(const std::string& hostName) {
+  if (hosts_.erase(hostName) == 0) return;
+  std::string ansi;
+  if (Utf8ToAnsi(hostName, ansi)) {
+    auto it = byUpper_.find(AnsiUpper(ansi));
+    if (it != byUpper_.end()) {
+      it->second.erase(hostName);
+      if (it->second.empty()) byUpper_.erase(it);
+    }
   }
-  std::string utf8 = AnsiToUtf8(component);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].hostName == utf8) return static_cast<int>(i);
+  named_ = false;
+}
+
+void DosNameIndex::AssignNames() {
+  if (named_) return;
+  entries_.clear();
+  entries_.reserve(hosts_.size());
+  for (const std::string& h : hosts_) entries_.push_back({h, {}});
+  AssignDosNames(entries_);
+  byHost_.clear();
+  byDosName_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    byHost_[entries_[i].hostName] = i;
+    byDosName_[AnsiUpper(entries_[i].dosName)] = i;
   }
-  for (size_t i = 0; i < entries.size(); ++i) {
-    std::string ansi;
-    if (Utf8ToAnsi(entries[i].hostName, ansi) && AnsiUpper(ansi) == wanted) return static_cast<int>(i);
+  named_ = true;
+}
+
+const std::string* DosNameIndex::Find(const std::string& typed) {
+  const std::string upper = AnsiUpper(typed);
+  auto group = byUpper_.find(upper);
+  if (IsValidShortName(typed)) {
+    // Valid 8.3 host names of one upper-case form: the first in byte order has it as its DOS name.
+    // (Case does not change validity, so the group holds valid names only.)
+    if (group != byUpper_.end()) return &*group->second.begin();
+    if (typed.find('~') != std::string::npos) {  // only aliases contain '~' beyond real 8.3 names
+      AssignNames();
+      auto it = byDosName_.find(upper);
+      if (it != byDosName_.end()) return &entries_[it->second].hostName;
+    }
   }
-  return -1;
+  auto exact = hosts_.find(AnsiToUtf8(typed));
+  if (exact != hosts_.end()) return &*exact;
+  if (group != byUpper_.end()) return &*group->second.begin();
+  return nullptr;
+}
+
+std::string DosNameIndex::DosNameOf(const std::string& hostName) {
+  std::string ansi;
+  if (Utf8ToAnsi(hostName, ansi) && IsValidShortName(ansi)) {
+    auto group = byUpper_.find(AnsiUpper(ansi));
+    if (group != byUpper_.end() && *group->second.begin() == hostName) return ansi;
+  }
+  AssignNames();
+  auto it = byHost_.find(hostName);
+  return it == byHost_.end() ? std::string() : entries_[it->second].dosName;
+}
+
+const std::vector<DosDirEntry>& DosNameIndex::Entries() {
+  AssignNames();
+  return entries_;
 }
 
 namespace {

@@ -3,7 +3,10 @@
 // directory (by DOS name first, then by long name, both without regard to case).
 #pragma once
 
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace csk {
@@ -27,8 +30,8 @@ struct DosDirEntry {
 // The entries are sorted by host name first.
 void AssignDosNames(std::vector<DosDirEntry>& entries);
 
-// Reads a host directory (without "." and "..") and names its entries; false with errno set on failure.
-bool ListDosDirectory(const std::string& hostDir, std::vector<DosDirEntry>& entries);
+// Reads the names of a host directory (without "." and ".."); false with errno set on failure.
+bool ReadHostDirectory(const std::string& hostDir, std::vector<std::string>& names);
 
 // Removes the trailing dots and blanks DOS ignores in a typed name ("README." names README); "." and ".."
 // stay as they are.
@@ -37,10 +40,38 @@ std::string StripTrailingDots(const std::string& component);
 // A typed name may contain any character but controls and  " * / : < > ? \ |.
 bool IsAcceptableLongName(const std::string& ansi);
 
-// Index of the entry a typed component (1252) names: the entry whose DOS name it is (case-insensitive),
-// else the entry whose host name is its UTF-8 form exactly, else one whose long name matches it without
-// regard to case. -1 when none does.
-int FindDosComponent(const std::vector<DosDirEntry>& entries, const std::string& component);
+// The names of one directory, indexed so that a typed component is found without naming every entry,
+// and kept up to date one name at a time as entries come and go. DOS names are assigned (AssignDosNames)
+// only when an alias is needed.
+class DosNameIndex {
+ public:
+  void Clear();
+  void Add(const std::string& hostName);
+  void Remove(const std::string& hostName);
+  size_t Size() const { return hosts_.size(); }
+
+  // The host name a typed component (1252) names: the entry whose DOS name it is (case-insensitive), else
+  // the entry whose host name is its UTF-8 form exactly, else the first in byte order whose long name
+  // matches it without regard to case. nullptr when none does.
+  const std::string* Find(const std::string& typed);
+
+  // The DOS name of an entry; empty when there is no such entry.
+  std::string DosNameOf(const std::string& hostName);
+
+  // Every entry in host byte order with its DOS name.
+  const std::vector<DosDirEntry>& Entries();
+
+ private:
+  void AssignNames();
+
+  std::unordered_set<std::string> hosts_;
+  // Upper-case 1252 form of every representable host name, with the host names that have it, in byte order.
+  std::unordered_map<std::string, std::set<std::string>> byUpper_;
+  bool named_ = false;
+  std::vector<DosDirEntry> entries_;
+  std::unordered_map<std::string, size_t> byHost_;     // host name -> index in entries_
+  std::unordered_map<std::string, size_t> byDosName_;  // upper-case DOS name -> index in entries_
+};
 
 // FindFirst's rule: pattern and name are laid out as 8 + 3 fields; '*' fills the rest of its field with '?',
 // '?' matches any character (also the padding), everything else compares in upper case.

@@ -1,6 +1,4 @@
 // Operations on paths: delete, rename, attributes, make and remove directory.
-#include "platform/files/dos_files.h"
-
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -8,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/files/dos_files.h"
 #include "platform/files/dos_internal.h"
 
 namespace csk {

@@ -2,7 +2,6 @@
 // attribute mask rules. The matching names are taken when the search starts; each entry's size, stamp and
 // attributes are read when it is returned.
 #include "platform/files/dos_files.h"
-
 #include "platform/files/dos_internal.h"
 #include "platform/files/dos_names.h"
 
@@ -24,8 +23,8 @@ uint16_t DosFindFirst(const std::string& pattern, uint8_t attributeMask, DosFind
   // Volume labels are never found, and a search for them alone finds nothing.
   if (filePart.empty() || attributeMask == kAttrVolume) return kDosNoMoreFiles;
 
-  std::vector<DosDirEntry> entries;
-  if (!ListDosDirectory(r.hostPath, entries)) return dos::FromErrno(errno, dos::ErrorContext::kPath);
+  DosNameIndex* names = dos::DirectoryIndex(r.hostPath);
+  if (names == nullptr) return dos::FromErrno(errno, dos::ErrorContext::kPath);
   // Below a root, "." and ".." come first, as DOS keeps them in every subdirectory.
   std::vector<DosDirEntry> candidates;
   if (!r.IsRoot()) {
@@ -33,6 +32,7 @@ uint16_t DosFindFirst(const std::string& pattern, uint8_t attributeMask, DosFind
     candidates.push_back({"..", ".."});
   }
   if (HasWildcards(filePart)) {
+    const std::vector<DosDirEntry>& entries = names->Entries();
     candidates.insert(candidates.end(), entries.begin(), entries.end());
     for (const DosDirEntry& e : candidates) {
       if (!MatchDosPattern(filePart, e.dosName)) continue;
@@ -47,10 +47,9 @@ uint16_t DosFindFirst(const std::string& pattern, uint8_t attributeMask, DosFind
         found.pendingNames.push_back(name);
       }
     } else {
-      int k = FindDosComponent(entries, name);
-      if (k >= 0) {
-        found.pending.push_back(entries[k].hostName);
-        found.pendingNames.push_back(entries[k].dosName);
+      if (const std::string* host = names->Find(name)) {
+        found.pending.push_back(*host);
+        found.pendingNames.push_back(names->DosNameOf(found.pending.back()));
       }
     }
   }

@@ -1,18 +1,17 @@
 // The drive map: drive letters over host directories (CSK_DRIVES), optional capacities, the current drive
 // and each drive's current directory, the resolution of DOS paths onto host paths and back, free space.
-#include "platform/files/dos_internal.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 
 #include "platform/files/ansi_text.h"
+#include "platform/files/dos_internal.h"
 #include "platform/files/dos_names.h"
 
 namespace csk {
@@ -33,7 +32,8 @@ bool BelowRoot(const std::string& root, const std::string& path, std::vector<std
     rest = path.substr(1);
   } else if (path == root) {
     return true;
-  } else if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/') {
+  } else if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+             path[root.size()] == '/') {
     rest = path.substr(root.size() + 1);
   } else {
     return false;
@@ -200,6 +200,23 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out) {
   }
 
   std::vector<std::string> components = rooted ? std::vector<std::string>() : s.drives[index].current;
+  // The typed path made absolute, component by component, for naming open files.
+  std::vector<std::string> typed;
+  if (!rooted) {
+    std::string current;
+    if (DosPathOf(index, components, current) == kDosOk && current.size() > 3) {
+      for (size_t k = 3; k <= current.size();) {
+        size_t sep = current.find('\\', k);
+        if (sep == std::string::npos) sep = current.size();
+        typed.push_back(current.substr(k, sep - k));
+        k = sep + 1;
+      }
+    }
+  }
+  const auto finish = [&]() {
+    out.dosFull = std::string(1, static_cast<char>('A' + index)) + ":\\";
+    for (size_t k = 0; k < typed.size(); ++k) out.dosFull += (k ? "\\" : "") + typed[k];
+  };
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     const std::string& part = parts[i];
@@ -207,27 +224,30 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out) {
     if (part == "..") {
       if (components.empty()) return kDosPathNotFound;
       components.pop_back();
+      if (!typed.empty()) typed.pop_back();
       continue;
     }
     std::string name = StripTrailingDots(part);
     if (!IsAcceptableLongName(name)) return kDosPathNotFound;
+    typed.push_back(name);
     std::string dirPath = HostPath(index, components);
-    std::vector<DosDirEntry> entries;
-    if (!ListDosDirectory(dirPath, entries)) {
+    DosNameIndex* names = DirectoryIndex(dirPath);
+    if (names == nullptr) {
       return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : FromErrno(errno, ErrorContext::kPath);
     }
-    int found = FindDosComponent(entries, name);
+    const std::string* found = names->Find(name);
     if (last) {
       out.parent = components;
       out.hostParent = dirPath;
-      out.exists = found >= 0;
+      out.exists = found != nullptr;
       out.typed = AnsiToUtf8(name);
-      out.name = found >= 0 ? entries[found].hostName : out.typed;
-      out.hostPath = HostPath(index, components) + (dirPath.back() == '/' ? "" : "/") + out.name;
+      out.name = found ? *found : out.typed;
+      out.hostPath = dirPath + (dirPath.back() == '/' ? "" : "/") + out.name;
+      finish();
       return kDosOk;
     }
-    if (found < 0) return kDosPathNotFound;
-    components.push_back(entries[found].hostName);
+    if (found == nullptr) return kDosPathNotFound;
+    components.push_back(*found);
     if (!IsDirectory(HostPath(index, components))) return kDosPathNotFound;
   }
   // The path names a directory itself (a root, ".", "..", a trailing separator or a bare drive).
@@ -241,6 +261,7 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out) {
   }
   out.parent = components;
   out.hostParent = HostPath(index, components);
+  finish();
   return kDosOk;
 }
 
@@ -249,14 +270,9 @@ uint16_t DosPathOf(int index, const std::vector<std::string>& components, std::s
   path += ":\\";
   std::vector<std::string> above;
   for (size_t i = 0; i < components.size(); ++i) {
-    std::vector<DosDirEntry> entries;
     std::string name;
-    if (ListDosDirectory(HostPath(index, above), entries)) {
-      for (const DosDirEntry& e : entries) {
-        if (e.hostName == components[i]) name = e.dosName;
-      }
-    }
-    if (name.empty()) name = Utf8ToAnsiLossy(components[i], '_');
+    if (DosNameIndex* names = DirectoryIndex(HostPath(index, above))) name = names->DosNameOf(components[i]);
+    if (name.empty()) name = Utf8ToAnsiLossy(components[i], '_');  // gone: its long name, converted
     if (i > 0) path += '\\';
     path += name;
     above.push_back(components[i]);
@@ -281,7 +297,10 @@ void AddUsage(int index, int64_t delta) {
 
 }  // namespace dos
 
-void DosResetDrives() { dos::Drives().loaded = false; }
+void DosResetDrives() {
+  dos::Drives().loaded = false;
+  dos::ForgetDirectories();
+}
 
 bool DosDriveExists(int drive) {
   dos::State& s = dos::Drives();

@@ -105,7 +105,8 @@ int FindKey(const std::vector<Line>& lines, int sectionLine, const std::string& 
   return found;
 }
 
-bool Lookup(const std::string& dosFile, const std::string& section, const std::string& key, std::string& value) {
+bool Lookup(const std::string& dosFile, const std::string& section, const std::string& key,
+            std::string& value) {
   std::string text;
   uint16_t result = 0;
   if (!ReadWhole(dosFile, text, result)) return false;
@@ -156,9 +157,9 @@ int GetProfileInt(const std::string& dosFile, const std::string& section, const 
 bool WriteProfileString(const std::string& dosFile, const std::string& section, const std::string& key,
                         const std::string& value) {
   const std::string sectionName = Trim(section), keyName = Trim(key);
-  if (sectionName.empty() || keyName.empty() || BreaksLines(section) || BreaksLines(key) || BreaksLines(value) ||
-      sectionName.find(']') != std::string::npos || keyName.find('=') != std::string::npos ||
-      keyName[0] == ';' || keyName[0] == '[') {
+  if (sectionName.empty() || keyName.empty() || BreaksLines(section) || BreaksLines(key) ||
+      BreaksLines(value) || sectionName.find(']') != std::string::npos ||
+      keyName.find('=') != std::string::npos || keyName[0] == ';' || keyName[0] == '[') {
     return false;
   }
   std::string text;
@@ -169,7 +170,8 @@ bool WriteProfileString(const std::string& dosFile, const std::string& section, 
     return false;
   }
   const bool existed = result == kDosOk;
-  const std::string eol = text.find('\n') == std::string::npos || text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  const std::string eol =
+      text.find('\n') == std::string::npos || text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
 
   std::vector<Line> lines = SplitLines(text);
   const std::string newLine = keyName + "=" + value;

@@ -1,0 +1,161 @@
+// Dialogs from templates: controls built at their dialog-unit positions, the modal run with its own
+// nested loop (the owner's window is blocked, every other window stays usable), and the default handling
+// of commands 1 and 2.
+#include "platform/window/dialog.h"
+
+#include <QScreen>
+#include <algorithm>
+
+#include "platform/window/resources.h"
+#include "platform/window/window_qt.h"
+
+namespace csk {
+namespace {
+
+struct BaseUnits {
+  int x;
+  int y;
+};
+
+BaseUnits UnitsOf(const DialogTemplate* t) {
+  if (t == nullptr || t->fontPoints <= 0) return BaseUnits{8, 16};
+  return BaseUnits{std::max(1, (t->fontPoints * 3 + 2) / 4), std::max(1, (t->fontPoints * 13 + 4) / 8)};
+}
+
+// The nearest top-level window of the owner chain.
+Window* TopOwner(Window* w) {
+  while (w != nullptr && w->IsChildWindow()) w = w->Parent();
+  return w != nullptr && w->Exists() ? w : nullptr;
+}
+
+}  // namespace
+
+Dialog::Dialog(Window* parent, std::string templateName) : Window(parent), templateName_(std::move(templateName)) {
+  Attr().style = kWsCaption | kWsSysMenu | kDsModalFrame;
+  SetBackground(SolidBrush(SysColor(kColorBtnFace)));
+}
+
+Dialog::Dialog(Window* parent, const DialogTemplate* tmpl)
+    : Window(parent), templateName_(tmpl && tmpl->name ? tmpl->name : ""), template_(tmpl) {
+  Attr().style = kWsCaption | kWsSysMenu | kDsModalFrame;
+  SetBackground(SolidBrush(SysColor(kColorBtnFace)));
+}
+
+int Dialog::UnitsToPixelsX(int units) const { return units * UnitsOf(template_).x / 4; }
+int Dialog::UnitsToPixelsY(int units) const { return units * UnitsOf(template_).y / 8; }
+
+bool Dialog::CreateControls() {
+  if (template_ == nullptr) return false;
+  for (const ControlTemplate& c : template_->controls) {
+    const QRect r(UnitsToPixelsX(c.x), UnitsToPixelsY(c.y), UnitsToPixelsX(c.cx), UnitsToPixelsY(c.cy));
+    if (CreateControlWidget(this, c.kind, c.id, c.text ? c.text : "", r, c.style) == nullptr) return false;
+    if (c.kind == ControlKind::kPushButton && (c.style & kBsDefPushButton)) defaultButton_ = c.id;
+  }
+  return true;
+}
+
+namespace {
+
+void PlaceFromTemplate(Dialog& d, const DialogTemplate& t, Window* owner, bool visible) {
+  WindowAttr& a = d.Attr();
+  if (a.title.empty() && t.caption) a.title = t.caption;
+  a.style = (t.style & ~kWsVisible) | kWsCaption | kWsSysMenu | (visible ? kWsVisible : 0);
+  int ox = 0;
+  int oy = 0;
+  if (owner != nullptr && owner->Exists()) {
+    const QPoint origin = SurfaceOf(*owner)->mapToGlobal(QPoint(0, 0));
+    ox = origin.x();
+    oy = origin.y();
+  }
+  a.x = ox + d.UnitsToPixelsX(t.x);
+  a.y = oy + d.UnitsToPixelsY(t.y);
+  a.width = d.UnitsToPixelsX(t.cx);
+  a.height = d.UnitsToPixelsY(t.cy);
+}
+
+}  // namespace
+
+bool Dialog::Create() {
+  if (Exists()) return true;
+  if (template_ == nullptr) template_ = FindDialogTemplate(templateName_);
+  if (template_ == nullptr) return false;
+  modal_ = false;
+  ended_ = false;
+  Impl().qtParentForNext = nullptr;  // a modeless window is never blocked by another window's modal run
+  PlaceFromTemplate(*this, *template_, TopOwner(Parent()), (template_->style & kWsVisible) != 0);
+  return Window::Create();
+}
+
+int Dialog::Execute() {
+  if (Exists() || running_) return -1;
+  if (template_ == nullptr) template_ = FindDialogTemplate(templateName_);
+  if (template_ == nullptr) return -1;
+  modal_ = true;
+  ended_ = false;
+  result_ = kIdCancel;
+  Window* owner = TopOwner(Parent());
+  Impl().qtParentForNext = owner ? WidgetOf(*owner) : nullptr;
+  PlaceFromTemplate(*this, *template_, owner, false);
+  if (!Window::Create()) {
+    Impl().qtParentForNext = nullptr;
+    modal_ = false;
+    return -1;
+  }
+  Impl().qtParentForNext = nullptr;
+  QWidget* frame = WidgetOf(*this);
+  if (!ended_ && Exists()) {
+    frame->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
+    Show(ShowState::kNormal);
+    if (frame->focusWidget() == nullptr) {
+      // The first control in the Tab order takes the focus.
+      for (const auto& c : Impl().controls) {
+        if (c->widget && (c->style & kWsTabStop) && c->widget->isEnabled() && !c->hidden) {
+          c->widget->setFocus(Qt::TabFocusReason);
+          break;
+        }
+      }
+    }
+    QEventLoop loop;
+    running_ = true;
+    ModalDepthEnter(this);
+    Impl().modalFrame = true;
+    Impl().modalLoop = &loop;
+    if (!ended_ && Exists()) RunNestedLoop(loop);
+    Impl().modalLoop = nullptr;
+    ModalDepthLeave();
+    running_ = false;
+  }
+  Destroy();
+  modal_ = false;
+  return result_;
+}
+
+void Dialog::EndDialog(int result) {
+  result_ = result;
+  ended_ = true;
+  if (modal_) {
+    if (Impl().modalLoop != nullptr) Impl().modalLoop->exit(0);
+    return;
+  }
+  Destroy();
+}
+
+void Dialog::DefaultCommand(int id, int notifyCode, intptr_t lParam) {
+  if ((id == kIdOk || id == kIdCancel) && notifyCode == kBnClicked) {
+    EndDialog(id);
+    return;
+  }
+  Window::DefaultCommand(id, notifyCode, lParam);
+}
+
+void Dialog::OnClose() { SendMessage(kWmCommand, MakeLong(kIdCancel, kBnClicked), 0); }
+
+void Dialog::AbortRun() {
+  if (modal_ && running_) {
+    if (!ended_) result_ = kIdCancel;
+    ended_ = true;
+    if (Impl().modalLoop != nullptr) Impl().modalLoop->exit(0);
+  }
+}
+
+}  // namespace csk
