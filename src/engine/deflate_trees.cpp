@@ -2,11 +2,12 @@
 // bit output of RFC 1951.
 //
 // A block's symbols are kept in two buffers: one 16-bit entry per symbol (a literal, or 256 + match length
-// - 3) and one 16-bit distance - 1 per match. At the block's end the
-// literal/length and distance trees are built from the frequencies, the code-length tree from the run-length
-// coded lengths of those two, and the block is priced three ways (stored, fixed, dynamic); the cheapest is
-// written. Ties go to stored, then to fixed. Prices are exact bit counts, so the member's compressed length is
-// known without counting bytes.
+// - 3) and one 16-bit distance - 1 per match. At the block's end the literal/length and distance trees are
+// built from the frequencies, the code-length tree from the run-length coded lengths of those two, and the
+// block is priced three ways (stored, fixed, dynamic); the cheapest is written. Ties go to stored, then to
+// fixed; a block whose input has left the window cannot be stored. Prices are exact bit counts, so the
+// member's compressed length is known without counting bytes. Tree building uses only the preallocated heap
+// and depth arrays; a tie between equal frequencies goes to the shallower subtree, which keeps trees flat.
 //
 // The bit writer keeps pending bits at the low end of a 64-bit buffer and moves them out 32 at a time: the
 // bytes are those of a writer that sends each value lowest bit first, whatever the width of its buffer.

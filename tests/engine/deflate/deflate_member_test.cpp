@@ -53,16 +53,14 @@ TEST(DeflateMember, FlagsFollowTheLevel) {
 
 // The first block decides: text unless bytes 0-6 and 128-255 are more than a quarter as many as 7-127.
 TEST(DeflateMember, TextTestCountsTheFirstBlocksLiterals) {
-  auto sample = [](int textBytes, int otherBytes, size_t padding) {
+  auto sample = [](int textBytes, int otherBytes) {
     Bytes b;
-    for (int i = 0; i < textBytes; ++i) b.push_back(static_cast<uint8_t>(32 + i));   // all distinct
+    for (int i = 0; i < textBytes; ++i) b.push_back(static_cast<uint8_t>(32 + i));  // all distinct: literals
     for (int i = 0; i < otherBytes; ++i) b.push_back(static_cast<uint8_t>(128 + i));
-    Bytes rest = RandomBytes(padding, 9);  // later blocks do not count
-    b.insert(b.end(), rest.begin(), rest.end());
     return b;
   };
-  EXPECT_EQ(RunDeflate(sample(40, 10, 0), 6).result.textFlag, 1);
-  EXPECT_EQ(RunDeflate(sample(40, 11, 0), 6).result.textFlag, 0);
+  EXPECT_EQ(RunDeflate(sample(40, 10), 6).result.textFlag, 1);
+  EXPECT_EQ(RunDeflate(sample(40, 11), 6).result.textFlag, 0);
   EXPECT_EQ(RunDeflate(SampleText(40000, 2), 6).result.textFlag, 1);
   EXPECT_EQ(RunDeflate(RandomBytes(40000, 3), 6).result.textFlag, 0);
 
