@@ -261,6 +261,7 @@ EncodeResult Deflater::Run() {
   if (error_ == 0 && !sourceEnd_) {
     while (lookahead_ < kMinLookahead && !sourceEnd_ && error_ == 0) FillWindow();
   }
+  if (error_ != 0) lookahead_ = 0;  // nothing is compressed after a failed start
 
   const uint8_t* const window = window_;
   uint16_t* const hashHead = hashHead_;

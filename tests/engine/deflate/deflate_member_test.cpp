@@ -169,6 +169,14 @@ TEST(DeflateMember, ReadErrorMidStreamIsReported) {
     EXPECT_EQ(run.readsAfterFailure, 0);
     EXPECT_EQ(run.writesAfterFailure, 0);
   }
+
+  // A first read that brings less than the lookahead, then a failing one: nothing may be written.
+  DeflateFaults f;
+  f.maxRead = 100;
+  f.failRead = 2;
+  DeflateRun run = RunDeflate(SampleText(1000, 2), 6, f);
+  EXPECT_EQ(run.result.error, 5);
+  EXPECT_EQ(run.writes, 0);
 }
 
 // The member must hold exactly the bytes its header records: a source that ends early is a read error, and
