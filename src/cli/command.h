@@ -24,5 +24,7 @@ constexpr int kExitFatal = 2;         // bad arguments, or the archive cannot be
 
 // The reading commands: l, t, x.
 const std::vector<Command>& ReadCommands();
+// The writing commands: a, f, u, m, d, z, c.
+const std::vector<Command>& WriteCommands();
 
 }  // namespace csk::cli

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/read_commands.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ using csk::cli::Command;
 std::vector<const Command*> AllCommands() {
   std::vector<const Command*> all;
   for (const Command& c : csk::cli::ReadCommands()) all.push_back(&c);
+  for (const Command& c : csk::cli::WriteCommands()) all.push_back(&c);
   return all;
 }
 
@@ -29,6 +31,7 @@ void PrintHelp() {
   for (const Command* c : AllCommands()) {
     std::printf("  csk %s\n      %s\n", c->synopsis, c->summary);
     for (const auto& o : c->options) {
+      if (!*o.help) continue;  // a sibling option's line describes it
       std::printf("      -%c, --%s%s  %s\n", o.shortName, o.longName, o.takesValue ? " VALUE" : "", o.help);
     }
   }

@@ -30,6 +30,9 @@ constexpr Message kMessages[] = {
     {kErrUserStop, "The operation was stopped by the user."},
     {kErrArchiveExists, "An archive of that name already exists."},
     {kErrBadData, "The archive is damaged: its directory or a member's compressed data is not valid."},
+    {kErrWorkFileExists,
+     "A file NAME.!!! lies beside the archive: an earlier rewrite was interrupted, and that file may be the only "
+     "copy of the old archive. Rename it back to the archive's name to recover it, or delete it, then try again."},
     {kErrNoEndRecord, "This is not a ZIP archive: it has no end of central directory record."},
     {kErrNothingSelected, "No member matches the given names."},
     {kErrUnsupported, "The member uses a compression method or format version that this program cannot extract."},
@@ -45,6 +48,16 @@ std::string ResultMessage(uint16_t result) {
     if (m.result == result) return m.text;
   }
   return "An unexpected error occurred (result " + std::to_string(result) + ").";
+}
+
+std::string Printable(std::string_view text, bool multiline) {
+  std::string out(text);
+  for (char& c : out) {
+    unsigned char u = static_cast<unsigned char>(c);
+    bool keep = multiline && (c == '\n' || c == '\t');
+    if ((u < 0x20 && !keep) || u == 0x7F) c = '?';
+  }
+  return out;
 }
 
 }  // namespace csk::cli

@@ -3,10 +3,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace csk::cli {
 
 // A full sentence describing the result (for 0: "No error.").
 std::string ResultMessage(uint16_t result);
+
+// Archive texts (names, comments) as they may be shown on a terminal: control characters become '?', so that
+// an archive cannot send escape sequences. multiline keeps line feeds and tabs.
+std::string Printable(std::string_view text, bool multiline = false);
 
 }  // namespace csk::cli

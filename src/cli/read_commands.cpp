@@ -1,13 +1,12 @@
 // csk's reading commands over the engine: l lists an archive's members, t tests them, x extracts them
 // under their bare file names into a destination directory.
-#include "cli/command.h"
+#include "cli/read_commands.h"
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <unordered_map>
 
 #include "cli/messages.h"
 #include "cli/progress.h"
@@ -74,19 +73,25 @@ bool BuildSpecs(Engine& engine, const std::vector<std::string>& names, SpecList&
   return true;
 }
 
-// Member names by local header offset, to name members in the call-backs, which get central fields.
-using NameMap = std::unordered_map<uint32_t, std::string>;
+// Finds the entry whose central fields a call-back was given: the engine passes each entry's own fields and
+// goes through the list in order, so a cursor that moves forward finds it at once.
+class EntryCursor {
+ public:
+  explicit EntryCursor(const EntryList& list) : list_(list), at_(list.head) {}
+  std::string NameOf(const CentralFields& fields, const std::string& fallback) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (; at_; at_ = at_->next) {
+        if (&at_->central == &fields) return Printable(at_->Name());
+      }
+      at_ = list_.head;
+    }
+    return Printable(fallback);
+  }
 
-NameMap NamesOf(const EntryList& list) {
-  NameMap names;
-  for (const ZipEntry* e = list.head; e; e = e->next) names.emplace(e->central.LocalOffset(), std::string(e->Name()));
-  return names;
-}
-
-std::string NameFor(const NameMap& names, const CentralFields& c, const std::string& fallback) {
-  auto it = names.find(c.LocalOffset());
-  return it != names.end() ? it->second : fallback;
-}
+ private:
+  const EntryList& list_;
+  const ZipEntry* at_;
+};
 
 int NeedArchive(const ParsedArgs& args, const char* command) {
   if (args.positional.empty()) {
@@ -122,12 +127,12 @@ int RunList(const ParsedArgs& args) {
   engine.SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
   EntryList list;
   engine.NewEntryList(list);
-  if (engine.memberCount != 0 || specs.head) engine.ReadDirectory(list, specs);
-  else engine.ReadDirectory(list, specs);  // an empty archive still has its comment to show
+  engine.ReadDirectory(list, specs);  // also for an empty archive, which still has its comment to show
   uint16_t error = engine.lastError;
   int rc = kExitOk;
   std::printf("Archive: %s\n", archiveArg.c_str());
-  if (error != 0 && !(error == kErrNothingSelected && engine.memberCount == 0 && !specs.head)) {
+  bool emptyArchive = error == kErrNothingSelected && engine.memberCount == 0 && !specs.head;
+  if (error != 0 && !emptyArchive) {
     std::fprintf(stderr, "csk: cannot read the directory of %s: %s\n", archiveArg.c_str(),
                  ResultMessage(error).c_str());
     rc = error == kErrNothingSelected ? kExitMemberFailed : kExitFatal;
@@ -138,12 +143,12 @@ int RunList(const ParsedArgs& args) {
     uint64_t totalSize = 0, totalPacked = 0;
     for (const ZipEntry* e = list.head; e; e = e->next) {
       const CentralFields& c = e->central;
-      std::printf("%8u  %8u  %s  %s  %-7s  %08x  %.*s\n", c.UncompressedSize(), c.CompressedSize(),
+      std::printf("%8u  %8u  %s  %s  %-7s  %08x  %s\n", c.UncompressedSize(), c.CompressedSize(),
                   Ratio(c.CompressedSize(), c.UncompressedSize()).c_str(), StampText(c).c_str(),
-                  MethodName(c.Method()).c_str(), c.Crc(), static_cast<int>(e->nameSize), e->name);
+                  MethodName(c.Method()).c_str(), c.Crc(), Printable(e->Name()).c_str());
       if (e->comment && c.CommentLength() != 0) {
-        std::printf("          comment: %.*s\n", static_cast<int>(c.CommentLength()),
-                    reinterpret_cast<const char*>(e->comment));
+        std::string_view comment(reinterpret_cast<const char*>(e->comment), c.CommentLength());
+        std::printf("          comment: %s\n", Printable(comment, true).c_str());
       }
       totalSize += c.UncompressedSize();
       totalPacked += c.CompressedSize();
@@ -155,12 +160,12 @@ int RunList(const ParsedArgs& args) {
                       static_cast<uint32_t>(totalSize > 0xFFFFFFFFu ? 0xFFFFFFFFu : totalSize))
                     .c_str(),
                 list.count, list.count == 1 ? "file" : "files");
-  } else if (error == 0 || engine.memberCount == 0) {
+  } else if (emptyArchive) {
     std::printf("The archive is empty.\n");
   }
   if (engine.archiveComment && engine.archiveCommentLength != 0) {
-    std::printf("Archive comment:\n%.*s\n", static_cast<int>(engine.archiveCommentLength),
-                reinterpret_cast<const char*>(engine.archiveComment));
+    std::string_view comment(reinterpret_cast<const char*>(engine.archiveComment), engine.archiveCommentLength);
+    std::printf("Archive comment:\n%s\n", Printable(comment, true).c_str());
   }
   engine.FreeEntryList(list);
   engine.FreeSpecList(specs);
@@ -170,7 +175,8 @@ int RunList(const ParsedArgs& args) {
 
 // Shared frame of t and x: open, select, run ExtractSelected with the given call-backs.
 struct RunState {
-  NameMap names;
+  explicit RunState(const EntryList& list) : names(list) {}
+  EntryCursor names;
   ProgressBar bar;
   unsigned members = 0;
   unsigned failed = 0;
@@ -191,20 +197,19 @@ int RunTest(const ParsedArgs& args) {
     engine.FreeSpecList(specs);
     return kExitMemberFailed;
   }
-  RunState run;
-  run.names = NamesOf(list);
+  RunState run(list);
   CatchInterrupt();
   engine.testOnly = true;
   engine.SetDestination("");
   engine.SetExtractQuery({});
-  engine.SetBeforeMember([&](uint8_t, const std::string& path) { run.bar.Begin(path); });
+  engine.SetBeforeMember([&](uint8_t, const std::string& path) { run.bar.Begin(Printable(path)); });
   engine.SetProgress([&](uint32_t done, uint32_t total) {
     run.bar.Update(done, total);
     return interrupted == 0;
   });
   engine.SetAfterExtract([&](const CentralFields& c, const std::string& path, uint16_t error) {
     run.bar.End();
-    std::string name = NameFor(run.names, c, path);
+    std::string name = run.names.NameOf(c, path);
     ++run.members;
     if (error == 0) {
       std::printf("%s tested ok\n", name.c_str());
@@ -300,8 +305,7 @@ int RunExtract(const ParsedArgs& args) {
     engine.FreeSpecList(specs);
     return kExitMemberFailed;
   }
-  RunState run;
-  run.names = NamesOf(list);
+  RunState run(list);
   Overwrite mode = overwrite ? Overwrite::kAll : Overwrite::kAsk;
   unsigned skipped = 0;
   CatchInterrupt();
@@ -310,7 +314,7 @@ int RunExtract(const ParsedArgs& args) {
   engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {
     uint8_t attributes = 0;
     if (DosGetAttributes(outPath, attributes) != 0) return true;  // no such file yet
-    std::string name = NameFor(run.names, c, outPath);
+    std::string name = run.names.NameOf(c, outPath);
     if (newerOnly) {
       DosFile existing;
       DosDateTime stamp = 0;
@@ -323,16 +327,15 @@ int RunExtract(const ParsedArgs& args) {
         return false;
       }
     }
-    if (AskOverwrite(DosToHost(outPath), mode)) return true;
+    if (AskOverwrite(Printable(DosToHost(outPath)), mode)) return true;
     std::printf("%s skipped: the existing file is kept.\n", name.c_str());
     ++skipped;
     return false;
   });
   engine.SetBeforeMember([&](uint8_t method, const std::string& outPath) {
-    std::string name = NameFor(run.names, engine.member, outPath);
-    (void)name;
-    run.bar.Begin(DosToHost(outPath));
-    std::printf("%s%s\n", MethodVerb(method), DosToHost(outPath).c_str());
+    std::string shown = Printable(DosToHost(outPath));
+    run.bar.Begin(shown);
+    std::printf("%s%s\n", MethodVerb(method), shown.c_str());
     std::fflush(stdout);
   });
   engine.SetProgress([&](uint32_t done, uint32_t total) {
@@ -347,9 +350,11 @@ int RunExtract(const ParsedArgs& args) {
       return true;
     }
     ++run.failed;
-    std::string name = NameFor(run.names, c, outPath);
+    std::string name = run.names.NameOf(c, outPath);
     std::fprintf(stderr, "csk: %s: %s\n", name.c_str(), ResultMessage(error).c_str());
-    if (error == kErrCrcMismatch) std::fprintf(stderr, "csk: %s was written as decoded.\n", DosToHost(outPath).c_str());
+    if (error == kErrCrcMismatch) {
+      std::fprintf(stderr, "csk: %s was written as decoded.\n", Printable(DosToHost(outPath)).c_str());
+    }
     return error != kErrUserStop;
   });
   engine.ExtractSelected(list);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "cli/messages.h"
 #include "platform/files/dos_files.h"
@@ -13,16 +14,17 @@ namespace csk::cli {
 
 namespace {
 
-// Letters named in a drive map text "C=/;D=/srv".
-bool LetterInMap(const std::string& map, char letter) {
+// The entries of a drive map text "C=/;D=/srv".
+std::vector<std::string> MapEntries(const std::string& map) {
+  std::vector<std::string> entries;
   size_t start = 0;
-  while (start < map.size()) {
+  while (start <= map.size()) {
     size_t end = map.find(';', start);
     if (end == std::string::npos) end = map.size();
-    if (end > start + 1 && map[start + 1] == '=' && (map[start] == letter || map[start] == letter + 32)) return true;
+    if (end > start) entries.push_back(map.substr(start, end - start));
     start = end + 1;
   }
-  return false;
+  return entries;
 }
 
 }  // namespace
@@ -36,20 +38,52 @@ bool HostToDos(const std::string& hostPath, bool isDirectory, std::string& dosPa
   }
   std::string host = absolute.string();
   if (host.size() > 1 && host.back() == '/') host.pop_back();
-  if (HostToDosPath(host, dosPath) == 0 && !dosPath.empty() && dosPath.size() <= kMaxDosPath) return true;
 
-  // Give the directory a drive letter of its own, keeping the map the user set.
-  std::filesystem::path dir = isDirectory ? std::filesystem::path(host) : absolute.parent_path();
+  // A directory reaches the engine through a drive letter mapped onto it or onto one of its ancestors
+  // that csk (or the user, in CSK_DRIVES) mapped already: the working directory, the archive's directory,
+  // an earlier argument's. Its DOS path then keeps its structure below that root (DOCS\A.TXT under W:) and
+  // never goes through the generated aliases of the directories above it, which other programs can
+  // renumber by adding entries beside them. A directory with no such root, or too deep below it for a
+  // 79-character DOS path, gets a drive letter of its own.
+  std::string dir = isDirectory ? host : absolute.parent_path().string();
+  if (dir.empty()) dir.push_back('/');
   const char* current = std::getenv("CSK_DRIVES");
   std::string map = current && *current ? current : "C=/";
-  for (char letter = 'Z'; letter >= 'D'; --letter) {
-    if (LetterInMap(map, letter)) continue;
-    std::string extended = map + ";" + letter + "=" + dir.string();
+  bool underRoot = false;  // an ancestor (or dir itself) is mapped by a letter D to Z
+  bool exact = false;      // dir itself is mapped
+  std::string used;
+  for (const std::string& e : MapEntries(map)) {
+    if (e.size() < 2 || e[1] != '=') continue;
+    used.push_back(static_cast<char>(e[0] & ~0x20));
+    std::string root = e.substr(2);
+    if ((e[0] & ~0x20) < 'D' || root == "/") continue;
+    if (dir == root) exact = true;
+    if (dir == root || (dir.size() > root.size() && dir.compare(0, root.size(), root) == 0 &&
+                        dir[root.size()] == '/')) {
+      underRoot = true;
+    }
+  }
+  auto fits = [&]() {
+    return HostToDosPath(host, dosPath) == 0 && !dosPath.empty() && dosPath.size() <= kMaxDosPath;
+  };
+  if (underRoot && fits()) return true;
+  bool expressible = dir.find(';') == std::string::npos && dir.find(':') == std::string::npos;
+  for (char letter = 'Z'; letter >= 'D' && !exact && expressible; --letter) {
+    if (used.find(letter) != std::string::npos) continue;
+    std::string extended = map;
+    extended.push_back(';');
+    extended.push_back(letter);
+    extended.push_back('=');
+    extended += dir;
     setenv("CSK_DRIVES", extended.c_str(), 1);
     DosResetDrives();
-    if (HostToDosPath(host, dosPath) == 0 && !dosPath.empty() && dosPath.size() <= kMaxDosPath) return true;
+    if (underRoot) {
+      std::fprintf(stderr, "csk: warning: %s lies too deep for a DOS path; it is reached as %c:\\ and its "
+                   "stored path starts there.\n", dir.c_str(), letter);
+    }
     break;
   }
+  if (fits()) return true;
   error = "The path " + hostPath + " cannot be expressed as a DOS path of at most 79 characters.";
   return false;
 }

@@ -28,6 +28,13 @@ void Engine::OpenArchive(const std::string& path) {
   std::string cut = path.substr(0, kMaxDosPath);
   DosFile file;
   lastError = DosOpen(cut, DosAccess::kReadWrite, file);
+  // A read-only archive (a write-protected file or medium) can still be listed, tested and extracted; only
+  // the operations that write into it fail, at their first write.
+  bool readOnly = false;
+  if (lastError == kDosAccessDenied) {
+    lastError = DosOpen(cut, DosAccess::kReadOnly, file);
+    readOnly = true;
+  }
   if (lastError != 0) return;
   CloseArchive();
   archive = std::move(file);
@@ -37,6 +44,7 @@ void Engine::OpenArchive(const std::string& path) {
     return;
   }
   archivePath = cut;
+  archiveReadOnly = readOnly;
   ClearOptions(OPT_KEEP_EXTRAS);
   archiveIsNew = false;
   refreshOnly = false;
@@ -184,7 +192,8 @@ void Engine::FreeEntryList(EntryList& list) {
 
 bool Engine::AppendEntry(EntryList& list, const CentralFields& central, std::string_view name, uint8_t* comment,
                          uint8_t* extra) {
-  void* block = list.count < kMaxEntries ? memory.Allocate(sizeof(ZipEntry)) : nullptr;
+  size_t n = name.size() < kMaxNameLength ? name.size() : kMaxNameLength;
+  void* block = list.count < kMaxEntries ? memory.Allocate(sizeof(ZipEntry) + n + 1) : nullptr;
   if (!block) {
     memory.Release(comment);
     memory.Release(extra);
@@ -192,7 +201,7 @@ bool Engine::AppendEntry(EntryList& list, const CentralFields& central, std::str
   }
   ZipEntry* entry = new (block) ZipEntry;
   entry->central = central;
-  size_t n = name.size() < kMaxNameLength ? name.size() : kMaxNameLength;
+  entry->name = reinterpret_cast<char*>(entry + 1);
   std::memcpy(entry->name, name.data(), n);
   entry->name[n] = 0;
   entry->nameSize = static_cast<uint8_t>(n);

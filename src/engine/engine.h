@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/callbacks.h"
 #include "engine/codec_io.h"
@@ -106,7 +107,8 @@ class Engine {
   EngineCallbacks callbacks;
 
   // The current archive.
-  DosFile archive;                  // open for reading and writing
+  DosFile archive;                  // open for reading and writing (reading only when archiveReadOnly)
+  bool archiveReadOnly = false;     // the file refused write access; it was opened for reading
   std::string archivePath;          // at most 79 characters
   int64_t endRecordPos = -1;        // just after the end record's signature; -1 until located
   EndRecord endRecord;              // the end record after its signature
@@ -122,13 +124,73 @@ class Engine {
   bool crcFailed = false;      // the last member decoded completely but its CRC-32 (or size) is wrong
   CentralFields member;        // the member being extracted
 
-  // The writer's state (the writer itself comes later); OpenArchive sets these defaults.
+  // ===== Writer: creating and rewriting archives (writer.cpp, rewrite.cpp) and maintenance ==========
+  // (maintenance.cpp). Every operation sets lastError; a failed rewrite leaves the old archive as it was.
+
+  // Creates an empty archive (default extension ZIP) and makes it current. 9963 when the file exists. With
+  // floppyTarget set the archive is built in workDir under the same file name (workArchivePath) and the
+  // path asked for is noted as finalArchivePath for the caller to copy to.
+  void CreateArchive(const std::string& path);
+  // Rewrites the current archive: its members copied (or, with refreshOnly, replaced where ReplaceQuery
+  // names a newer file), then the files of specs compressed and appended.
+  void ZipFiles(const SpecList& specs);
+  void RefreshMembers();
+  void SetMethodPreference(uint8_t preference) { methodPreference = preference; }
+  void SetDeflateLevel(int level) {
+    if (level >= 1 && level <= 9) deflateLevel = static_cast<uint8_t>(level);
+  }
+  // Maintenance: remove matching members; offer matching members to MemberComment; replace the archive
+  // comment in place (the archive is closed afterwards).
+  void DeleteMembers(const SpecList& specs);
+  void RewriteComments(const SpecList& specs);
+  void SetArchiveComment(const uint8_t* text, uint16_t length);
+
+  // Rewrite routines shared by the writer and maintenance.
+  void PrepareRewrite();
+  void CopyMember(ZipEntry& entry);
+  void WriteDirectory(const EntryList& list);
+  void CommitRewrite();
+  void RollbackRewrite();
+  // Advances the output archive's write position by n bytes; nothing for n <= 0. Returns the I/O result.
+  uint16_t SkipOutput(int64_t n);
+  // Writes n bytes to the output archive and counts them in bytesWritten; true when lastError is 0.
+  bool WriteOut(const void* bytes, uint32_t n);
+  // Compresses the open source file into a new member described by entry (its name is the stored name).
+  void CompressMember(ZipEntry& entry);
+  // The ".!!!" name the archive takes while it is rewritten.
+  std::string TemporaryPath() const;
+  // The name a file of this full path is stored under, in backslash form, after the option word's rules.
+  std::string StoredName(const std::string& fullPath) const;
+  // The whole stored name of an entry (the entry itself keeps at most 79 characters).
+  std::string FullName(const ZipEntry& entry) const;
+
   bool archiveIsNew = false;
   bool refreshOnly = false;
   uint8_t methodPreference = 0;  // 1 store, 2 shrink, 3 implode, 0 and 4 deflate
   uint8_t deflateLevel = 5;      // 1 to 9
   uint16_t implodeLazy = 4;
   uint16_t implodeChain = 4;
+  bool floppyTarget = false;        // CreateArchive builds the archive in workDir
+  std::string workDir;              // the work directory (TMP or ZWORK)
+  std::string finalArchivePath;     // where the caller copies a work-directory archive to
+  std::string workArchivePath;      // the archive built in the work directory
+
+  DosFile output;                   // the new archive while a rewrite runs
+  bool outputCreated = false;       // PrepareRewrite created output in this rewrite
+  bool archiveRenamed = false;      // PrepareRewrite gave the old archive its temporary name
+  std::string temporaryPath;        // that temporary name
+  DosFile source;                   // the file being compressed (read only)
+  uint16_t memberMethod = 0;        // 0 store, 1 shrink, 6 implode, 8 deflate
+  uint16_t memberFlags = 0;
+  uint8_t textFlag = 0;
+  uint32_t sourceSize = 0;
+  uint32_t bytesRead = 0;
+  uint32_t bytesWritten = 0;
+  uint32_t crc = 0;
+  EngineArray<uint8_t> readBuffer;  // source blocks for the store method
+  EngineArray<uint8_t> copyBuffer;  // member copies
+  // Stored names longer than the 79 characters an entry keeps, by entry, so that rewrites keep them whole.
+  std::unordered_map<const ZipEntry*, std::string> fullNames;
 
  private:
   bool AddSpecNode(SpecList& list, std::string_view spec, bool expand);
@@ -138,6 +200,24 @@ class Engine {
   // crc and produced: the CRC-32 register and the byte count of the decoded data.
   void DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, uint32_t& crc, uint32_t& produced);
   void CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, uint32_t& crc, uint32_t& produced);
+
+  // Writer internals.
+  bool AllocateWriteBuffers();
+  void FreeWriteBuffers();
+  void ZipFilesBody(const SpecList& specs);
+  void CopyPass(EntryList& list);
+  void AddPass(const SpecList& specs, EntryList& list);
+  // Reads the old archive's whole directory with comments and extra fields (also for an empty archive).
+  void ReadAllMembers(EntryList& list);
+  // Fills fullNames for entries whose stored names were cut when read.
+  void LoadFullNames(const EntryList& list);
+  void StoreSource();
+  void RemoveEntry(EntryList& list, ZipEntry* entry);
+  // Gives the entry the comment a MemberComment call-back handed back (none when length is 0).
+  void TakeComment(ZipEntry& entry, uint8_t* comment, uint16_t length);
+  // The frame shared by DeleteMembers and RewriteComments: the old directory, each entry deleted or
+  // offered for a comment and copied, the new directory, commit or rollback.
+  void MaintenanceRewrite(const SpecList& specs, bool deleting);
 };
 
 }  // namespace csk

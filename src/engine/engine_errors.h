@@ -11,6 +11,7 @@ constexpr uint16_t kErrNoMemory = 8;           // an engine allocation failed
 constexpr uint16_t kErrUserStop = 2926;        // Progress answered false
 constexpr uint16_t kErrBadData = 9964;         // damaged directory or compressed data
 constexpr uint16_t kErrArchiveExists = 9963;   // CreateArchive: a file of that path exists
+constexpr uint16_t kErrWorkFileExists = 9965;  // a rewrite found an earlier rewrite's ".!!!" file
 constexpr uint16_t kErrNoEndRecord = 9966;     // no end of central directory record
 constexpr uint16_t kErrNothingSelected = 19906;  // no member matched the specs
 constexpr uint16_t kErrUnsupported = 19960;    // version needed above 2.0, or an unknown method

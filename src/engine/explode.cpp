@@ -54,29 +54,6 @@ uint16_t Reverse16(uint16_t v) {
   return static_cast<uint16_t>((v >> 8) | (v << 8));
 }
 
-bool Before(const ShannonFanoTree::Entry& a, const ShannonFanoTree::Entry& b) {
-  return a.bitLength != b.bitLength ? a.bitLength < b.bitLength : a.value < b.value;
-}
-
-// Gap-halving exchange sort by bit length, ties by value. Each key is unique, so the order is fully
-// determined.
-void SortEntries(ShannonFanoTree::Entry* e, unsigned n) {
-  for (unsigned gap = n / 2; gap > 0; gap /= 2) {
-    bool swapped = true;
-    while (swapped) {
-      swapped = false;
-      for (unsigned i = 0; i + gap < n; ++i) {
-        if (Before(e[i + gap], e[i])) {
-          ShannonFanoTree::Entry t = e[i];
-          e[i] = e[i + gap];
-          e[i + gap] = t;
-          swapped = true;
-        }
-      }
-    }
-  }
-}
-
 void BuildFastTable(ShannonFanoTree& tree) {
   const unsigned size = 1u << tree.fastBits;
   for (unsigned p = 0; p < size; ++p) tree.fast[p] = 0;
@@ -119,12 +96,21 @@ void ReadTree(LsbBitReader& bits, ShannonFanoTree& tree, unsigned symbolCount) {
     if (length > tree.longest) tree.longest = length;
   }
 
+  // The entries sorted by bit length, ties by symbol. Every (length, symbol) key is unique, so this order
+  // is the one any sort by that key gives (a gap-halving exchange sort included); counting the lengths
+  // gets it in one pass instead of repeated exchange passes over up to 256 entries per tree.
+  unsigned count[kMaxCodeBits + 1] = {};
+  for (unsigned s = 0; s < symbolCount; ++s) ++count[lengths[s]];
+  unsigned next[kMaxCodeBits + 1] = {};
   tree.entryCount = 0;
-  for (unsigned s = 0; s < symbolCount; ++s) {
-    if (lengths[s] == 0) continue;
-    tree.entries[tree.entryCount++] = {0, static_cast<uint8_t>(s), lengths[s]};
+  for (unsigned l = 1; l <= kMaxCodeBits; ++l) {
+    next[l] = tree.entryCount;
+    tree.entryCount += count[l];
   }
-  SortEntries(tree.entries, tree.entryCount);
+  for (unsigned s = 0; s < symbolCount; ++s) {
+    if (lengths[s] == 0) continue;  // absent
+    tree.entries[next[lengths[s]]++] = {0, static_cast<uint8_t>(s), lengths[s]};
+  }
 
   // From the longest code to the shortest: the code grows by the increment of the length before it.
   uint16_t code = 0;

@@ -180,6 +180,9 @@ void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuff
     const uint32_t total = member.UncompressedSize();
     DecodeOutput out(
         [this, output, total](const uint8_t* data, uint32_t n, uint32_t done) -> uint16_t {
+          // More output than the member's size is damaged data (or a decompression bomb): stop before it
+          // fills the disk. The count is checked before it could wrap.
+          if (done > total || done < n) return kErrBadData;
           if (output) {
             uint32_t written = 0;
             uint16_t result = DosWrite(*output, data, n, written);

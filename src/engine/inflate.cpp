@@ -258,19 +258,37 @@ inline uint8_t* CopyMatch(uint8_t* out, uint32_t dist, uint32_t length) {
       out += 16;
       src += 16;
     } while (out < stop);
-  } else if (dist >= 8) {
+    return stop;
+  }
+  if (dist >= 8) {
     do {
       std::memcpy(out, src, 8);
       out += 8;
       src += 8;
     } while (out < stop);
-  } else if (dist == 1) {
-    std::memset(out, *src, length);
-  } else {
-    do {
-      *out++ = *src++;
-    } while (out < stop);
+    return stop;
   }
+  if (dist == 1) {
+    const uint64_t fill = 0x0101010101010101ull * *src;
+    do {
+      std::memcpy(out, &fill, 8);
+      std::memcpy(out + 8, &fill, 8);
+      out += 16;
+    } while (out < stop);
+    return stop;
+  }
+  // Distances 2 to 7: the first 8 bytes one by one; after them the bytes repeat with a period that is a
+  // multiple of dist and at least 8, so the rest goes by words.
+  for (int i = 0; i < 8; ++i) out[i] = src[i];
+  if (length <= 8) return stop;
+  static constexpr uint8_t kPeriod[8] = {0, 0, 8, 9, 8, 10, 12, 14};
+  out += 8;
+  src = out - kPeriod[dist];
+  do {
+    std::memcpy(out, src, 8);
+    out += 8;
+    src += 8;
+  } while (out < stop);
   return stop;
 }
 
@@ -338,6 +356,7 @@ class Inflater {
   // Hands the new output on and keeps the last kHistory bytes at the window's front.
   bool Slide() {
     out_.Put(pending_, static_cast<uint32_t>(outPos_ - pending_));
+    pending_ = outPos_;
     if (out_.Failed()) return false;
     std::memmove(window_, outPos_ - kHistory, kHistory);
     outPos_ = window_ + kHistory;
@@ -497,8 +516,9 @@ class Inflater {
     const uint32_t* const dist = t_.dist;
     for (;;) {
       {
-        // Fast loop. On entry to each iteration: at least 16 input bytes remain in the block (two whole-word
-        // refills fit) and the output is below limit_ (the slack behind it takes one iteration's writes).
+        // Fast loop. At the top of each iteration: at least 16 input bytes remain in the block (two whole-word
+        // refills fit), the output is below limit_ (the slack behind it takes one iteration's writes), at
+        // least 56 bits are counted and e is the literal/length entry they start with.
         uint64_t buf = bitBuf_;
         unsigned count = bitCount_;
         const uint8_t* next = next_;
@@ -507,58 +527,62 @@ class Inflater {
         uint8_t* const limit = limit_;
         Status status = Status::kOk;
         bool blockDone = false;
-        while (end - next >= 16 && out < limit) {
+        auto refill = [&] {
           buf |= Load64(next) << count;
           next += (63 - count) >> 3;
           count |= 56;
+        };
+        auto consume = [&](uint32_t entry) {
+          buf >>= EntryBits(entry);
+          count -= EntryBits(entry);
+        };
+        if (end - next >= 16 && out < limit) {
+          refill();
           uint32_t e = LookUp(lit, kLitRootBits, buf);
-          if (e & kLiteral) {
-            // At least 56 bits are counted: room for three literal codes of up to 15 bits.
-            buf >>= EntryBits(e);
-            count -= EntryBits(e);
-            *out++ = static_cast<uint8_t>(EntryValue(e));
-            e = LookUp(lit, kLitRootBits, buf);
+          while (end - next >= 16 && out < limit) {
             if (e & kLiteral) {
-              buf >>= EntryBits(e);
-              count -= EntryBits(e);
+              // Three literal codes of up to 15 bits fit in the 56 counted bits.
+              consume(e);
               *out++ = static_cast<uint8_t>(EntryValue(e));
               e = LookUp(lit, kLitRootBits, buf);
               if (e & kLiteral) {
-                buf >>= EntryBits(e);
-                count -= EntryBits(e);
+                consume(e);
                 *out++ = static_cast<uint8_t>(EntryValue(e));
-                continue;
+                e = LookUp(lit, kLitRootBits, buf);
+                if (e & kLiteral) {
+                  consume(e);
+                  *out++ = static_cast<uint8_t>(EntryValue(e));
+                  refill();
+                  e = LookUp(lit, kLitRootBits, buf);
+                  continue;
+                }
               }
             }
-          }
-          if (e & (kEnd | kInvalid)) {
+            if (e & (kEnd | kInvalid)) {
+              if (e & kInvalid) {
+                status = Status::kBadData;
+              } else {
+                consume(e);
+                blockDone = true;
+              }
+              break;
+            }
+            // A length (up to 20 bits, at least 26 counted), then a distance (up to 28 bits).
+            const uint32_t length = EntryAmount(e, buf);
+            consume(e);
+            if (count < 28) refill();
+            e = LookUp(dist, kDistRootBits, buf);
             if (e & kInvalid) {
               status = Status::kBadData;
-            } else {
-              buf >>= EntryBits(e);
-              count -= EntryBits(e);
-              blockDone = true;
+              break;
             }
-            break;
+            const uint32_t distance = EntryAmount(e, buf);
+            consume(e);
+            // The next entry's look-up overlaps the copy.
+            refill();
+            e = LookUp(lit, kLitRootBits, buf);
+            out = CopyMatch(out, distance, length);  // distance <= 32768 <= the history before out
           }
-          // A length; with its distance it needs up to 20 + 28 bits.
-          if (count < 48) {
-            buf |= Load64(next) << count;
-            next += (63 - count) >> 3;
-            count |= 56;
-          }
-          const uint32_t length = EntryAmount(e, buf);
-          buf >>= EntryBits(e);
-          count -= EntryBits(e);
-          e = LookUp(dist, kDistRootBits, buf);
-          if (e & kInvalid) {
-            status = Status::kBadData;
-            break;
-          }
-          const uint32_t distance = EntryAmount(e, buf);
-          buf >>= EntryBits(e);
-          count -= EntryBits(e);
-          out = CopyMatch(out, distance, length);  // distance <= 32768 <= the history before out
         }
         bitBuf_ = buf;
         bitCount_ = count;

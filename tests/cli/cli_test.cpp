@@ -144,6 +144,20 @@ TEST_F(Csk, ListShowsMembersTotalsAndComments) {
                         "3018", "2 files"}) {
     EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
   }
+  // Control characters in archive texts never reach the terminal.
+  ZipArchive evil;
+  ZipMember m;
+  m.name = "ESC\x1b[2J.TXT";
+  m.data = ToBytes("x");
+  m.comment = "bell\x07 and\nline";
+  evil.members = {m};
+  WriteFile(Dir("evil.zip"), BuildZip(evil));
+  RunResult e = Run({"l", Dir("evil.zip").string()});
+  EXPECT_EQ(e.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(e.out.find('\x07'), std::string::npos);
+  EXPECT_NE(e.out.find("ESC?[2J.TXT"), std::string::npos) << e.out;
+  EXPECT_NE(e.out.find("bell? and\nline"), std::string::npos) << e.out;
+
   char crc[16];
   std::snprintf(crc, sizeof crc, "%08x", ReferenceCrc(ToBytes("alpha alpha alpha\n")));
   EXPECT_NE(r.out.find(crc), std::string::npos);
@@ -194,11 +208,11 @@ TEST_F(Csk, ExtractAsksBeforeOverwritingUnlessToldAndKeepsNewerFiles) {
   EXPECT_EQ(ReadFile(Dir("out/A.TXT")), ToBytes("mine"));
 
   RunResult yes = Run({"x", zip, "-d", out}, "y\ny\n");
-  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), a.members[0].data);
+  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), a.members[0].data) << yes.out << yes.err;
 
   // Newer only: the existing file (stamped now) is newer than the member from 2020.
   WriteFile(Dir("out/A.TXT"), ToBytes("mine"));
-  RunResult newer = Run({"x", "-n", "-o", zip, "-d", out});
+  RunResult newer = Run({"x", "-no", zip, "-d", out});  // bundled flags
   EXPECT_EQ(ReadFile(Dir("out/A.TXT")), ToBytes("mine"));
   EXPECT_NE(newer.out.find("not older"), std::string::npos) << newer.out;
   RunResult over = Run({"x", "--overwrite", zip, "--dir=" + out, "--", "*.TXT"});
@@ -298,7 +312,10 @@ TEST_F(Csk, ArchivesWrittenByZipReadBack) {
   EXPECT_NE(l.out.find("member note"), std::string::npos) << l.out;
   ExpectTestsAndExtracts(zc, {"TEXT.TXT", "ONE.DAT"});
   fs::path zp = Dir("zp.zip");
-  ASSERT_EQ(Shell(Dir("in"), "cat TEXT.TXT | zip -q " + Quote(zp.string()) + " -"), 0);
+  ASSERT_EQ(Shell(Dir("in"), "cat TEXT.TXT | zip -q -fz- - - | cat > " + Quote(zp.string())), 0);
+  Bytes piped = ReadFile(zp);
+  ASSERT_GT(piped.size(), 10u);
+  ASSERT_EQ(piped[6] & 0x08, 0x08);  // the sizes follow the data
   RunResult t = Run({"t", zp.string()});
   EXPECT_EQ(t.exit, 0) << t.out << t.err;
   RunResult x = Run({"x", zp.string(), "-d", Dir("out").string(), "-o"});
@@ -342,7 +359,7 @@ TEST_F(Csk, ArchivesWrittenBy7zReadBackAndOtherMethodsAreRefused) {
   std::string list;
   for (const auto& n : names) list += " " + Quote(n);
   if (InflateLanded()) {
-    for (int level : {1, 5, 9}) {
+    for (int level : {1, 3, 5, 7, 9}) {
       SCOPED_TRACE(level);
       fs::path zip = Dir("7z" + std::to_string(level) + ".zip");
       ASSERT_EQ(Shell(Dir("in"), "7zz a -bso0 -bsp0 -tzip -mx" + std::to_string(level) + " " + Quote(zip.string()) + list), 0);
@@ -380,8 +397,12 @@ TEST_F(Csk, DamagedDeflateDataIsCaught) {
   MakeInputs();
   ASSERT_EQ(Shell(Dir("in"), "zip -q -6 ../def.zip TEXT.TXT RANDOM.BIN"), 0);
   Bytes zip = ReadFile(Dir("def.zip"));
-  // Flip bytes at several places inside the first member's compressed data (its local header is 30 + 8 bytes).
-  for (size_t at : {40u, 100u, 500u, 1000u}) {
+  // The first member's compressed data: after its 30-byte local header, name and extra field.
+  ASSERT_GT(zip.size(), 30u);
+  size_t start = 30 + (zip[26] | zip[27] << 8) + (zip[28] | zip[29] << 8);
+  size_t packed = zip[18] | zip[19] << 8 | zip[20] << 16 | static_cast<size_t>(zip[21]) << 24;
+  ASSERT_GT(packed, 20u);
+  for (size_t at : {start, start + 1, start + packed / 3, start + packed / 2, start + packed - 2}) {
     SCOPED_TRACE(at);
     Bytes b = zip;
     b[at] ^= 0x5A;

@@ -3,6 +3,9 @@
 // quadratic. A cached index is kept exact by the host's change notifications (inotify), applied one name
 // at a time before every use; a directory whose modification time moved without a notification (a
 // network file system) is read again. Without notifications nothing is cached.
+// Notifications are set up only once a process has read a number of directories: tearing an inotify
+// instance down costs the kernel several milliseconds at exit, more than a short run (one `csk t`) spends
+// reading the few directories on its paths.
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@ namespace csk::dos {
 namespace {
 
 constexpr size_t kMaxCached = 64;
+constexpr uint32_t kReadsBeforeWatching = 32;  // directory reads served uncached before notifications start
 constexpr uint32_t kWatchMask =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
@@ -33,6 +37,7 @@ struct CachedDir {
 
 struct Cache {
   int fd = -2;  // -2: not tried yet; -1: notifications unavailable
+  uint32_t uncachedReads = 0;
   uint64_t clock = 0;
   std::vector<std::unique_ptr<CachedDir>> dirs;
   DosNameIndex scratch;  // for directories that cannot be cached
@@ -97,7 +102,10 @@ bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 
 DosNameIndex* DirectoryIndex(const std::string& hostDir) {
   Cache& c = TheCache();
-  if (c.fd == -2) c.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (c.fd == -2) {
+    if (++c.uncachedReads <= kReadsBeforeWatching) return Fill(c.scratch, hostDir) ? &c.scratch : nullptr;
+    c.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  }
   if (c.fd < 0) return Fill(c.scratch, hostDir) ? &c.scratch : nullptr;
   Drain(c);
   struct stat st;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "core_fixture.h"
 #include "engine/engine_errors.h"
@@ -232,10 +233,24 @@ TEST_F(DirectoryReader, DamagedFilesGiveTheirResultCodes) {
   }
 }
 
-TEST_F(DirectoryReader, MissingArchiveGivesFileNotFound) {
+TEST_F(DirectoryReader, MissingArchiveFailsAndReadOnlyArchiveIsStillRead) {
   engine_.OpenArchive("T:\\NONE.ZIP");
   EXPECT_EQ(engine_.lastError, kDosFileNotFound);
   EXPECT_FALSE(engine_.archive.IsOpen());
+
+  ZipArchive a;
+  a.members = {Stored("A.TXT", "alpha")};
+  std::string path = PutZip("RO.ZIP", a);
+  std::filesystem::permissions(Host("RO.ZIP"), std::filesystem::perms::owner_read);
+  uint8_t attributes = 0;
+  ASSERT_EQ(DosGetAttributes(path, attributes), 0);
+  if (!(attributes & kAttrReadOnly)) GTEST_SKIP() << "the file system does not refuse writes here";
+  EntryList list;
+  OpenAndRead(path, list);
+  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_TRUE(engine_.archiveReadOnly);
+  EXPECT_EQ(list.count, 1);
+  engine_.FreeEntryList(list);
 }
 
 TEST_F(DirectoryReader, RemembersTheEndRecordUntilForgotten) {

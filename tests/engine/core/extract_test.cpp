@@ -2,9 +2,8 @@
 // cadence, failures of the output file and of allocations, and the read position kept across members.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
+#include <map>
 
 #include "core_fixture.h"
 #include "engine/engine_errors.h"
@@ -294,10 +293,12 @@ TEST_F(Extraction, OutputFileFailuresKeepOrMapTheirResult) {
   engine_.CloseArchive();
 
   // A read-only file of that name: the file cannot be created.
-  if (geteuid() != 0) {
-    engine_.SetDestination("T:\\OUT");
-    WriteFile(Host("OUT/RO.TXT"), ToBytes("old"));
-    std::filesystem::permissions(Host("OUT/RO.TXT"), std::filesystem::perms::owner_read);
+  engine_.SetDestination("T:\\OUT");
+  WriteFile(Host("OUT/RO.TXT"), ToBytes("old"));
+  std::filesystem::permissions(Host("OUT/RO.TXT"), std::filesystem::perms::owner_read);
+  uint8_t attributes = 0;
+  ASSERT_EQ(DosGetAttributes("T:\\OUT\\RO.TXT", attributes), 0);
+  if (attributes & kAttrReadOnly) {
     ExtractAll(a);
     EXPECT_EQ(engine_.lastError, kErrCannotCreate);
     EXPECT_EQ(Out("RO.TXT"), ToBytes("old"));
@@ -352,6 +353,11 @@ TEST_F(Extraction, ReadPositionIsRestoredAfterEveryMember) {
 TEST_F(Extraction, EveryFailedAllocationGivesNoMemoryAndNoFile) {
   ZipArchive a;
   a.members = {Stored("A.TXT", "alpha"), Stored("B.TXT", "beta")};
+  if (InflateLanded()) {  // the decoder's own allocations too
+    a.members[1].method = 8;
+    a.members[1].versionNeeded = 20;
+    a.members[1].packed = DeflateStoredBlocks(a.members[1].data);
+  }
   engine_.OpenArchive(PutZip("X.ZIP", a));
   ASSERT_EQ(engine_.lastError, 0);
   for (int n = 1;; ++n) {
@@ -420,12 +426,31 @@ TEST_F(Extraction, DeflatedDataCutShortIsAnError) {
   EXPECT_FALSE(OutExists("CUT.BIN"));
 }
 
-// Every stored and deflated member of the legacy archives tests ok (the other methods are tested with their
-// decoders).
-TEST_F(Extraction, LegacyStoredAndDeflatedMembersTestOk) {
+TEST_F(Extraction, DeflatedOutputBeyondTheMemberSizeStopsAndLeavesNoFile) {
+  CSK_REQUIRE_INFLATE();
+  Bytes data(100000, 'r');
+  ZipMember m;
+  m.name = "BOMB.BIN";
+  m.data = data;
+  m.method = 8;
+  m.versionNeeded = 20;
+  m.packed = DeflateStoredBlocks(data);
+  m.uncompressedSize = 1000;  // the stream holds far more than the member claims
+  ZipArchive a;
+  a.members = {m};
+  std::vector<uint32_t> progress;
+  engine_.SetProgress([&](uint32_t done, uint32_t) { return progress.push_back(done), true; });
+  ExtractAll(a);
+  EXPECT_EQ(engine_.lastError, kErrBadData);
+  EXPECT_TRUE(progress.empty());  // stopped at the first flush, before any block was written
+  EXPECT_FALSE(OutExists("BOMB.BIN"));
+}
+
+// Every member of the legacy archives tests ok through the dispatch to its decoder (stored, shrunk, reduced
+// with factors 1 to 4, imploded with either dictionary and tree count, deflated); the tokenized one is refused.
+TEST_F(Extraction, LegacyMembersOfEveryMethodTestOk) {
   CSK_REQUIRE_LEGACY();
-  bool inflate = InflateLanded();
-  int tested = 0;
+  std::map<uint16_t, int> testedByMethod;
   for (const auto& file : std::filesystem::directory_iterator(LegacyDir())) {
     if (file.path().extension() != ".zip") continue;
     SCOPED_TRACE(file.path().filename().string());
@@ -433,25 +458,17 @@ TEST_F(Extraction, LegacyStoredAndDeflatedMembersTestOk) {
     Engine engine;
     engine.OpenArchive("T:\\L.ZIP");
     ASSERT_EQ(engine.lastError, 0);
-    EntryList list;
-    SpecList none;
-    engine.ReadDirectory(list, none);
-    ASSERT_EQ(engine.lastError, 0);
-    for (ZipEntry* e = list.head; e; e = e->next) {
-      uint16_t method = e->central.Method();
-      e->selected = method == 0 || (method == 8 && inflate);
-    }
     engine.testOnly = true;
     engine.SetDestination("");
     engine.SetAfterExtract([&](const CentralFields& c, const std::string& out, uint16_t error) {
-      EXPECT_EQ(error, 0) << out << " method " << c.Method();
-      ++tested;
+      EXPECT_EQ(error, c.Method() == kMethodTokenized ? kErrUnsupported : 0) << out << " method " << c.Method();
+      ++testedByMethod[c.Method()];
       return true;
     });
-    engine.ExtractSelected(list);
-    engine.FreeEntryList(list);
+    engine.ExtractByName("*.*");
+    EXPECT_EQ(engine.lastError, 0);
   }
-  EXPECT_GT(tested, 50);
+  for (uint16_t method : {0, 1, 2, 3, 4, 5, 6, 7, 8}) EXPECT_GT(testedByMethod[method], 0) << "method " << method;
 }
 
 }  // namespace

@@ -95,11 +95,21 @@ TEST_F(SpecLists, ExpandSpecsListsExistingFilesAndStopsAtAPatternWithoutFiles) {
   Put("DOCS/OTHER.DOC", ToBytes("3"));
   Put("TOP.TXT", ToBytes("4"));
 
+  // T:\TOP.TXT names the directory of "T:" (T's current directory, its root here). Entering T:\DOCS for the
+  // first node must not leave T's current directory there, or the second node would look in DOCS.
   SpecList specs, files;
   ASSERT_TRUE(engine_.AddSpec(specs, "T:\\DOCS\\*.TXT"));
   ASSERT_TRUE(engine_.AddSpec(specs, "T:\\TOP.TXT"));
+  std::string currentBefore, tBefore;
+  DosGetCurrentDir(0, currentBefore);
+  DosGetCurrentDir('T' - 'A' + 1, tBefore);
   engine_.ExpandSpecs(specs, files);
   ASSERT_EQ(engine_.lastError, 0);
+  std::string currentAfter, tAfter;
+  DosGetCurrentDir(0, currentAfter);
+  DosGetCurrentDir('T' - 'A' + 1, tAfter);
+  EXPECT_EQ(currentAfter, currentBefore);
+  EXPECT_EQ(tAfter, tBefore);
   std::vector<std::string> found;
   for (SpecNode* n = files.head; n; n = n->next) found.push_back(std::string(n->dir) + "\\" + n->name + "." + n->ext);
   std::sort(found.begin(), found.end());
@@ -115,6 +125,16 @@ TEST_F(SpecLists, ExpandSpecsListsExistingFilesAndStopsAtAPatternWithoutFiles) {
   for (SpecNode* n = files.head; n; n = n->next) ++count;
   EXPECT_EQ(count, 3);
   engine_.FreeSpecList(files);
+
+  // A failed allocation for a found file gives 8 and an empty list.
+  SpecList one;
+  ASSERT_TRUE(engine_.AddSpec(one, "T:\\DOCS\\*.TXT"));
+  engine_.memory.FailAllocation(3);  // the second file's dir text
+  engine_.ExpandSpecs(one, files);
+  engine_.memory.FailAllocation(0);
+  EXPECT_EQ(engine_.lastError, kErrNoMemory);
+  EXPECT_EQ(files.head, nullptr);
+  engine_.FreeSpecList(one);
 
   // A directory that does not exist gives its result.
   SpecList missing;

@@ -136,6 +136,7 @@ InflateRun RunInflate(const std::vector<uint8_t>& stream, const InflateOptions& 
   run.crc = out.crc;
   run.inputLeft = in.Remaining();
   run.allocations = memory.Counted();
+  run.produced = out.total;
   return run;
 }
 

@@ -82,6 +82,7 @@ struct InflateRun {
   uint32_t crc = 0;                // DecodeOutput's CRC register after the run (not complemented)
   uint64_t inputLeft = 0;          // compressed bytes never handed to the decoder
   int allocations = 0;             // engine allocations the run asked for
+  uint32_t produced = 0;           // DecodeOutput's count of bytes handed to it
 };
 
 struct InflateOptions {

@@ -264,6 +264,8 @@ struct DamageCase {
   std::function<void(BitWriter&)> write;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 class InflateDamage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(InflateDamage, GivesBadData) {
@@ -281,11 +283,14 @@ void FixedStart(BitWriter& w) {
   FixedLitCode().Put(w, 'a');
 }
 
-// Dynamic block with the given lengths, then one literal 'a' (which must have a code).
+// A final dynamic block with the given lengths holding 'a' and the end-of-block code: apart from the fault
+// under test the stream is whole, so a decoder that missed the fault would succeed.
 void DynamicWith(BitWriter& w, const std::vector<uint8_t>& lit, const std::vector<uint8_t>& dist) {
   BlockHeader(w, true, 2);
   PutDynamicHeader(w, lit, dist);
-  HuffmanCode(lit).Put(w, 'a');
+  HuffmanCode code(lit);
+  code.Put(w, 'a');
+  code.Put(w, 256);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -313,19 +318,11 @@ INSTANTIATE_TEST_SUITE_P(
                      FixedLitCode().Put(w, 257);
                      FixedDistCode().Put(w, 31);
                    }},
-        DamageCase{"DynamicHlit287",
+        DamageCase{"DynamicHlit287",  // HLIT 257 + 30, with a complete code over the 287 lengths
+                   [](BitWriter& w) { DynamicWith(w, Lengths(287, {{'a', 1}, {256, 2}, {286, 2}}), {1}); }},
+        DamageCase{"DynamicHdist31",  // HDIST 1 + 30
                    [](BitWriter& w) {
-                     BlockHeader(w, true, 2);
-                     w.Bits(30, 5);  // HLIT 257 + 30
-                     w.Bits(0, 5);   // HDIST 1
-                     w.Bits(15, 4);  // HCLEN 19
-                   }},
-        DamageCase{"DynamicHdist31",
-                   [](BitWriter& w) {
-                     BlockHeader(w, true, 2);
-                     w.Bits(0, 5);   // HLIT 257
-                     w.Bits(30, 5);  // HDIST 1 + 30
-                     w.Bits(15, 4);  // HCLEN 19
+                     DynamicWith(w, Lengths(257, {{'a', 1}, {256, 1}}), Lengths(31, {{0, 1}, {30, 1}}));
                    }},
         DamageCase{"OverSubscribedCodeLengthCode",
                    [](BitWriter& w) {
@@ -338,28 +335,45 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"IncompleteCodeLengthCode",
                    [](BitWriter& w) {
                      BlockHeader(w, true, 2);
-                     w.Bits(0, 5);  // HLIT 257
-                     w.Bits(0, 5);  // HDIST 1
-                     w.Bits(0, 4);  // HCLEN 4: symbols 16, 17, 18, 0
-                     w.Bits(0, 3);  // 16: unused
-                     w.Bits(0, 3);  // 17: unused
-                     w.Bits(1, 3);  // 18: one bit
-                     w.Bits(2, 3);  // 0: two bits; a third of the code space stays free
+                     w.Bits(0, 5);    // HLIT 257
+                     w.Bits(0, 5);    // HDIST 1: 258 lengths in all
+                     w.Bits(14, 4);   // HCLEN 18: up to symbol 1 in the sending order
+                     w.Bits(0, 3);    // 16: unused
+                     w.Bits(0, 3);    // 17: unused
+                     w.Bits(2, 3);    // 18: two bits, code 10
+                     for (int i = 3; i < 17; ++i) w.Bits(0, 3);  // 0, 8, 7, ... 14: unused
+                     w.Bits(1, 3);    // 1: one bit, code 0; a quarter of the code space stays free
+                     w.Code(0, 1);    // symbol 0: length 1
+                     w.Code(2, 2);    // 11 + 127 zeros (138)
+                     w.Bits(127, 7);
+                     w.Code(2, 2);    // 11 + 106 zeros: symbols 1..255 all unused
+                     w.Bits(106, 7);
+                     w.Code(0, 1);    // 256: length 1
+                     w.Code(0, 1);    // distance 0: length 1
+                     w.Code(0, 1);    // data: symbol 0
+                     w.Code(1, 1);    // end of block
                    }},
         DamageCase{"CodeLengthRepeatPastTheEnd",
                    [](BitWriter& w) {
                      BlockHeader(w, true, 2);
                      w.Bits(0, 5);    // HLIT 257
                      w.Bits(0, 5);    // HDIST 1: 258 lengths in all
-                     w.Bits(0, 4);    // HCLEN 4: symbols 16, 17, 18, 0
+                     w.Bits(14, 4);   // HCLEN 18
                      w.Bits(0, 3);    // 16: unused
-                     w.Bits(0, 3);    // 17: unused
-                     w.Bits(1, 3);    // 18: code 1
-                     w.Bits(1, 3);    // 0: code 0
-                     w.Code(1, 1);    // 18: 11 + 127 zeros (138)
+                     w.Bits(2, 3);    // 17: two bits, code 10
+                     w.Bits(2, 3);    // 18: two bits, code 11
+                     for (int i = 3; i < 17; ++i) w.Bits(0, 3);
+                     w.Bits(1, 3);    // 1: one bit, code 0
+                     w.Code(0, 1);    // symbol 0: length 1
+                     w.Code(3, 2);    // 11 + 127 zeros
                      w.Bits(127, 7);
-                     w.Code(1, 1);    // 18: another 138: past 258
-                     w.Bits(127, 7);
+                     w.Code(3, 2);    // 11 + 106 zeros
+                     w.Bits(106, 7);
+                     w.Code(0, 1);    // 256: length 1
+                     w.Code(2, 2);    // 17: 3 zeros, but only the distance length is left
+                     w.Bits(0, 3);
+                     w.Code(0, 1);    // data: symbol 0
+                     w.Code(1, 1);    // end of block
                    }},
         DamageCase{"OverSubscribedLiteralCode",
                    [](BitWriter& w) {
@@ -379,8 +393,12 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"MatchWithoutDistanceCodes",
                    [](BitWriter& w) {
                      std::vector<uint8_t> lit = Lengths(258, {{'a', 1}, {256, 2}, {257, 2}});
-                     DynamicWith(w, lit, {0});
-                     HuffmanCode(lit).Put(w, 257);  // a length, but no distance can follow
+                     BlockHeader(w, true, 2);
+                     PutDynamicHeader(w, lit, {0});
+                     HuffmanCode code(lit);
+                     code.Put(w, 'a');
+                     code.Put(w, 257);  // a length, but there is no distance code to follow it
+                     code.Put(w, 256);
                    }},
         DamageCase{"UnusedBitPatternOfIncompleteFixedDistanceCode",
                    [](BitWriter& w) {
@@ -454,13 +472,14 @@ TEST(Inflate, OutputFailureStopsDecodingWithItsError) {
   HuffmanCode lit = FixedLitCode(), dist = FixedDistCode();
   SymbolWriter s(w, lit, dist, expected);
   s.Literal('a');
-  for (int i = 0; i < 2000; ++i) s.Match(258, 1);  // about 63 flushes
+  for (int i = 0; i < 540; ++i) s.Match(258, 1);  // 139321 bytes, 18 flushes
   s.EndOfBlock();
   std::vector<uint8_t> stream = w.Finish();
   for (uint16_t error : {uint16_t{101}, kErrUserStop}) {
     InflateRun run = RunInflate(stream, {.failFlush = 2, .sinkError = error});
     EXPECT_EQ(run.result, error);
     EXPECT_EQ(run.flushes.size(), 2u);  // nothing reaches the sink after the failure
+    EXPECT_LE(run.produced, expected.size());  // and nothing is handed over twice
   }
 }
 

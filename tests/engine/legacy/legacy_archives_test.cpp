@@ -73,13 +73,33 @@ TEST(LegacyArchives, DecodedBytesEqualWhatUnzipGives) {
   while (!pending.empty()) {
     Source source = std::move(pending.back());
     pending.pop_back();
-    for (const Member& m : source.members) {
+    // One run of unzip for the whole archive, cut at the members' sizes, when that output has exactly
+    // the length of all members (unzip decoded every one); else one run per member.
+    std::map<size_t, Bytes> whole;
+    const bool anyOld = std::any_of(source.members.begin(), source.members.end(),
+                                    [](const Member& m) { return IsOldMethod(m.method); });
+    if (std::optional<Bytes> all = anyOld ? UnzipAll(source.archive) : std::nullopt) {
+      size_t sum = 0;
+      for (const Member& m : source.members) sum += m.uncompressedSize;
+      if (all->size() == sum) {
+        size_t at = 0;
+        for (size_t i = 0; i < source.members.size(); ++i) {
+          const auto from = all->begin() + static_cast<ptrdiff_t>(at);
+          whole[i] = Bytes(from, from + source.members[i].uncompressedSize);
+          at += source.members[i].uncompressedSize;
+        }
+      }
+    }
+    for (size_t i = 0; i < source.members.size(); ++i) {
+      const Member& m = source.members[i];
       if (!IsOldMethod(m.method)) continue;
       SCOPED_TRACE(source.archive.filename().string() + " " + m.name);
       Decoded d = Decode(m.method, m.flags, m.data, m.uncompressedSize, smallBlocks);
       ASSERT_EQ(d.error, 0);
       std::optional<Bytes> expected;
-      if (m.method == 1 || m.method == 6) {
+      if (whole.count(i)) {
+        expected = whole[i];
+      } else if (m.method == 1 || m.method == 6) {
         expected = UnzipMember(source.archive, m.name);
       } else {
         auto twin = twins.find({m.uncompressedSize, m.crc});

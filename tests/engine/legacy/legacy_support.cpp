@@ -154,11 +154,7 @@ std::string NamePattern(const std::string& name) {
   return p;
 }
 
-}  // namespace
-
-std::optional<Bytes> UnzipMember(const std::filesystem::path& archive, const std::string& name) {
-  std::string command =
-      "unzip -p " + ShellQuote(archive.string()) + " " + ShellQuote(NamePattern(name)) + " 2>/dev/null";
+std::optional<Bytes> Output(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return std::nullopt;
   Bytes bytes;
@@ -167,6 +163,16 @@ std::optional<Bytes> UnzipMember(const std::filesystem::path& archive, const std
   while ((n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
   if (pclose(pipe) != 0) return std::nullopt;
   return bytes;
+}
+
+}  // namespace
+
+std::optional<Bytes> UnzipMember(const std::filesystem::path& archive, const std::string& name) {
+  return Output("unzip -p " + ShellQuote(archive.string()) + " " + ShellQuote(NamePattern(name)) + " 2>/dev/null");
+}
+
+std::optional<Bytes> UnzipAll(const std::filesystem::path& archive) {
+  return Output("unzip -p " + ShellQuote(archive.string()) + " 2>/dev/null");
 }
 
 BitWriter& BitWriter::Put(uint32_t value, unsigned n) {
@@ -184,5 +190,94 @@ BitWriter& BitWriter::PutCode(uint32_t code, unsigned n) {
 }
 
 Bytes BitWriter::Finish() const { return bytes_; }
+
+ImplodeWriter::ImplodeWriter(uint16_t flags)
+    : literalTree_((flags & 4) != 0), lowBits_((flags & 2) ? 7 : 6) {}
+
+ImplodeWriter& ImplodeWriter::FlatTrees() {
+  if (literalTree_) {
+    bits.Put(15, 8);                                  // 16 code bytes follow
+    for (int i = 0; i < 16; ++i) bits.Put(0xF7, 8);   // 16 symbols of 8 bits each
+  }
+  for (int tree = 0; tree < 2; ++tree) {
+    bits.Put(3, 8);                                   // 4 code bytes follow
+    for (int i = 0; i < 4; ++i) bits.Put(0xF5, 8);    // 16 symbols of 6 bits each
+  }
+  return *this;
+}
+
+ImplodeWriter& ImplodeWriter::Literal(uint8_t byte) {
+  bits.Put(1, 1);
+  if (literalTree_) {
+    bits.PutCode(255u - byte, 8);
+  } else {
+    bits.Put(byte, 8);
+  }
+  return *this;
+}
+
+ImplodeWriter& ImplodeWriter::Match(uint32_t distance, uint32_t length) {
+  bits.Put(0, 1);
+  bits.Put((distance - 1) & ((1u << lowBits_) - 1), lowBits_);
+  bits.PutCode(63u - ((distance - 1) >> lowBits_), 6);
+  uint32_t symbol = length - MinimumMatch();
+  if (symbol >= 63) {
+    bits.PutCode(0, 6);  // symbol 63: 8 more bits follow
+    bits.Put(symbol - 63, 8);
+  } else {
+    bits.PutCode(63u - symbol, 6);
+  }
+  return *this;
+}
+
+ShrinkWriter& ShrinkWriter::Code(unsigned code) {
+  bits.Put(code, codeSize);
+  return *this;
+}
+
+ShrinkWriter& ShrinkWriter::Codes(std::initializer_list<unsigned> codes) {
+  for (unsigned c : codes) Code(c);
+  return *this;
+}
+
+ShrinkWriter& ShrinkWriter::Wider() {
+  Code(256).Code(1);
+  if (codeSize < 13) ++codeSize;
+  return *this;
+}
+
+ShrinkWriter& ShrinkWriter::PartialClear() { return Code(256).Code(2); }
+
+ReduceWriter::ReduceWriter(const std::vector<Bytes>& sets) : sets_(sets) {
+  sets_.resize(256);
+  for (int v = 255; v >= 0; --v) {
+    const Bytes& set = sets_[static_cast<size_t>(v)];
+    bits.Put(static_cast<uint32_t>(set.size()), 6);
+    for (uint8_t b : set) bits.Put(b, 8);
+  }
+}
+
+ReduceWriter& ReduceWriter::Plain(uint8_t c) {
+  if (!sets_[last_].empty()) bits.Put(1, 1);
+  bits.Put(c, 8);
+  last_ = c;
+  return *this;
+}
+
+ReduceWriter& ReduceWriter::Follower(unsigned index) {
+  const Bytes& set = sets_[last_];
+  unsigned count = set.size() < 32 ? static_cast<unsigned>(set.size()) : 32;
+  unsigned width = 1;
+  while ((1u << width) < count) ++width;
+  bits.Put(0, 1);
+  bits.Put(index, width);
+  last_ = set[index];
+  return *this;
+}
+
+ReduceWriter& ReduceWriter::Plains(const Bytes& bytes) {
+  for (uint8_t b : bytes) Plain(b);
+  return *this;
+}
 
 }  // namespace csk::test

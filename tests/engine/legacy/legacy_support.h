@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ std::vector<Member> ReadMembers(const Bytes& archive);
 bool HaveUnzip();
 // What `unzip -p` prints for the member named name (raw bytes), or nothing when it fails.
 std::optional<Bytes> UnzipMember(const std::filesystem::path& archive, const std::string& name);
+// What `unzip -p` prints for the whole archive: every member it can decode, in directory order.
+std::optional<Bytes> UnzipAll(const std::filesystem::path& archive);
 
 // Bits least significant first, the order in which the decoders read them.
 class BitWriter {
@@ -75,6 +78,54 @@ class BitWriter {
  private:
   Bytes bytes_;
   unsigned used_ = 0;  // bits used in the last byte (0 to 7; 0: start a new byte)
+};
+
+// Imploded streams over flat trees: every literal 8 bits, every length and distance symbol 6 bits, so that
+// symbol s of an n-symbol tree has the code n - 1 - s (the code assignment of a tree of equal lengths).
+class ImplodeWriter {
+ public:
+  explicit ImplodeWriter(uint16_t flags);
+  // The standard flat tree descriptions (literal tree only with flag 0x0004).
+  ImplodeWriter& FlatTrees();
+  ImplodeWriter& Literal(uint8_t byte);
+  // A match; distance 1 to 4096 (8192 with flag 0x0002), length from the minimum match up to it + 318.
+  ImplodeWriter& Match(uint32_t distance, uint32_t length);
+  uint32_t MinimumMatch() const { return literalTree_ ? 3 : 2; }
+  BitWriter bits;
+
+ private:
+  bool literalTree_;
+  unsigned lowBits_;
+};
+
+// Shrunk streams: codes at the current code size.
+class ShrinkWriter {
+ public:
+  ShrinkWriter& Code(unsigned code);
+  ShrinkWriter& Codes(std::initializer_list<unsigned> codes);
+  ShrinkWriter& Wider();         // 256, 1
+  ShrinkWriter& PartialClear();  // 256, 2
+  Bytes Finish() const { return bits.Finish(); }
+  BitWriter bits;
+  unsigned codeSize = 9;
+};
+
+// Reduced streams: follower sets, then bytes of the inner layer coded with the set of the byte before.
+class ReduceWriter {
+ public:
+  // sets[v] is the follower set of byte v (all empty when not given). Writes them for 255 down to 0.
+  explicit ReduceWriter(const std::vector<Bytes>& sets = {});
+  // The inner byte c as a plain byte (8 bits after an empty set; a 1 bit and 8 bits otherwise).
+  ReduceWriter& Plain(uint8_t c);
+  // The inner byte at index i of the previous byte's set (a 0 bit and the index).
+  ReduceWriter& Follower(unsigned index);
+  ReduceWriter& Plains(const Bytes& bytes);
+  Bytes Finish() const { return bits.Finish(); }
+  BitWriter bits;
+
+ private:
+  std::vector<Bytes> sets_;
+  uint8_t last_ = 0;
 };
 
 }  // namespace csk::test

@@ -1,0 +1,38 @@
+// Fuzz harness for explode. Input: one byte of settings (bit 1: 8 KiB dictionary, bit 2: literal tree, bits
+// 4-5: input block size), three bytes of uncompressed size (little-endian, at most 16 MiB), then the
+// compressed data. Checks that decoding ends and never writes more than one token past the size.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/explode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  const uint16_t flags = data[0] & 0x06;
+  static constexpr uint32_t kBlocks[] = {4096, 1, 7, 512};
+  const uint32_t block = kBlocks[(data[0] >> 4) & 3];
+  const uint32_t uncompressed = data[1] | data[2] << 8 | static_cast<uint32_t>(data[3]) << 16;
+  const uint8_t* body = data + 4;
+  const uint32_t bodySize = static_cast<uint32_t>(size - 4);
+
+  size_t offset = 0;
+  std::vector<uint8_t> inBuffer(block);
+  csk::DecodeInput in(
+      [&](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
+        got = want < bodySize - offset ? want : static_cast<uint32_t>(bodySize - offset);
+        std::memcpy(dst, body + offset, got);
+        offset += got;
+        return 0;
+      },
+      bodySize, inBuffer.data(), block);
+  std::vector<uint8_t> outBuffer(csk::kOutFlushSize);
+  csk::DecodeOutput out(nullptr, outBuffer.data(), &in);
+  csk::EngineMemory memory;
+  uint16_t error = csk::Explode(in, out, memory, flags, uncompressed);
+  // The longest token writes 63 + 255 + 3 bytes.
+  if (error != 0 || out.total > uncompressed + 321) std::abort();
+  return 0;
+}

@@ -1,0 +1,122 @@
+// Archive maintenance without recompression: deleting members and giving members new comments (both rewrite
+// the archive through the rewrite routines of rewrite.cpp, so that a failure leaves it as it was), and
+// replacing the archive comment in place at the archive's end.
+#include <new>
+
+#include "engine/engine.h"
+#include "engine/engine_errors.h"
+
+namespace csk {
+
+namespace {
+
+constexpr uint32_t kReserveBlock = 4096;  // zero bytes written per step when the archive is lengthened
+
+}  // namespace
+
+void Engine::TakeComment(ZipEntry& entry, uint8_t* comment, uint16_t length) {
+  if (comment != entry.comment) memory.Release(entry.comment);
+  entry.comment = length != 0 ? comment : nullptr;
+  if (length == 0 && comment) memory.Release(comment);
+  entry.central.SetCommentLength(length);
+}
+
+void Engine::DeleteMembers(const SpecList& specs) { MaintenanceRewrite(specs, true); }
+
+void Engine::RewriteComments(const SpecList& specs) {
+  lastError = 0;
+  if (!callbacks.memberComment) return;
+  MaintenanceRewrite(specs, false);
+}
+
+void Engine::MaintenanceRewrite(const SpecList& specs, bool deleting) {
+  lastError = 0;
+  if (!AllocateWriteBuffers()) {
+    FreeWriteBuffers();
+    lastError = kErrNoMemory;
+    return;
+  }
+  EntryList list;
+  NewEntryList(list);
+  try {
+    PrepareRewrite();
+    if (lastError == 0) ReadAllMembers(list);
+    ZipEntry* entry = list.head;
+    while (entry && lastError == 0) {
+      ZipEntry* next = entry->next;
+      bool matches = MatchSpecs(entry->Name(), specs);
+      if (deleting && matches) {
+        if (callbacks.beforeMember) callbacks.beforeMember(1, std::string(entry->Name()));
+        RemoveEntry(list, entry);
+      } else {
+        if (!deleting && matches) {
+          uint8_t* comment = entry->comment;
+          uint16_t length = entry->central.CommentLength();
+          if (callbacks.memberComment(entry->central, std::string(entry->Name()), comment, length)) {
+            TakeComment(*entry, comment, length);
+          }
+        }
+        CopyMember(*entry);
+      }
+      entry = next;
+    }
+    if (lastError == 0) WriteDirectory(list);
+  } catch (const std::bad_alloc&) {
+    lastError = kErrNoMemory;
+  }
+  fullNames.clear();
+  FreeEntryList(list);
+  FreeWriteBuffers();
+  if (lastError == 0) {
+    CommitRewrite();
+  } else {
+    RollbackRewrite();
+  }
+}
+
+void Engine::SetArchiveComment(const uint8_t* text, uint16_t length) {
+  lastError = 0;
+  EndRecord record;
+  uint32_t size = 0;
+  if (FindEndRecord() == 0) lastError = ReadInput(record.bytes, kEndFieldsSize);
+  if (lastError == 0) lastError = DosSize(archive, size);
+  uint64_t newEnd = static_cast<uint64_t>(endRecordPos) + kEndFieldsSize + length;
+  if (lastError == 0 && newEnd > size) {
+    // Reserve the room first: a disk too full for the longer comment fails here, and the archive is cut
+    // back to its old length, as it was. Once the room is there the writes below cannot run out of it.
+    uint8_t zeros[kReserveBlock] = {};
+    lastError = DosSeek(archive, size);
+    uint64_t left = newEnd - size;
+    while (lastError == 0 && left > 0) {
+      uint32_t n = left < kReserveBlock ? static_cast<uint32_t>(left) : kReserveBlock;
+      uint32_t written = 0;
+      lastError = DosWrite(archive, zeros, n, written);
+      if (lastError == 0 && written != n) lastError = kDosWriteError;
+      left -= n;
+    }
+    if (lastError != 0) {
+      if (DosSeek(archive, size) == 0) DosTruncate(archive);
+      CloseArchive();
+      return;
+    }
+  }
+  if (lastError == 0) {
+    record.SetCommentLength(length);
+    lastError = DosSeek(archive, static_cast<uint32_t>(endRecordPos));
+  }
+  uint32_t written = 0;
+  if (lastError == 0) {
+    lastError = DosWrite(archive, record.bytes, kEndFieldsSize, written);
+    if (lastError == 0 && written != kEndFieldsSize) lastError = kDosWriteError;
+  }
+  if (lastError == 0 && length != 0) {
+    lastError = DosWrite(archive, text, length, written);
+    if (lastError == 0 && written != length) lastError = kDosWriteError;
+  }
+  // The archive ends right after the new comment.
+  if (lastError == 0) lastError = DosTruncate(archive);
+  if (lastError == 0) lastError = DosCommit(archive);
+  CloseArchive();
+}
+
+}  // namespace csk

@@ -1,0 +1,246 @@
+// Rewriting an archive through a temporary copy: the old archive takes its ".!!!" name, members are copied
+// into a new file under the archive's own name, a new central directory is written, and the copy is then
+// deleted (commit) or given its name back (rollback). Shared by the writer and by archive maintenance.
+//
+// The steps of a rewrite, and what is on the disk after each:
+//   1. PrepareRewrite refuses to start while a ".!!!" file lies beside the archive (after a crash it may be
+//      the only copy of the archive), then renames the archive to its ".!!!" name. The rename is atomic:
+//      the old bytes are under exactly one of the two names at every moment.
+//   2. The new archive is created under the archive's name and filled (copied members, new members, the
+//      central directory). The old bytes stay whole under the ".!!!" name; they are only read.
+//   3. CommitRewrite flushes the new archive to the disk (DosCommit) and closes it, and only then deletes
+//      the ".!!!" file. RollbackRewrite deletes the new file and renames the ".!!!" file back.
+// The one window in which a crash could lose data would be the deletion of the old copy before the new
+// archive is complete on the disk; step 3's order closes it: when the delete runs, the new archive has
+// been flushed. A process killed anywhere leaves the old archive whole under one of its two names (and csk
+// tells the user how to recover a ".!!!" file).
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/engine_errors.h"
+#include "util/dos_path.h"
+#include "util/text.h"
+
+namespace csk {
+
+namespace {
+
+
+// The name as it goes into a header: forward slashes as separators.
+std::string HeaderName(std::string name) {
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string Engine::TemporaryPath() const {
+  return AddBackslash(DirectoryPart(archivePath)) + BaseName(archivePath) + ".!!!";
+}
+
+std::string Engine::FullName(const ZipEntry& entry) const {
+  auto it = fullNames.find(&entry);
+  if (it != fullNames.end()) return it->second;
+  return std::string(entry.Name());
+}
+
+uint16_t Engine::SkipOutput(int64_t n) {
+  if (n <= 0) return 0;
+  uint32_t position = 0;
+  uint16_t result = DosPosition(output, position);
+  if (result != 0) return result;
+  uint64_t target = static_cast<uint64_t>(position) + static_cast<uint64_t>(n);
+  if (target > 0xFFFFFFFFu) return kDosWriteError;  // archives are limited to 32-bit offsets
+  return DosSeek(output, static_cast<uint32_t>(target));
+}
+
+bool Engine::WriteOut(const void* bytes, uint32_t n) {
+  uint32_t written = 0;
+  lastError = DosWrite(output, bytes, n, written);
+  bytesWritten += written;
+  if (lastError == 0 && written != n) lastError = kDosWriteError;
+  return lastError == 0;
+}
+
+void Engine::PrepareRewrite() {
+  outputCreated = false;
+  archiveRenamed = false;
+  CloseArchive();
+  temporaryPath = TemporaryPath();
+  uint8_t attributes = 0;
+  if (DosGetAttributes(temporaryPath, attributes) == 0) {
+    // An earlier rewrite was interrupted; its ".!!!" file may be the only copy of the archive.
+    lastError = kErrWorkFileExists;
+    return;
+  }
+  lastError = DosRename(archivePath, temporaryPath);
+  if (lastError != 0) return;
+  archiveRenamed = true;
+  lastError = DosOpen(temporaryPath, DosAccess::kReadOnly, archive);
+  if (lastError != 0) return;
+  lastError = DosCreate(archivePath, output);
+  if (lastError == 0) outputCreated = true;
+}
+
+void Engine::CopyMember(ZipEntry& entry) {
+  // Each member is found through its own local header, not by assuming that it starts where the previous
+  // one ended: archives of other programs have gaps, leading programs, data descriptors and local extra
+  // fields of other lengths than the central ones.
+  uint8_t local[kLocalHeaderSize];
+  lastError = DosSeek(archive, entry.central.LocalOffset());
+  if (lastError == 0) lastError = ReadInput(local, kLocalHeaderSize);
+  if (lastError != 0) return;
+  if (Get32(local) != kLocalHeaderSig) {
+    lastError = kErrBadData;
+    return;
+  }
+  uint16_t localNameLength = Get16(local + kSignatureSize + local::kNameLength);
+  uint16_t localExtraLength = Get16(local + kSignatureSize + local::kExtraLength);
+
+  // The new local header: the central fields, with the local extra field kept as it was. A data
+  // descriptor is not copied; the header then carries the CRC and sizes and the flag says so, in both
+  // headers.
+  Put16(entry.central.bytes + central::kFlags, static_cast<uint16_t>(entry.central.Flags() & ~kFlagDataDescriptor));
+  std::string name = HeaderName(FullName(entry));
+  uint8_t header[kLocalHeaderSize];
+  Put32(header, kLocalHeaderSig);
+  std::memcpy(header + kSignatureSize, entry.central.bytes + central::kLocalImage, kLocalFieldsSize);
+  Put16(header + kSignatureSize + local::kExtraLength, localExtraLength);
+
+  uint32_t position = 0;
+  lastError = DosPosition(output, position);
+  if (lastError != 0) return;
+  Put32(entry.central.bytes + central::kLocalOffset, position);
+  if (!WriteOut(header, kLocalHeaderSize)) return;
+  if (!WriteOut(name.data(), static_cast<uint32_t>(name.size()))) return;
+  lastError = SkipInput(localNameLength);
+  if (lastError != 0) return;
+
+  uint64_t remaining = static_cast<uint64_t>(localExtraLength) + entry.central.CompressedSize();
+  uint32_t block = static_cast<uint32_t>(copyBuffer.size());
+  // Entry: the input is at the local extra field; remaining bytes of extra field and data follow.
+  while (remaining > 0) {
+    uint32_t n = remaining < block ? static_cast<uint32_t>(remaining) : block;
+    lastError = ReadInput(copyBuffer.get(), n);
+    if (lastError != 0) return;
+    if (!WriteOut(copyBuffer.get(), n)) return;
+    remaining -= n;
+  }
+}
+
+void Engine::WriteDirectory(const EntryList& list) {
+  uint32_t directoryOffset = 0;
+  lastError = DosPosition(output, directoryOffset);
+  if (lastError != 0) return;
+  uint32_t count = 0;
+  uint32_t size = 0;
+  std::string record;
+  for (ZipEntry* entry = list.head; entry; entry = entry->next) {
+    // Blocks that were not read cannot be written back; their lengths go with them.
+    if (!entry->extra) entry->central.SetExtraLength(0);
+    if (!entry->comment) entry->central.SetCommentLength(0);
+    std::string name = HeaderName(FullName(*entry));
+    Put16(entry->central.bytes + central::kNameLength, static_cast<uint16_t>(name.size()));
+    uint16_t extraLength = entry->central.ExtraLength();
+    uint16_t commentLength = entry->central.CommentLength();
+    record.resize(kCentralHeaderSize);
+    Put32(reinterpret_cast<uint8_t*>(record.data()), kCentralHeaderSig);
+    std::memcpy(record.data() + kSignatureSize, entry->central.bytes, kCentralFieldsSize);
+    record += name;
+    record.append(reinterpret_cast<const char*>(entry->extra), extraLength);
+    record.append(reinterpret_cast<const char*>(entry->comment), commentLength);
+    if (!WriteOut(record.data(), static_cast<uint32_t>(record.size()))) return;
+    ++count;
+    size += static_cast<uint32_t>(record.size());
+  }
+
+  uint16_t commentLength = archiveIsNew ? 0 : archiveCommentLength;
+  uint8_t end[kEndRecordSize] = {};
+  Put32(end, kEndRecordSig);
+  Put16(end + kSignatureSize + endrec::kEntriesHere, static_cast<uint16_t>(count));
+  Put16(end + kSignatureSize + endrec::kTotalEntries, static_cast<uint16_t>(count));
+  Put32(end + kSignatureSize + endrec::kDirectorySize, size);
+  Put32(end + kSignatureSize + endrec::kDirectoryOffset, directoryOffset);
+  Put16(end + kSignatureSize + endrec::kCommentLength, commentLength);
+  if (!WriteOut(end, kEndRecordSize)) return;
+  if (commentLength != 0 && archiveComment) WriteOut(archiveComment, commentLength);
+}
+
+void Engine::CommitRewrite() {
+  // The new archive reaches the disk before the old copy goes: flushed and closed, then the delete.
+  lastError = DosCommit(output);
+  uint16_t closed = DosClose(output);
+  if (lastError == 0) lastError = closed;
+  if (lastError != 0) {
+    RollbackRewrite();
+    return;
+  }
+  outputCreated = false;
+  if (archive.IsOpen()) DosClose(archive);
+  // The new archive is complete; a ".!!!" file that cannot be deleted is reported, since it would stop the
+  // next rewrite.
+  uint16_t deleted = DosDelete(temporaryPath);
+  archiveRenamed = false;
+  lastError = DosOpen(archivePath, DosAccess::kReadWrite, archive);
+  if (lastError == 0) lastError = deleted;
+  endRecordPos = -1;
+  archiveIsNew = false;
+}
+
+void Engine::RollbackRewrite() {
+  if (output.IsOpen()) DosClose(output);
+  if (outputCreated) DosDelete(archivePath);
+  outputCreated = false;
+  if (archive.IsOpen()) DosClose(archive);
+  if (archiveRenamed) DosRename(temporaryPath, archivePath);
+  archiveRenamed = false;
+  endRecordPos = -1;
+}
+
+void Engine::ReadAllMembers(EntryList& list) {
+  SpecList all;
+  NewSpecList(all);
+  if (!AddSpec(all, "*.*")) {
+    lastError = kErrNoMemory;
+    return;
+  }
+  uint16_t saved = options;
+  SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
+  ReadDirectory(list, all);
+  options = saved;
+  FreeSpecList(all);
+  // An archive without members (the end record alone) is a valid archive to rewrite.
+  if (lastError == kErrNothingSelected && memberCount == 0 && list.count == 0) lastError = 0;
+  if (lastError == 0) LoadFullNames(list);
+}
+
+void Engine::LoadFullNames(const EntryList& list) {
+  fullNames.clear();
+  bool anyCut = false;
+  for (const ZipEntry* e = list.head; e; e = e->next) anyCut |= e->central.NameLength() > e->nameSize;
+  if (!anyCut) return;
+  // A second walk over the central headers, in the order the entries were read, for the whole names.
+  lastError = DosSeek(archive, endRecord.DirectoryOffset());
+  for (const ZipEntry* e = list.head; e && lastError == 0; e = e->next) {
+    uint8_t header[kCentralHeaderSize];
+    lastError = ReadInput(header, kCentralHeaderSize);
+    if (lastError != 0) return;
+    CentralFields central;
+    std::memcpy(central.bytes, header + kSignatureSize, kCentralFieldsSize);
+    if (Get32(header) != kCentralHeaderSig || central.LocalOffset() != e->central.LocalOffset()) {
+      lastError = kErrBadData;
+      return;
+    }
+    std::string name(central.NameLength(), '\0');
+    lastError = ReadInput(name.data(), central.NameLength());
+    if (lastError != 0) return;
+    if (name.size() > e->nameSize) fullNames.emplace(e, name);
+    lastError = SkipInput(static_cast<int64_t>(central.ExtraLength()) + central.CommentLength());
+  }
+}
+
+}  // namespace csk

@@ -1,0 +1,432 @@
+// The archive writer: creating an archive, ZipFiles with its copy pass (existing members copied, or replaced
+// from newer files in a refresh) and its add pass (new files compressed and appended), the stored names of
+// new members, and CompressMember, the frame around every compressor: the local header is reserved before
+// the data and written in place afterwards, and a member that compression does not make strictly smaller
+// is stored instead, with no trace of the attempt left in the archive.
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_set>
+
+#include "engine/deflate.h"
+#include "engine/engine.h"
+#include "engine/engine_errors.h"
+#include "engine/implode.h"
+#include "engine/shrink.h"
+#include "util/dos_path.h"
+#include "util/text.h"
+
+namespace csk {
+
+namespace {
+
+constexpr uint32_t kReadBlock = 4096;    // source block of the store method, one Progress call each
+constexpr uint32_t kCopyBlock = 65536;   // member copies
+constexpr uint16_t kVersionMadeBy = 20;  // format 2.0, host system MS-DOS
+constexpr uint16_t kVersionStored = 10;  // version needed for store, shrink and implode
+constexpr uint16_t kVersionDeflated = 20;
+// Internal answer of the output sink: compression has already written as many bytes as the source holds,
+// so the member will be stored; the attempt is given up early. Never leaves CompressMember.
+constexpr uint16_t kNotSmaller = 0xFFFF;
+
+uint16_t MethodFor(uint8_t preference) {
+  switch (preference) {
+    case 1: return kMethodStored;
+    case 2: return kMethodShrunk;
+    case 3: return kMethodImploded;
+    default: return kMethodDeflated;
+  }
+}
+
+bool DeviceError(uint16_t error) { return error >= 100 && error <= 163; }
+
+// The key under which names are compared for the duplicate test: backslash form, ASCII upper case.
+std::string NameKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  return key;
+}
+
+std::string WithSlashes(std::string name) {
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return name;
+}
+
+}  // namespace
+
+bool Engine::AllocateWriteBuffers() {
+  return readBuffer.Reset(memory, kReadBlock) && copyBuffer.Reset(memory, kCopyBlock);
+}
+
+void Engine::FreeWriteBuffers() {
+  readBuffer.Free();
+  copyBuffer.Free();
+  fullNames.clear();
+}
+
+void Engine::CreateArchive(const std::string& pathIn) {
+  std::string path = DefaultExtension(pathIn.substr(0, kMaxDosPath), "ZIP");
+  if (floppyTarget) {
+    finalArchivePath = path;
+    path = AddBackslash(workDir) + FileNamePart(path);
+    workArchivePath = path;
+  }
+  uint8_t attributes = 0;
+  if (DosGetAttributes(path, attributes) == 0) {
+    lastError = kErrArchiveExists;
+    return;
+  }
+  DosFile file;
+  lastError = DosCreate(path, file);
+  if (lastError != 0) return;
+  CloseArchive();
+  archive = std::move(file);
+  archivePath = path;
+  endRecordPos = -1;
+  memberCount = 0;
+  ReleaseArchiveComment();
+  ArchiveCommentText[0] = 0;
+  archiveIsNew = true;
+  refreshOnly = false;
+  methodPreference = 0;
+  implodeLazy = 4;
+  implodeChain = 4;
+  deflateLevel = 5;
+}
+
+void Engine::RefreshMembers() {
+  refreshOnly = true;
+  SpecList none;
+  NewSpecList(none);
+  ZipFiles(none);
+  refreshOnly = false;
+}
+
+void Engine::ZipFiles(const SpecList& specs) {
+  lastError = 0;
+  if (!AllocateWriteBuffers()) {
+    FreeWriteBuffers();
+    lastError = kErrNoMemory;
+    return;
+  }
+  try {
+    ZipFilesBody(specs);
+  } catch (const std::bad_alloc&) {
+    lastError = kErrNoMemory;
+    RollbackRewrite();
+  }
+  if (source.IsOpen()) DosClose(source);
+  FreeWriteBuffers();
+}
+
+void Engine::ZipFilesBody(const SpecList& specs) {
+  EntryList list;
+  NewEntryList(list);
+  PrepareRewrite();
+  if (lastError == 0) {
+    if (!archiveIsNew) {
+      CopyPass(list);
+    } else {
+      ReleaseArchiveComment();
+    }
+  }
+  if (lastError == 0 && !refreshOnly) AddPass(specs, list);
+  if (lastError == 0) WriteDirectory(list);
+  fullNames.clear();
+  FreeEntryList(list);
+  if (lastError == 0) {
+    CommitRewrite();
+  } else {
+    RollbackRewrite();
+  }
+}
+
+void Engine::CopyPass(EntryList& list) {
+  ReadAllMembers(list);
+  if (lastError != 0) return;
+  for (ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
+    std::string name = FullName(*entry);
+    for (char& c : name) {
+      if (c == '/') c = '\\';
+    }
+    std::string filePart = ShortFileNamePart(name);
+    memberMethod = MethodFor(methodPreference);
+    std::string replacement;
+    if (refreshOnly && callbacks.replaceQuery && !callbacks.replaceQuery(filePart, replacement, entry->central)) {
+      replacement.clear();
+    }
+    if (replacement.empty() || DosOpen(replacement, DosAccess::kReadOnly, source) != 0) {
+      CopyMember(*entry);
+      continue;
+    }
+
+    // Replacement: the member keeps its place, name, comment, attributes and version made by; its extra
+    // field is dropped.
+    CentralFields old = entry->central;
+    uint32_t start = 0;
+    lastError = DosPosition(output, start);
+    if (lastError == 0) lastError = DosSize(source, sourceSize);
+    if (lastError == 0) CompressMember(*entry);
+    DosClose(source);
+    bool failed = lastError != 0;
+    if (callbacks.afterMember && callbacks.afterMember(entry->central, filePart, lastError) &&
+        !DeviceError(lastError)) {
+      lastError = 0;
+    }
+    if (lastError != 0) return;
+    if (failed) {
+      // The caller chose to go on: the old member is copied as it was instead.
+      entry->central = old;
+      lastError = DosSeek(output, start);
+      if (lastError == 0) lastError = DosTruncate(output);
+      if (lastError == 0) CopyMember(*entry);
+      continue;
+    }
+    memory.Release(entry->extra);
+    entry->extra = nullptr;
+    entry->central.SetExtraLength(0);
+  }
+}
+
+std::string Engine::StoredName(const std::string& fullPath) const {
+  std::string name = fullPath.substr(0, kMaxDosPath);
+  auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
+  if (TestOptions(OPT_STRIP_PARENT) && name.compare(0, 2, "..") == 0) {
+    name.erase(0, name.size() > 2 && isSeparator(name[2]) ? 3 : 2);
+  }
+  if (TestOptions(OPT_STRIP_DRIVE) && name.size() >= 2 && name[1] == ':') {
+    name.erase(0, name.size() > 2 && isSeparator(name[2]) ? 3 : 2);
+  }
+  if (TestOptions(OPT_NAME_ONLY)) name = ShortFileNamePart(name);
+  return name;
+}
+
+void Engine::RemoveEntry(EntryList& list, ZipEntry* entry) {
+  ZipEntry* previous = nullptr;
+  for (ZipEntry* e = list.head; e && e != entry; e = e->next) previous = e;
+  if (previous) {
+    previous->next = entry->next;
+  } else {
+    list.head = entry->next;
+  }
+  if (list.tail == entry) list.tail = previous;
+  --list.count;
+  fullNames.erase(entry);
+  ReleaseEntry(entry);
+}
+
+void Engine::AddPass(const SpecList& specs, EntryList& list) {
+  SpecList files;
+  NewSpecList(files);
+  ExpandSpecs(specs, files);
+  if (lastError != 0) {
+    FreeSpecList(files);
+    return;
+  }
+  // The archive and its ".!!!" file are never added. Both exist now (the new archive was just created), so
+  // their DOS names are known; a file is compared through its full DOS path when its name part is one of
+  // theirs, whatever spelling (long name, alias, relative path) either was given in.
+  auto fullKey = [](const std::string& path) {
+    std::string full;
+    return NameKey(DosFullPath(path, full) == 0 ? full : path);
+  };
+  std::string archiveKey = fullKey(archivePath);
+  std::string temporaryKey = fullKey(TemporaryPath());
+  std::string archiveName = NameKey(FileNamePart(archiveKey));
+  std::string temporaryName = NameKey(FileNamePart(temporaryKey));
+
+  // A file is skipped when the name it would be stored under is already an entry's name (letter case
+  // aside): the same file given twice, or two files of one name with paths stripped.
+  std::unordered_set<std::string> names;
+  for (const ZipEntry* e = list.head; e; e = e->next) names.insert(NameKey(FullName(*e)));
+
+  for (const SpecNode* node = files.head; node && lastError == 0; node = node->next) {
+    std::string dir = node->dir ? node->dir : "";
+    std::string fullPath = AddBackslash(dir) + node->name + "." + node->ext;
+    std::string namePart = NameKey(FileNamePart(fullPath));
+    if (namePart == archiveName || namePart == temporaryName) {
+      std::string key = fullKey(fullPath);
+      if (key == archiveKey || key == temporaryKey) continue;
+    }
+    std::string stored = StoredName(fullPath);
+    std::string storedKey = NameKey(stored);
+    if (stored.empty() || names.count(storedKey)) continue;
+
+    CentralFields blank;
+    if (!AppendEntry(list, blank, fullPath, nullptr, nullptr)) {
+      lastError = kErrNoMemory;
+      break;
+    }
+    ZipEntry* entry = list.tail;
+    lastError = DosOpen(fullPath, DosAccess::kReadOnly, source);
+    if (lastError != 0) break;
+    lastError = DosSize(source, sourceSize);
+    if (lastError != 0) break;
+    memberMethod = MethodFor(methodPreference);
+    std::string replacement;
+    if (callbacks.replaceQuery && !callbacks.replaceQuery(fullPath, replacement, entry->central)) {
+      DosClose(source);
+      RemoveEntry(list, entry);
+      continue;
+    }
+
+    size_t n = stored.size() < kMaxNameLength ? stored.size() : kMaxNameLength;
+    std::memcpy(entry->name, stored.data(), n);
+    entry->name[n] = 0;
+    entry->nameSize = static_cast<uint8_t>(n);
+    uint32_t start = 0;
+    lastError = DosPosition(output, start);
+    if (lastError == 0) CompressMember(*entry);
+    CentralFields& c = entry->central;
+    Put16(c.bytes + central::kVersionMadeBy, kVersionMadeBy);
+    c.SetCommentLength(0);
+    Put16(c.bytes + central::kDiskStart, 0);
+    Put16(c.bytes + central::kInternalAttr, textFlag);
+    DosClose(source);
+    uint8_t attributes = 0;
+    DosGetAttributes(fullPath, attributes);
+    Put32(c.bytes + central::kExternalAttr, attributes);
+    bool failed = lastError != 0;
+    if (callbacks.afterMember && callbacks.afterMember(c, fullPath, lastError) && !DeviceError(lastError)) {
+      lastError = 0;
+    }
+    if (lastError != 0) break;
+    if (failed) {
+      // The caller chose to go on without this file: nothing of the attempt stays in the archive.
+      RemoveEntry(list, entry);
+      lastError = DosSeek(output, start);
+      if (lastError == 0) lastError = DosTruncate(output);
+      continue;
+    }
+    names.insert(storedKey);
+    if (callbacks.memberComment) {
+      uint8_t* comment = entry->comment;
+      uint16_t length = c.CommentLength();
+      if (callbacks.memberComment(c, WithSlashes(std::string(entry->Name())), comment, length)) {
+        TakeComment(*entry, comment, length);
+      }
+    }
+  }
+  FreeSpecList(files);
+}
+
+void Engine::CompressMember(ZipEntry& entry) {
+  textFlag = 0;
+  memberFlags = 0;
+  std::string name = WithSlashes(FullName(entry));
+  uint32_t headerOffset = 0;
+  lastError = DosPosition(output, headerOffset);
+  if (lastError != 0) return;
+  uint32_t headerSize = kLocalHeaderSize + static_cast<uint32_t>(name.size());
+  lastError = SkipOutput(headerSize);
+  if (lastError != 0) return;
+
+  DosDateTime stamp = 0;
+  lastError = DosGetFileTime(source, stamp);
+  if (lastError != 0) return;
+  CentralFields& c = entry.central;
+  Put16(c.bytes + central::kVersionNeeded, kVersionStored);
+  Put16(c.bytes + central::kFlags, 0);
+  Put16(c.bytes + central::kMethod, kMethodStored);
+  c.SetStamp(stamp);
+  Put32(c.bytes + central::kCrc, 0);
+  Put32(c.bytes + central::kCompressedSize, 0);
+  Put32(c.bytes + central::kUncompressedSize, sourceSize);
+  Put16(c.bytes + central::kNameLength, static_cast<uint16_t>(name.size()));
+  c.SetExtraLength(0);
+  Put32(c.bytes + central::kLocalOffset, 0);
+
+  if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(memberMethod), name);
+
+  if (memberMethod != kMethodStored) {
+    lastError = DosSeek(source, 0);
+    if (lastError != 0) return;
+    EncodeIo io;
+    io.readSource = [this](uint8_t* dst, uint32_t want, uint32_t& got) { return DosRead(source, dst, want, got); };
+    io.writeOut = [this](const uint8_t* bytes, uint32_t n) -> uint16_t {
+      if (static_cast<uint64_t>(bytesWritten) + n >= sourceSize) return kNotSmaller;
+      return WriteOut(bytes, n) ? 0 : lastError;
+    };
+    if (callbacks.progress) io.progress = callbacks.progress;
+    io.sourceSize = sourceSize;
+    io.memory = &memory;
+    bytesWritten = 0;
+    EncodeResult r;
+    switch (memberMethod) {
+      case kMethodShrunk: r = ShrinkMember(io); break;
+      case kMethodImploded: r = ImplodeMember(io, implodeLazy, implodeChain); break;
+      default: r = DeflateMember(io, deflateLevel); break;
+    }
+    bytesRead = r.bytesRead;
+    lastError = r.error == kNotSmaller ? 0 : r.error;
+    if (lastError != 0) return;
+    textFlag = r.textFlag;
+    memberFlags = r.flags;
+    crc = r.crc;
+    if (r.error == kNotSmaller || bytesWritten >= sourceSize) {
+      // Not strictly smaller: store it, over the attempt.
+      lastError = DosSeek(output, headerOffset + headerSize);
+      if (lastError != 0) return;
+      memberMethod = kMethodStored;
+    }
+  }
+  if (memberMethod == kMethodStored) {
+    StoreSource();
+    if (lastError != 0) return;
+  }
+
+  uint32_t memberEnd = 0;
+  lastError = DosPosition(output, memberEnd);
+  if (lastError != 0) return;
+  if (memberMethod == kMethodDeflated) {
+    Put16(c.bytes + central::kVersionNeeded, kVersionDeflated);
+    Put16(c.bytes + central::kFlags, memberFlags);
+  } else if (memberMethod == kMethodImploded) {
+    Put16(c.bytes + central::kFlags, memberFlags);
+  }
+  Put16(c.bytes + central::kMethod, memberMethod);
+  Put32(c.bytes + central::kCrc, ~crc);
+  Put32(c.bytes + central::kCompressedSize, bytesWritten);
+  Put32(c.bytes + central::kLocalOffset, headerOffset);
+
+  uint8_t header[kLocalHeaderSize];
+  Put32(header, kLocalHeaderSig);
+  std::memcpy(header + kSignatureSize, c.bytes + central::kLocalImage, kLocalFieldsSize);
+  lastError = DosSeek(output, headerOffset);
+  if (lastError != 0) return;
+  uint32_t counted = bytesWritten;
+  if (!WriteOut(header, kLocalHeaderSize) || !WriteOut(name.data(), static_cast<uint32_t>(name.size()))) return;
+  bytesWritten = counted;
+  lastError = DosSeek(output, memberEnd);
+}
+
+void Engine::StoreSource() {
+  lastError = DosSeek(source, 0);
+  if (lastError != 0) return;
+  crc = kCrcPreset;
+  bytesWritten = 0;
+  bytesRead = 0;
+  // Entry: the source is at its start; exactly sourceSize bytes are taken, so that the member holds what its
+  // header records. A source that ends early (or fails) is an error, never a shorter member.
+  while (bytesRead < sourceSize) {
+    uint32_t want = sourceSize - bytesRead < kReadBlock ? sourceSize - bytesRead : kReadBlock;
+    uint32_t got = 0;
+    lastError = DosRead(source, readBuffer.get(), want, got);
+    if (lastError == 0 && got == 0) lastError = kDosReadError;
+    if (lastError != 0) return;
+    crc = UpdateCrc(crc, readBuffer.get(), got);
+    if (callbacks.progress && !callbacks.progress(bytesRead, sourceSize)) {
+      lastError = kErrUserStop;
+      return;
+    }
+    bytesRead += got;
+    if (!WriteOut(readBuffer.get(), got)) return;
+  }
+  memberMethod = kMethodStored;
+  // A longer compressed attempt may lie beyond; the member ends here.
+  lastError = DosTruncate(output);
+}
+
+}  // namespace csk

@@ -1,0 +1,369 @@
+// csk's writing commands from the outside: archives it writes, at every level, test ok with unzip, Python's
+// zipfile and 7zz (black boxes; a check skips when its tool is absent); rewrites keep the members of archives
+// written by other programs intact; freshen, update and move follow the zip dialog's rules; a process killed
+// during a rewrite never loses the old archive; and random file sets and options survive a round trip.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "support/test_paths.h"
+#include "support/zip_builder.h"
+
+namespace csk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+bool HaveTool(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+struct Ran {
+  int exit = -1;
+  std::string out;
+};
+
+class CskWriter : public ::testing::Test {
+ protected:
+  void SetUp() override { unsetenv("CSK_DRIVES"); }
+  fs::path Path(const std::string& relative) const { return temp_.path() / relative; }
+
+  // Runs a shell line in the temporary directory; stdout and stderr together.
+  Ran Sh(const std::string& line) {
+    std::string full = "cd " + Quote(temp_.str()) + " && (" + line + ") >" + Quote(Path(".out").string()) + " 2>&1";
+    int status = std::system(full.c_str());
+    Ran r;
+    r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(Path(".out"));
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.out = ss.str();
+    return r;
+  }
+  // csk sees the temporary directory as drive T:, so that its paths do not go through the short names
+  // generated for the crowded temporary directory above it.
+  Ran Csk(const std::string& args) {
+    return Sh("CSK_DRIVES=" + Quote("C=/;T=" + temp_.str()) + " " + Quote(CSK_CLI_PATH) + " " + args);
+  }
+
+  void Put(const std::string& relative, const Bytes& data) {
+    fs::create_directories(Path(relative).parent_path());
+    WriteFile(Path(relative), data);
+  }
+
+  // The archive tests ok with every outside tool that is here, and Python reads back exactly the expected
+  // member bytes (by member name).
+  void ExpectInteroperable(const std::string& zip, const std::map<std::string, Bytes>& expected) {
+    if (HaveTool("unzip")) {
+      Ran u = Sh("unzip -t " + Quote(zip));
+      EXPECT_EQ(u.exit, 0) << u.out;
+      EXPECT_NE(u.out.find("No errors detected"), std::string::npos) << u.out;
+    }
+    if (HaveTool("7zz")) {
+      Ran s = Sh("7zz t " + Quote(zip));
+      EXPECT_EQ(s.exit, 0) << s.out;
+      EXPECT_NE(s.out.find("Everything is Ok"), std::string::npos) << s.out;
+    }
+    if (HaveTool("python3")) {
+      // testzip, then every member's bytes written out under its index for comparison.
+      fs::remove_all(Path("py"));
+      fs::create_directory(Path("py"));
+      Ran p = Sh("python3 -c " + Quote("import sys, zipfile\n"
+                                       "z = zipfile.ZipFile(sys.argv[1])\n"
+                                       "bad = z.testzip()\n"
+                                       "assert bad is None, bad\n"
+                                       "for i, n in enumerate(z.namelist()):\n"
+                                       "    open('py/%d' % i, 'wb').write(z.read(n))\n"
+                                       "    print(n)\n") +
+                 " " + Quote(zip));
+      ASSERT_EQ(p.exit, 0) << p.out;
+      std::istringstream names(p.out);
+      std::string name;
+      size_t count = 0;
+      for (int i = 0; std::getline(names, name); ++i, ++count) {
+        auto it = expected.find(name);
+        if (it == expected.end()) {
+          ADD_FAILURE() << "unexpected member " << name;
+          continue;
+        }
+        EXPECT_EQ(ReadFile(Path("py/" + std::to_string(i))), it->second) << name;
+      }
+      EXPECT_EQ(count, expected.size()) << p.out;
+    }
+    Ran t = Csk("t " + Quote(zip));
+    EXPECT_EQ(t.exit, 0) << t.out;
+  }
+
+  TempDir temp_;
+};
+
+Bytes Text(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  static const char* words[] = {"zip ", "member ", "window ", "the ", "and ", "block\n", "of ", "data "};
+  Bytes out;
+  while (out.size() < n) {
+    for (const char* p = words[rng() & 7]; *p && out.size() < n; ++p) out.push_back(static_cast<uint8_t>(*p));
+  }
+  return out;
+}
+
+Bytes Random(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  Bytes out(n);
+  for (auto& b : out) b = static_cast<uint8_t>(rng() >> 11);
+  return out;
+}
+
+TEST_F(CskWriter, ArchivesAtEveryLevelTestOkWithOutsideTools) {
+  Bytes repetitive(100000, 'r');
+  for (size_t i = 0; i < repetitive.size(); i += 777) repetitive[i] = 's';
+  std::map<std::string, Bytes> inputs = {
+      {"IN/TEXT.TXT", Text(120000, 1)},    {"IN/RANDOM.BIN", Random(30000, 2)}, {"IN/EMPTY.DAT", {}},
+      {"IN/ONE.DAT", {'1'}},               {"IN/A16383.DAT", Text(16383, 3)},   {"IN/A16384.DAT", Text(16384, 4)},
+      {"IN/A16385.DAT", Text(16385, 5)},   {"IN/REPEAT.DAT", repetitive},       {"IN/SUB/DEEP.TXT", Text(999, 6)},
+  };
+  for (auto& [name, data] : inputs) Put(name, data);
+  for (const char* options : {"-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9", "-m store"}) {
+    SCOPED_TRACE(options);
+    fs::remove(Path("level.zip"));
+    Ran a = Csk(std::string("a level.zip -p ") + options + " IN");
+    ASSERT_EQ(a.exit, 0) << a.out;
+    ExpectInteroperable("level.zip", inputs);
+  }
+}
+
+TEST_F(CskWriter, RewritesKeepMembersOfArchivesFromOtherProgramsIntact) {
+  if (!HaveTool("zip") || !HaveTool("python3")) GTEST_SKIP() << "zip and python3 make the fixtures";
+  Put("src/alpha.txt", Text(5000, 11));
+  Put("src/beta.bin", Random(3000, 12));
+  Put("ADD.TXT", Text(2000, 13));
+  std::map<std::string, Bytes> base = {{"src/alpha.txt", Text(5000, 11)}, {"src/beta.bin", Random(3000, 12)}};
+  std::string longName = "dir/" + std::string(100, 'L') + ".txt";
+
+  struct Maker {
+    const char* name;
+    std::string line;  // writes other.zip
+    std::map<std::string, Bytes> members;
+  } makers[] = {
+      // Local extra fields of other lengths than the central ones.
+      {"zip -r", "zip -q -r -D other.zip src", base},
+      // Data descriptors: written to a stream that cannot seek.
+      {"zipfile to a pipe",
+       "python3 -c " + Quote("import sys, zipfile\n"
+                             "z = zipfile.ZipFile(sys.stdout.buffer, 'w', zipfile.ZIP_DEFLATED)\n"
+                             "for n in ['src/alpha.txt', 'src/beta.bin']: z.write(n)\n"
+                             "z.close()\n") +
+           " | cat > other.zip",
+       base},
+      // Data descriptors again (without the 64-bit records zip adds by default when it cannot seek).
+      {"zip from a pipe", "cat src/alpha.txt | zip -q -fz- - - | cat > other.zip", {{"-", Text(5000, 11)}}},
+      // A program before the first member, with the offsets adjusted.
+      {"self-extractor", "zip -q -r -D plain.zip src && head -c 4000 /dev/urandom > other.zip && cat plain.zip >> "
+                         "other.zip && zip -q -A other.zip",
+       base},
+      {"long names",
+       "python3 -c " + Quote("import zipfile\n"
+                             "z = zipfile.ZipFile('other.zip', 'w')\n"
+                             "z.write('src/alpha.txt')\n"
+                             "z.writestr('" + longName + "', 'long-named member')\n"
+                             "z.close()\n"),
+       {{"src/alpha.txt", Text(5000, 11)}, {longName, ToBytes("long-named member")}}},
+  };
+  for (Maker& m : makers) {
+    SCOPED_TRACE(m.name);
+    fs::remove(Path("other.zip"));
+    ASSERT_EQ(Sh(m.line).exit, 0);
+    ExpectInteroperable("other.zip", m.members);
+    std::string first = m.members.begin()->first;
+
+    Ran a = Csk("a other.zip ADD.TXT");
+    ASSERT_EQ(a.exit, 0) << a.out;
+    m.members["ADD.TXT"] = Text(2000, 13);
+    ExpectInteroperable("other.zip", m.members);
+
+    Ran c = Csk("c other.zip " + Quote(first) + " 'a member comment'");
+    ASSERT_EQ(c.exit, 0) << c.out;
+    ExpectInteroperable("other.zip", m.members);
+
+    Ran d = Csk("d other.zip ADD.TXT");
+    ASSERT_EQ(d.exit, 0) << d.out;
+    m.members.erase("ADD.TXT");
+    ExpectInteroperable("other.zip", m.members);
+
+    Ran z = Csk("z other.zip < ADD.TXT");
+    ASSERT_EQ(z.exit, 0) << z.out;
+    ExpectInteroperable("other.zip", m.members);
+    Ran comments = Sh("python3 -c " + Quote("import sys, zipfile\n"
+                                            "z = zipfile.ZipFile('other.zip')\n"
+                                            "print(z.comment == open('ADD.TXT', 'rb').read())\n"
+                                            "print(z.getinfo(sys.argv[1]).comment)\n") +
+                      " " + Quote(first));
+    EXPECT_EQ(comments.out, "True\nb'a member comment'\n");
+  }
+}
+
+TEST_F(CskWriter, FreshenUpdateAndMoveFollowTheDialogRules) {
+  Put("one.txt", Text(1000, 1));
+  Put("two.txt", Text(1000, 2));
+  ASSERT_EQ(Csk("a arc.zip one.txt two.txt").exit, 0);
+  Bytes before = ReadFile(Path("arc.zip"));
+  auto later = fs::last_write_time(Path("one.txt")) + std::chrono::hours(1);
+
+  // Freshen with nothing newer changes nothing; with one.txt newer, only it is replaced; new files are
+  // never added.
+  Put("three.txt", Text(500, 3));
+  Ran f = Csk("f arc.zip one.txt two.txt three.txt");
+  ASSERT_EQ(f.exit, 0) << f.out;
+  EXPECT_EQ(ReadFile(Path("arc.zip")), before);
+  Put("one.txt", Text(3000, 9));
+  fs::last_write_time(Path("one.txt"), later);
+  f = Csk("f arc.zip one.txt two.txt three.txt");
+  ASSERT_EQ(f.exit, 0) << f.out;
+  ExpectInteroperable("arc.zip", {{"ONE.TXT", Text(3000, 9)}, {"TWO.TXT", Text(1000, 2)}});
+
+  // Update: freshen, then add what matched no member.
+  Ran u = Csk("u arc.zip one.txt two.txt three.txt");
+  ASSERT_EQ(u.exit, 0) << u.out;
+  ExpectInteroperable("arc.zip",
+                      {{"ONE.TXT", Text(3000, 9)}, {"TWO.TXT", Text(1000, 2)}, {"THREE.TXT", Text(500, 3)}});
+  EXPECT_NE(Csk("f missing.zip one.txt").out.find("not found"), std::string::npos);
+
+  // Move deletes only the sources of members written in this run: two.txt is already a member.
+  Put("four.txt", Text(700, 4));
+  Ran m = Csk("m arc.zip four.txt two.txt");
+  ASSERT_EQ(m.exit, 0) << m.out;
+  EXPECT_NE(m.out.find("1 files were MOVED"), std::string::npos) << m.out;
+  EXPECT_FALSE(fs::exists(Path("four.txt")));
+  EXPECT_TRUE(fs::exists(Path("two.txt")));
+  ExpectInteroperable("arc.zip", {{"ONE.TXT", Text(3000, 9)},
+                                  {"TWO.TXT", Text(1000, 2)},
+                                  {"THREE.TXT", Text(500, 3)},
+                                  {"FOUR.TXT", Text(700, 4)}});
+}
+
+TEST_F(CskWriter, FailuresAreExplainedAndLeaveTheArchive) {
+  Put("one.txt", Text(1000, 1));
+  ASSERT_EQ(Csk("a arc.zip one.txt").exit, 0);
+  Bytes before = ReadFile(Path("arc.zip"));
+  struct Case {
+    const char* args;
+    int exit;
+    const char* says;
+  } cases[] = {
+      {"a arc.zip missing.txt", 2, "was not found"},
+      {"a arc.zip -m bogus one.txt", 2, "unknown method"},
+      {"d arc.zip NONE.*", 1, "No member matches"},
+      {"c arc.zip NONE.TXT text", 1, "has no member"},
+      {"a arc.zip", 2, "at least one file"},
+  };
+  for (const Case& c : cases) {
+    Ran r = Csk(c.args);
+    EXPECT_EQ(r.exit, c.exit) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_EQ(ReadFile(Path("arc.zip")), before) << c.args;
+  }
+  // An interrupted rewrite's work file: a warning with the way back, and no rewrite.
+  WriteFile(Path("arc.!!!"), ToBytes("maybe the only copy"));
+  Ran r = Csk("d arc.zip ONE.TXT");
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_NE(r.out.find("rename"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFile(Path("arc.!!!")), ToBytes("maybe the only copy"));
+  EXPECT_EQ(ReadFile(Path("arc.zip")), before);
+}
+
+TEST_F(CskWriter, KillDuringARewriteNeverLosesTheOldArchive) {
+  // A large archive (stored, so that the copy pass has much to do) and a large file to add.
+  for (int i = 0; i < 8; ++i) Put("big/part" + std::to_string(i) + ".bin", Random(3000000, 100 + i));
+  Put("more.bin", Random(8000000, 99));
+  ASSERT_EQ(Csk("a old.zip -m store big").exit, 0);
+  Bytes old = ReadFile(Path("old.zip"));
+  std::mt19937 rng(2024);
+  int killedMidway = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    WriteFile(Path("arc.zip"), old);
+    fs::remove(Path("arc.!!!"));
+    std::string drives = "C=/;T=" + temp_.str();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(temp_.str().c_str()) != 0) _exit(99);
+      setenv("CSK_DRIVES", drives.c_str(), 1);
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      execl(CSK_CLI_PATH, CSK_CLI_PATH, "a", "arc.zip", "-1", "more.bin", static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 250000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    bool finished = WIFEXITED(status);
+    if (!finished) ++killedMidway;
+    bool archiveIsOld = fs::exists(Path("arc.zip")) && ReadFile(Path("arc.zip")) == old;
+    bool workIsOld = fs::exists(Path("arc.!!!")) && ReadFile(Path("arc.!!!")) == old;
+    if (finished || (!archiveIsOld && !workIsOld)) {
+      // Only a completed rewrite may leave the old bytes nowhere: then the new archive is whole.
+      ASSERT_FALSE(fs::exists(Path("arc.!!!")));
+      Ran t = Csk("t arc.zip");
+      ASSERT_EQ(t.exit, 0) << t.out;
+      EXPECT_NE(t.out.find("Tested 9 files."), std::string::npos);
+    }
+  }
+  EXPECT_GT(killedMidway, 0);
+}
+
+TEST_F(CskWriter, RandomFileSetsAndOptionsRoundTrip) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove_all(Path("set"));
+    fs::remove(Path("r.zip"));
+    std::map<std::string, Bytes> expected;
+    int files = 1 + static_cast<int>(rng() % 8);
+    for (int i = 0; i < files; ++i) {
+      std::string name = "SET/" + std::string(rng() % 2 ? "D" + std::to_string(rng() % 3) + "/" : "") + "F" +
+                         std::to_string(i) + (rng() % 3 ? ".DAT" : "");
+      size_t size = rng() % 4 == 0 ? rng() % 3 : rng() % 70000;
+      Bytes data = rng() % 2 ? Text(size, rng()) : Random(size, rng());
+      if (rng() % 4 == 0) std::fill(data.begin(), data.end(), static_cast<uint8_t>(rng()));
+      std::string host = name;
+      for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      Put(host, data);
+      expected[name + (name.find('.') == std::string::npos ? "." : "")] = data;
+    }
+    std::string level = "-" + std::to_string(1 + rng() % 9);
+    std::string method = rng() % 5 == 0 ? " -m store" : "";
+    Ran a = Csk("a r.zip -p " + level + method + " set");
+    ASSERT_EQ(a.exit, 0) << a.out;
+    // Then a random maintenance step, checked the same way.
+    if (rng() % 2 && expected.size() > 1) {
+      std::string victim = expected.begin()->first;
+      ASSERT_EQ(Csk("d r.zip " + Quote(victim)).exit, 0);
+      expected.erase(victim);
+    } else {
+      ASSERT_EQ(Csk("c r.zip " + Quote(expected.begin()->first) + " note").exit, 0);
+    }
+    ExpectInteroperable("r.zip", expected);
+  }
+}
+
+}  // namespace
+}  // namespace csk::test

@@ -1,0 +1,64 @@
+// CRC-32: the fast UpdateCrc (folding, slicing-by-8) against the byte-at-a-time reference, for every length
+// around the paths' thresholds, every alignment and arbitrary starting registers.
+#include "engine/crc32.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace csk {
+namespace {
+
+std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = static_cast<uint8_t>(rng());
+  return v;
+}
+
+TEST(Crc32, CheckValueOfTheStandardTestString) {
+  const std::string s = "123456789";
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+  EXPECT_EQ(~UpdateCrcBytewise(kCrcPreset, p, s.size()), 0xCBF43926u);
+  EXPECT_EQ(~UpdateCrc(kCrcPreset, p, s.size()), 0xCBF43926u);
+  EXPECT_EQ(UpdateCrc(kCrcPreset, p, 0), kCrcPreset);
+}
+
+TEST(Crc32, MatchesTheReferenceForEveryLengthAndAlignment) {
+  const std::vector<uint8_t> data = RandomBytes(1200 + 16, 1);
+  std::mt19937 rng(2);
+  for (size_t align = 0; align < 16; ++align) {
+    for (size_t n = 0; n <= 1200; ++n) {
+      const uint32_t start = rng();
+      ASSERT_EQ(UpdateCrc(start, data.data() + align, n), UpdateCrcBytewise(start, data.data() + align, n))
+          << "length " << n << ", alignment " << align;
+    }
+  }
+}
+
+TEST(Crc32, LargeBuffersAndChainedCallsMatchTheReference) {
+  const std::vector<uint8_t> data = RandomBytes((1u << 20) + 77, 3);
+  const uint32_t whole = UpdateCrcBytewise(kCrcPreset, data.data(), data.size());
+  EXPECT_EQ(UpdateCrc(kCrcPreset, data.data(), data.size()), whole);
+  // The register carries across calls of any sizes, as the output flushes use it.
+  std::mt19937 rng(4);
+  for (int trial = 0; trial < 20; ++trial) {
+    uint32_t crc = kCrcPreset;
+    for (size_t at = 0; at < data.size();) {
+      size_t n = std::min<size_t>(data.size() - at, rng() % (trial < 10 ? 300 : 70000));
+      crc = UpdateCrc(crc, data.data() + at, n);
+      at += n;
+    }
+    ASSERT_EQ(crc, whole) << "trial " << trial;
+  }
+  // Runs of zero and all-one bytes.
+  for (uint8_t fill : {uint8_t{0}, uint8_t{0xFF}}) {
+    std::vector<uint8_t> same(100000, fill);
+    EXPECT_EQ(UpdateCrc(0, same.data(), same.size()), UpdateCrcBytewise(0, same.data(), same.size()));
+  }
+}
+
+}  // namespace
+}  // namespace csk

@@ -1,0 +1,203 @@
+// A failed rewrite leaves the old archive byte for byte as it was and no temporary file: a fault injected at
+// every file operation of a small rewrite in turn, a full disk in the copy pass, the add pass and the
+// directory, a source that cannot be opened or ends early, Progress answering false, and the ".!!!" file of
+// an interrupted rewrite, which no later rewrite may delete.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "writer_fixture.h"
+
+namespace csk::test {
+namespace {
+
+class Reliability : public WriterTest {
+ protected:
+  // An archive of three members that this writer made, on drive S:.
+  void MakeOldArchive() {
+    std::vector<std::string> files = {Source("OLD/ONE.TXT", TextBytes(6000, 1)), Source("OLD/TWO.BIN", RandomBytes(3000)),
+                                      Source("OLD/THREE.TXT", TextBytes(2000, 3))};
+    ASSERT_EQ(Zip("S:\\ARC.ZIP", files), 0);
+    engine_.OpenArchive("S:\\ARC.ZIP");
+    const char* comment = "archive comment";
+    engine_.SetArchiveComment(reinterpret_cast<const uint8_t*>(comment), 15);
+    ASSERT_EQ(engine_.lastError, 0);
+    old_ = Snapshot(Host("", 'S'));
+    oldSize_ = std::filesystem::file_size(Host("ARC.ZIP", 'S'));
+  }
+  // Adds two new files to the archive: one deflated, one stored.
+  uint16_t AddNew() {
+    return Zip("S:\\ARC.ZIP", {Source("NEW/FOUR.TXT", TextBytes(5000, 4)), Source("NEW/FIVE.BIN", RandomBytes(4000, 5))});
+  }
+  void ExpectOldArchive() {
+    EXPECT_EQ(Snapshot(Host("", 'S')), old_) << "the old archive changed, or a file was left beside it";
+  }
+
+  std::map<std::string, Bytes> old_;
+  uint64_t oldSize_ = 0;
+};
+
+TEST_F(Reliability, FaultAtEveryFileOperationOfARewriteLeavesTheOldArchive) {
+  MakeOldArchive();
+  struct Rewrite {
+    const char* name;
+    std::function<uint16_t()> run;
+    size_t members;  // in the archive after a successful run
+  } rewrites[] = {
+      {"add", [&] { return AddNew(); }, 5},
+      {"delete",
+       [&] {
+         engine_.OpenArchive("S:\\ARC.ZIP");
+         if (engine_.lastError != 0) return engine_.lastError;
+         SpecList specs;
+         engine_.NewSpecList(specs);
+         engine_.AddSpec(specs, "TWO.BIN");
+         engine_.DeleteMembers(specs);
+         engine_.FreeSpecList(specs);
+         uint16_t result = engine_.lastError;
+         engine_.CloseArchive();
+         return result;
+       },
+       2},
+  };
+  const DosFaultOp ops[] = {DosFaultOp::kAnyIo, DosFaultOp::kRename, DosFaultOp::kCreate, DosFaultOp::kOpen};
+  for (const Rewrite& rewrite : rewrites) {
+    for (DosFaultOp op : ops) {
+      int failures = 0;
+      for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(testing::Message() << rewrite.name << " fault kind " << static_cast<int>(op) << " at " << nth);
+        DosInjectFault(op, nth, op == DosFaultOp::kAnyIo ? kDosWriteError : kDosAccessDenied);
+        uint16_t result = rewrite.run();
+        bool fired = DosFaultCount(op) >= nth;
+        DosClearFaults();
+        bool committed = Snapshot(Host("", 'S')) != old_;
+        if (result != 0 && op == DosFaultOp::kOpen && committed) {
+          // Only the reopening of the finished archive comes after the commit: the new archive is complete
+          // and the old copy is gone, and the failure to open it is reported.
+          EXPECT_EQ(Members("S:\\ARC.ZIP").size(), rewrite.members);
+          EXPECT_FALSE(std::filesystem::exists(Host("ARC.!!!", 'S')));
+          for (auto& [name, bytes] : old_) WriteFile(Host(name, 'S'), bytes);
+        } else if (result != 0) {
+          ++failures;
+          ExpectOldArchive();
+        } else {
+          // A fault whose outcome the writer may ignore (closing a source file): the archive is complete.
+          EXPECT_EQ(Members("S:\\ARC.ZIP").size(), rewrite.members);
+          EXPECT_EQ(Extract("S:\\ARC.ZIP").size(), rewrite.members);
+          EXPECT_FALSE(std::filesystem::exists(Host("ARC.!!!", 'S')));
+          for (auto& [name, bytes] : old_) WriteFile(Host(name, 'S'), bytes);
+        }
+        if (!fired) break;
+        ASSERT_LT(nth, 2000);
+      }
+      EXPECT_GT(failures, 0) << rewrite.name << " " << static_cast<int>(op);
+    }
+  }
+}
+
+TEST_F(Reliability, FullDiskInEachPassLeavesTheOldArchive) {
+  MakeOldArchive();
+  // Where the bytes of a successful run go: the copied members, then the two new members, then the
+  // directory and the end record.
+  ASSERT_EQ(AddNew(), 0);
+  auto members = Members("S:\\ARC.ZIP");
+  ASSERT_EQ(members.size(), 5u);
+  const CentralFields& last = members.back().central;
+  uint64_t copied = members[3].central.LocalOffset();
+  uint64_t data = last.LocalOffset() + 30 + last.NameLength() + last.CompressedSize();
+  ASSERT_LT(copied, data);
+  for (auto& [name, bytes] : old_) WriteFile(Host(name, 'S'), bytes);
+
+  struct Case {
+    const char* pass;
+    uint64_t room;  // bytes free beside the old archive
+  } cases[] = {{"copy", copied / 2}, {"add", (copied + data) / 2}, {"directory", data + 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pass);
+    Map(oldSize_ + c.room);
+    EXPECT_EQ(AddNew(), kDosWriteError);
+    ExpectOldArchive();
+  }
+}
+
+TEST_F(Reliability, SourceThatCannotBeOpenedOrEndsEarlyRollsBack) {
+  MakeOldArchive();
+  // The first open of a rewrite is the old archive under its temporary name; the second is the first source.
+  DosInjectFault(DosFaultOp::kOpen, 2, kDosAccessDenied);
+  EXPECT_EQ(AddNew(), kDosAccessDenied);
+  DosClearFaults();
+  ExpectOldArchive();
+
+  // A source that shrinks while it is compressed: an error, never a member shorter than recorded.
+  for (uint8_t preference : {uint8_t{1}, uint8_t{4}}) {
+    SCOPED_TRACE(int(preference));
+    std::string src = Source("NEW/SHRINKS.TXT", TextBytes(50000));
+    bool cut = false;
+    engine_.SetProgress([&](uint32_t, uint32_t) {
+      if (!cut) std::filesystem::resize_file(Host("NEW/SHRINKS.TXT"), 5000);
+      cut = true;
+      return true;
+    });
+    EXPECT_EQ(Zip("S:\\ARC.ZIP", {src}, preference), kDosReadError);
+    engine_.SetProgress({});
+    ExpectOldArchive();
+  }
+}
+
+TEST_F(Reliability, ProgressAnsweringFalseStopsAndRollsBack) {
+  MakeOldArchive();
+  for (uint8_t preference : {uint8_t{1}, uint8_t{4}}) {
+    SCOPED_TRACE(int(preference));
+    engine_.SetProgress([&](uint32_t, uint32_t) { return false; });
+    EXPECT_EQ(Zip("S:\\ARC.ZIP", {Source("NEW/BIG.TXT", TextBytes(30000))}, preference), kErrUserStop);
+    engine_.SetProgress({});
+    ExpectOldArchive();
+  }
+}
+
+TEST_F(Reliability, LeftoverWorkFileStopsTheRewriteAndIsKept) {
+  MakeOldArchive();
+  WriteFile(Host("ARC.!!!", 'S'), ToBytes("the only copy, perhaps"));
+  auto before = Snapshot(Host("", 'S'));
+  EXPECT_EQ(AddNew(), kErrWorkFileExists);
+  EXPECT_EQ(Snapshot(Host("", 'S')), before);
+  engine_.OpenArchive("S:\\ARC.ZIP");
+  SpecList specs;
+  engine_.NewSpecList(specs);
+  engine_.AddSpec(specs, "*.*");
+  engine_.DeleteMembers(specs);
+  engine_.FreeSpecList(specs);
+  EXPECT_EQ(engine_.lastError, kErrWorkFileExists);
+  EXPECT_EQ(Snapshot(Host("", 'S')), before);
+}
+
+TEST_F(Reliability, FailedAllocationsReportNoMemoryAndLeaveTheArchive) {
+  MakeOldArchive();
+  std::string four = Source("NEW/FOUR.TXT", TextBytes(5000, 4));
+  for (int nth = 1;; ++nth) {
+    SCOPED_TRACE(nth);
+    engine_.OpenArchive("S:\\ARC.ZIP");
+    ASSERT_EQ(engine_.lastError, 0);
+    SpecList specs;
+    engine_.NewSpecList(specs);
+    ASSERT_TRUE(engine_.AddExactName(specs, four));
+    engine_.memory.FailAllocation(nth);
+    engine_.ZipFiles(specs);
+    bool fired = engine_.memory.Counted() >= nth;
+    engine_.memory.FailAllocation(0);
+    engine_.FreeSpecList(specs);
+    uint16_t result = engine_.lastError;
+    engine_.CloseArchive();
+    if (!fired) {
+      EXPECT_EQ(result, 0);
+      break;
+    }
+    EXPECT_EQ(result, kErrNoMemory);
+    ExpectOldArchive();
+    ASSERT_LT(nth, 500);
+  }
+}
+
+}  // namespace
+}  // namespace csk::test
