@@ -184,13 +184,22 @@ class Deflater {
   uint16_t error_ = 0;        // read error or 2926; write errors are the block writer's
   uint32_t crc_ = kCrcPreset;
   uint32_t progressDone_ = 0;
+  uint32_t zeroedTo_ = 0;  // window bytes from the highest read end up to here are zero
 };
 
+// The hash heads start empty. The chain needs no clearing: a search only follows the link of a position that
+// has been inserted, and that link was written then. The window is cleared as the data reaches into it
+// (ReadSource), which is all a search can see of it. A source smaller than the window gets buffers of its own
+// size: no read goes past the recorded size, so positions stay below it, and a block holds no more symbols
+// than the member has bytes.
 bool Deflater::Allocate() {
-  if (!windowBuffer_.Reset(*io_.memory, kWindowSize + kWindowTail, true)) return false;
+  uint32_t span = io_.sourceSize < kWindowSize ? io_.sourceSize : kWindowSize;
+  if (!windowBuffer_.Reset(*io_.memory, span + kWindowTail)) return false;
   if (!hashHeadBuffer_.Reset(*io_.memory, kHashSize, true)) return false;
-  if (!chainPrevBuffer_.Reset(*io_.memory, kWindowHalf, true)) return false;
-  if (!trees_.Allocate(*io_.memory)) return false;
+  if (!chainPrevBuffer_.Reset(*io_.memory, span < kWindowHalf ? span : kWindowHalf)) return false;
+  if (!trees_.Allocate(*io_.memory, io_.sourceSize < kSymbolBufferSize ? io_.sourceSize + 1 : kSymbolBufferSize)) {
+    return false;
+  }
   window_ = windowBuffer_.get();
   hashHead_ = hashHeadBuffer_.get();
   chainPrev_ = chainPrevBuffer_.get();
@@ -223,6 +232,16 @@ uint32_t Deflater::ReadSource(uint8_t* dst, uint32_t count) {
     return 0;
   }
   crc_ = UpdateCrc(crc_, dst, got);
+
+  // Searches near the end of the data compare up to kWindowTail bytes past it. Bytes of the window that no
+  // read has reached yet must read as zeros there, as in a window cleared at the start.
+  uint32_t end = static_cast<uint32_t>(dst - window_) + got;
+  uint32_t need = end + kWindowTail;
+  if (need > zeroedTo_) {
+    uint32_t from = end > zeroedTo_ ? end : zeroedTo_;
+    std::memset(window_ + from, 0, need - from);
+    zeroedTo_ = need;
+  }
   return got;
 }
 

@@ -35,7 +35,7 @@ constexpr int kRepeatZero11 = 18;    // 11-138 zero lengths (7 extra bits)
 
 static_assert(kHeapSize == 573);
 
-unsigned ReverseBits(unsigned code, int length) {
+constexpr unsigned ReverseBits(unsigned code, int length) {
   unsigned r = 0;
   for (int i = 0; i < length; ++i) {
     r = (r << 1) | (code & 1);
@@ -44,13 +44,70 @@ unsigned ReverseBits(unsigned code, int length) {
   return r;
 }
 
+constexpr DeflateConstTables MakeConstTables() {
+  DeflateConstTables c{};
+  // Length codes: each code covers 2^extra consecutive lengths; length 258 has a code of its own.
+  int length = 0;
+  for (int code = 0; code < kLengthCodes - 1; ++code) {
+    c.baseLength[code] = static_cast<uint16_t>(length);
+    for (int n = 0; n < (1 << kExtraLengthBits[code]); ++n) c.lengthCode[length++] = static_cast<uint8_t>(code);
+  }
+  c.baseLength[kLengthCodes - 1] = 255;
+  c.lengthCode[255] = kLengthCodes - 1;
+
+  // Distance codes: distances 1..256 are looked up directly, longer ones by (distance - 1) / 128.
+  int dist = 0;
+  for (int code = 0; code < 16; ++code) {
+    c.baseDistance[code] = static_cast<uint16_t>(dist);
+    for (int n = 0; n < (1 << kExtraDistanceBits[code]); ++n) c.distanceCode[dist++] = static_cast<uint8_t>(code);
+  }
+  dist >>= 7;
+  for (int code = 16; code < kDistanceCodes; ++code) {
+    c.baseDistance[code] = static_cast<uint16_t>(dist << 7);
+    for (int n = 0; n < (1 << (kExtraDistanceBits[code] - 7)); ++n) {
+      c.distanceCode[256 + dist++] = static_cast<uint8_t>(code);
+    }
+  }
+
+  // The fixed literal/length code: lengths 8, 9, 7, 8 over 0-143, 144-255, 256-279, 280-287, made canonical.
+  uint16_t count[kMaxCodeBits + 1] = {};
+  for (int n = 0; n < kFixedLiteralSymbols; ++n) {
+    int len = n <= 143 ? 8 : n <= 255 ? 9 : n <= 279 ? 7 : 8;
+    c.fixedLiteralTree[n].len = static_cast<uint16_t>(len);
+    ++count[len];
+  }
+  unsigned nextCode[kMaxCodeBits + 1] = {};
+  unsigned code = 0;
+  for (int bits = 1; bits <= kMaxCodeBits; ++bits) {
+    code = (code + count[bits - 1]) << 1;
+    nextCode[bits] = code;
+  }
+  for (int n = 0; n < kFixedLiteralSymbols; ++n) {
+    int len = c.fixedLiteralTree[n].len;
+    c.fixedLiteralTree[n].code = static_cast<uint16_t>(ReverseBits(nextCode[len]++, len));
+  }
+  // The fixed distance code: five bits each.
+  for (int n = 0; n < kDistanceCodes; ++n) {
+    c.fixedDistanceTree[n].len = 5;
+    c.fixedDistanceTree[n].code = static_cast<uint16_t>(ReverseBits(static_cast<unsigned>(n), 5));
+  }
+  return c;
+}
+
+constexpr DeflateConstTables kConstTables = MakeConstTables();
+static_assert(kConstTables.lengthCode[255] == 28 && kConstTables.baseLength[27] == 224);
+static_assert(kConstTables.distanceCode[256 + (16121 >> 7)] == 27 && kConstTables.baseDistance[29] == 24576);
+static_assert(kConstTables.fixedLiteralTree[256].code == 0 && kConstTables.fixedLiteralTree[0].code == 0x0C);
+
 }  // namespace
 
-bool DeflateTrees::Allocate(EngineMemory& memory) {
+bool DeflateTrees::Allocate(EngineMemory& memory, uint32_t maxSymbols) {
+  if (maxSymbols > kSymbolBufferSize) maxSymbols = kSymbolBufferSize;
+  // Only the trees start zeroed; every other buffer is written before it is read.
   if (!tables_.Reset(memory, 1, true)) return false;
-  if (!symbolBuffer_.Reset(memory, kSymbolBufferSize, true)) return false;
-  if (!distanceBuffer_.Reset(memory, kDistanceBufferSize, true)) return false;
-  if (!outBuffer_.Reset(memory, kOutBufferSize, true)) return false;
+  if (!symbolBuffer_.Reset(memory, maxSymbols)) return false;
+  if (!distanceBuffer_.Reset(memory, maxSymbols)) return false;
+  if (!outBuffer_.Reset(memory, kOutBufferSize)) return false;
   t_ = tables_.get();
   symbols_ = symbolBuffer_.get();
   distances_ = distanceBuffer_.get();
@@ -69,48 +126,13 @@ void DeflateTrees::InitTrees(int level, const WriteFn* write) {
   bytesOut_ = 0;
   error_ = 0;
 
-  literalDesc_ = {t_->literalTree, t_->fixedLiteralTree, kExtraLengthBits, kEndOfBlock + 1, kLiteralSymbols,
+  c_ = &kConstTables;
+  literalDesc_ = {t_->literalTree, c_->fixedLiteralTree, kExtraLengthBits, kEndOfBlock + 1, kLiteralSymbols,
                   kMaxCodeBits, 0};
-  distanceDesc_ = {t_->distanceTree, t_->fixedDistanceTree, kExtraDistanceBits, 0, kDistanceCodes,
+  distanceDesc_ = {t_->distanceTree, c_->fixedDistanceTree, kExtraDistanceBits, 0, kDistanceCodes,
                    kMaxCodeBits, 0};
   codeLengthDesc_ = {t_->codeLengthTree, nullptr, kExtraCodeLengthBits, 0, kCodeLengthCodes,
                      kMaxCodeLengthBits, 0};
-
-  // Length codes: each code covers 2^extra consecutive lengths; length 258 has a code of its own.
-  int length = 0;
-  for (int code = 0; code < kLengthCodes - 1; ++code) {
-    t_->baseLength[code] = static_cast<uint16_t>(length);
-    for (int n = 0; n < (1 << kExtraLengthBits[code]); ++n) t_->lengthCode[length++] = static_cast<uint8_t>(code);
-  }
-  t_->baseLength[kLengthCodes - 1] = 255;
-  t_->lengthCode[255] = kLengthCodes - 1;
-
-  // Distance codes: distances 1..256 are looked up directly, longer ones by (distance - 1) / 128.
-  int dist = 0;
-  for (int code = 0; code < 16; ++code) {
-    t_->baseDistance[code] = static_cast<uint16_t>(dist);
-    for (int n = 0; n < (1 << kExtraDistanceBits[code]); ++n) t_->distanceCode[dist++] = static_cast<uint8_t>(code);
-  }
-  dist >>= 7;
-  for (int code = 16; code < kDistanceCodes; ++code) {
-    t_->baseDistance[code] = static_cast<uint16_t>(dist << 7);
-    for (int n = 0; n < (1 << (kExtraDistanceBits[code] - 7)); ++n) {
-      t_->distanceCode[256 + dist++] = static_cast<uint8_t>(code);
-    }
-  }
-
-  // The fixed codes of RFC 1951.
-  std::memset(t_->blCount, 0, sizeof t_->blCount);
-  for (int n = 0; n < kFixedLiteralSymbols; ++n) {
-    int len = n <= 143 ? 8 : n <= 255 ? 9 : n <= 279 ? 7 : 8;
-    t_->fixedLiteralTree[n].len = static_cast<uint16_t>(len);
-    ++t_->blCount[len];
-  }
-  GenCodes(t_->fixedLiteralTree, kFixedLiteralSymbols - 1);
-  for (int n = 0; n < kDistanceCodes; ++n) {
-    t_->fixedDistanceTree[n].len = 5;
-    t_->fixedDistanceTree[n].code = static_cast<uint16_t>(ReverseBits(static_cast<unsigned>(n), 5));
-  }
 
   StartBlock();
 }
@@ -430,10 +452,10 @@ void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
   // Lengths whose code is unused in this block get a dummy entry (the symbol just past the largest used one
   // holds ScanTree's sentinel length).
   for (unsigned lc = 0; lc < 256; ++lc) {
-    unsigned code = t_->lengthCode[lc];
+    unsigned code = c_->lengthCode[lc];
     const TreeNode& node = ltree[code + kEndOfBlock + 1];
     unsigned len = node.len <= kMaxCodeBits ? node.len : 0;
-    t_->lengthBits[lc] = node.code | ((lc - t_->baseLength[code]) << len);
+    t_->lengthBits[lc] = node.code | ((lc - c_->baseLength[code]) << len);
     t_->lengthBitCount[lc] = static_cast<uint8_t>(len + kExtraLengthBits[code]);
   }
   // The bit writer's state lives in locals here (stores into the output buffer could otherwise alias it).
@@ -475,7 +497,7 @@ void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
       unsigned dist = distances_[dx++];
       unsigned code = DistanceCode(dist);
       const TreeNode& node = dtree[code];
-      put(node.code | ((dist - t_->baseDistance[code]) << node.len), node.len + kExtraDistanceBits[code]);
+      put(node.code | ((dist - c_->baseDistance[code]) << node.len), node.len + kExtraDistanceBits[code]);
     }
   }
   bitBuffer_ = buffer;
@@ -502,7 +524,7 @@ uint32_t DeflateTrees::FlushBlock(const uint8_t* data, int32_t storedLength, boo
     SendStoredBlock(data, static_cast<uint32_t>(storedLength));
   } else if (staticBytes == optBytes) {
     SendBits(1 * 2 + lastBit, 3);
-    CompressBlock(t_->fixedLiteralTree, t_->fixedDistanceTree);
+    CompressBlock(c_->fixedLiteralTree, c_->fixedDistanceTree);
     compressedLength_ += 3 + static_cast<uint64_t>(staticLength_);
   } else {
     SendBits(2 * 2 + lastBit, 3);

@@ -45,20 +45,24 @@ struct TreeDesc {
   int maxCode;  // largest symbol with a non-zero frequency, found by the last build
 };
 
-// Every table of the block writer in one block of memory.
+// The tables every member shares: code lookups and the fixed codes of RFC 1951, made at compile time.
+struct DeflateConstTables {
+  uint8_t lengthCode[256];                // length - 3 -> length code (0..28)
+  uint8_t distanceCode[512];              // distance - 1 below 256, then 256 + (distance - 1) / 128
+  uint16_t baseLength[kLengthCodes];      // first length - 3 of each length code
+  uint16_t baseDistance[kDistanceCodes];  // first distance - 1 of each distance code
+  TreeNode fixedLiteralTree[kFixedLiteralSymbols];
+  TreeNode fixedDistanceTree[kDistanceCodes];
+};
+
+// The tables of one member's block writer, in one block of memory.
 struct TreeTables {
   TreeNode literalTree[kHeapSize];
   TreeNode distanceTree[2 * kDistanceCodes + 1];
   TreeNode codeLengthTree[2 * kCodeLengthCodes + 1];
-  TreeNode fixedLiteralTree[kFixedLiteralSymbols];
-  TreeNode fixedDistanceTree[kDistanceCodes];
   int heap[kHeapSize];  // 1-based min-heap at the low end; finished nodes are stored at the high end
   uint8_t depth[kHeapSize];
   uint16_t blCount[kMaxCodeBits + 1];  // codes per length
-  uint8_t lengthCode[256];             // length - 3 -> length code (0..28)
-  uint8_t distanceCode[512];           // distance - 1 below 256, then 256 + (distance - 1) / 128
-  uint16_t baseLength[kLengthCodes];   // first length - 3 of each length code
-  uint16_t baseDistance[kDistanceCodes];  // first distance - 1 of each distance code
   // While a block is sent: per length - 3, its length code and extra bits as one value, and the bit count.
   uint32_t lengthBits[256];
   uint8_t lengthBitCount[256];
@@ -69,11 +73,12 @@ class DeflateTrees {
   // Writes n bytes to the output archive; returns the I/O result (101 for a short write).
   using WriteFn = std::function<uint16_t(const uint8_t* bytes, uint32_t n)>;
 
-  // Allocates the block buffers, the tables and the output buffer. false: an allocation failed (what was
-  // allocated is released with the object).
-  bool Allocate(EngineMemory& memory);
+  // Allocates the block buffers, the tables and the output buffer; the symbol and distance buffers hold
+  // maxSymbols entries (at most kSymbolBufferSize; a member of n bytes never records more than n symbols in
+  // a block). false: an allocation failed (what was allocated is released with the object).
+  bool Allocate(EngineMemory& memory, uint32_t maxSymbols);
 
-  // Fills the lookup tables and the fixed trees and starts the first block. write must outlive the member.
+  // Sets the block writer up for a member and starts the first block. write must outlive the member.
   void InitTrees(int level, const WriteFn* write);
 
   // Record one symbol. inputSize is the number of input bytes the block covers so far (match finder's
@@ -88,7 +93,7 @@ class DeflateTrees {
     unsigned lc = length - 3;
     symbols_[symbolCount_] = static_cast<uint16_t>(kMatchSymbol + lc);
     distances_[matchCount_++] = static_cast<uint16_t>(dist);
-    ++t_->literalTree[kEndOfBlock + 1 + t_->lengthCode[lc]].freq;
+    ++t_->literalTree[kEndOfBlock + 1 + c_->lengthCode[lc]].freq;
     ++t_->distanceTree[DistanceCode(dist)].freq;
     return NextSymbol(inputSize);
   }
@@ -105,7 +110,7 @@ class DeflateTrees {
 
  private:
   unsigned DistanceCode(unsigned dist) const {
-    return dist < 256 ? t_->distanceCode[dist] : t_->distanceCode[256 + (dist >> 7)];
+    return dist < 256 ? c_->distanceCode[dist] : c_->distanceCode[256 + (dist >> 7)];
   }
   bool NextSymbol(int32_t inputSize) {
     ++symbolCount_;
@@ -159,6 +164,7 @@ class DeflateTrees {
   EngineArray<uint8_t> outBuffer_;
 
   TreeTables* t_ = nullptr;
+  const DeflateConstTables* c_ = nullptr;
   uint16_t* symbols_ = nullptr;
   uint16_t* distances_ = nullptr;
   uint8_t* out_ = nullptr;
