@@ -171,19 +171,18 @@ void DeflateTrees::SetTextFlag() {
   textFlag_ = other > (text >> 2) ? 0 : 1;
 }
 
-// Node a is smaller than node b: lower frequency, or equal frequency and no greater depth.
-void DeflateTrees::SiftDown(const TreeNode* tree, int k) {
+// Node a is smaller than node b when its frequency is lower, or equal and its depth no greater: that is,
+// when its key (frequency << 8 | depth) is no greater. Keys are set as nodes enter the heap.
+void DeflateTrees::SiftDown(int k) {
   int* heap = t_->heap;
-  const uint8_t* depth = t_->depth;
-  auto smaller = [&](int a, int b) {
-    return tree[a].freq < tree[b].freq || (tree[a].freq == tree[b].freq && depth[a] <= depth[b]);
-  };
+  const uint32_t* key = t_->key;
   int heapLen = heapLen_;
   int v = heap[k];
+  uint32_t vkey = key[v];
   int j = k << 1;
   while (j <= heapLen) {
-    if (j < heapLen && smaller(heap[j + 1], heap[j])) ++j;
-    if (smaller(v, heap[j])) break;
+    if (j < heapLen && key[heap[j + 1]] <= key[heap[j]]) ++j;
+    if (vkey <= key[heap[j]]) break;
     heap[k] = heap[j];
     k = j;
     j <<= 1;
@@ -210,6 +209,7 @@ void DeflateTrees::BuildTree(TreeDesc& desc) {
       heap[++heapLen] = n;
       maxCode = n;
       depth[n] = 0;
+      t_->key[n] = static_cast<uint32_t>(tree[n].freq) << 8;
     } else {
       tree[n].len = 0;
     }
@@ -221,28 +221,30 @@ void DeflateTrees::BuildTree(TreeDesc& desc) {
     heap[++heapLen] = node;
     tree[node].freq = 1;
     depth[node] = 0;
+    t_->key[node] = 1u << 8;
     --optLength_;
     if (fixedTree) staticLength_ -= fixedTree[node].len;
   }
   desc.maxCode = maxCode;
 
   heapLen_ = heapLen;
-  for (int n = heapLen / 2; n >= 1; --n) SiftDown(tree, n);
+  for (int n = heapLen / 2; n >= 1; --n) SiftDown(n);
 
   int node = elems;
   do {
     int n = heap[1];
     heap[1] = heap[heapLen--];
     heapLen_ = heapLen;
-    SiftDown(tree, 1);
+    SiftDown(1);
     int m = heap[1];
     heap[--storeIndex] = n;
     heap[--storeIndex] = m;
     tree[node].freq = static_cast<uint16_t>(tree[n].freq + tree[m].freq);
     depth[node] = static_cast<uint8_t>((depth[n] >= depth[m] ? depth[n] : depth[m]) + 1);
+    t_->key[node] = static_cast<uint32_t>(tree[node].freq) << 8 | depth[node];
     tree[n].dad = tree[m].dad = static_cast<uint16_t>(node);
     heap[1] = node++;
-    SiftDown(tree, 1);
+    SiftDown(1);
   } while (heapLen >= 2);
   heap[--storeIndex] = heap[1];
   storeIndex_ = storeIndex;

@@ -62,6 +62,7 @@ struct TreeTables {
   TreeNode codeLengthTree[2 * kCodeLengthCodes + 1];
   int heap[kHeapSize];  // 1-based min-heap at the low end; finished nodes are stored at the high end
   uint8_t depth[kHeapSize];
+  uint32_t key[kHeapSize];  // heap order: frequency << 8 | depth
   uint16_t blCount[kMaxCodeBits + 1];  // codes per length
   // While a block is sent: per length - 3, its length code and extra bits as one value, and the bit count.
   uint32_t lengthBits[256];
@@ -122,7 +123,7 @@ class DeflateTrees {
   void StartBlock();
   void SetTextFlag();
   void BuildTree(TreeDesc& desc);
-  void SiftDown(const TreeNode* tree, int k);
+  void SiftDown(int k);
   void GenBitLengths(TreeDesc& desc);
   void GenCodes(TreeNode* tree, int maxCode);
   void ScanTree(TreeNode* tree, int maxCode);
