@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine.CloseArchive();
     if (extract) {
       std::error_code ec;
-      for (const auto& e : std::filesystem::directory_iterator(dir + "/OUT", ec)) std::filesystem::remove(e.path(), ec);
+      for (const auto& e : std::filesystem::directory_iterator(dir + "/OUT", ec))
+        std::filesystem::remove(e.path(), ec);
     }
   }
   return 0;

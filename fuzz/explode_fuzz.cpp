@@ -4,10 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 #include "engine/explode.h"
+#include "memory_member.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
@@ -18,21 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* body = data + 4;
   const uint32_t bodySize = static_cast<uint32_t>(size - 4);
 
-  size_t offset = 0;
-  std::vector<uint8_t> inBuffer(block);
-  csk::DecodeInput in(
-      [&](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
-        got = want < bodySize - offset ? want : static_cast<uint32_t>(bodySize - offset);
-        std::memcpy(dst, body + offset, got);
-        offset += got;
-        return 0;
-      },
-      bodySize, inBuffer.data(), block);
-  std::vector<uint8_t> outBuffer(csk::kOutFlushSize);
-  csk::DecodeOutput out(nullptr, outBuffer.data(), &in);
-  csk::EngineMemory memory;
-  uint16_t error = csk::Explode(in, out, memory, flags, uncompressed);
+  csk::fuzz::MemoryMember m(body, bodySize, block);
+  uint16_t error = csk::Explode(m.in, m.out, m.memory, flags, uncompressed);
   // The longest token writes 63 + 255 + 3 bytes.
-  if (error != 0 || out.total > uncompressed + 321) std::abort();
+  if (error != 0 || m.out.total > uncompressed + 321) std::abort();
   return 0;
 }

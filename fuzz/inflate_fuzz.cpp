@@ -4,10 +4,9 @@
 // own error is a finding.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 #include "engine/inflate.h"
+#include "memory_member.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -20,29 +19,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int failFlush = (control >> 3) & 3;  // 0: never
   constexpr uint16_t kSinkError = 101;
 
-  uint32_t offset = 0;
-  std::vector<uint8_t> inBuffer(blockSize);
-  std::vector<uint8_t> outBuffer(csk::kOutFlushSize);
-  csk::DecodeInput in(
-      [&](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
-        got = want < length - offset ? want : length - offset;
-        std::memcpy(dst, stream + offset, got);
-        offset += got;
-        return 0;
-      },
-      length, inBuffer.data(), blockSize);
   int flushes = 0;
   uint64_t received = 0;
-  csk::DecodeOutput out(
-      [&](const uint8_t*, uint32_t n, uint32_t total) -> uint16_t {
-        received += n;
-        if (total != received) std::abort();
-        return ++flushes == failFlush ? kSinkError : 0;
-      },
-      outBuffer.data(), &in);
-  csk::EngineMemory memory;
-  const uint16_t result = csk::Inflate(in, out, memory);
-  if (offset > length) std::abort();
+  csk::fuzz::MemoryMember m(stream, length, blockSize,
+                            [&](const uint8_t*, uint32_t n, uint32_t total) -> uint16_t {
+                              received += n;
+                              if (total != received) std::abort();
+                              return ++flushes == failFlush ? kSinkError : 0;
+                            });
+  const uint16_t result = csk::Inflate(m.in, m.out, m.memory);
+  if (m.offset > length) std::abort();
   if (result != 0 && result != csk::kErrBadData && !(failFlush != 0 && result == kSinkError)) std::abort();
   if (result == kSinkError && flushes != failFlush) std::abort();
   return 0;

@@ -11,6 +11,7 @@ if [ ! -x "$build/csk" ]; then
   exit 0
 fi
 csk="$(cd "$build" && pwd)/csk"
+root=$(cd "$(dirname "$0")/.." && pwd)
 demo=$(mktemp -d)
 trap 'rm -rf "$demo"' EXIT
 cd "$demo"
@@ -21,15 +22,15 @@ echo "Working in $demo"
 mkdir docs
 for i in 1 2 3; do seq 1 $((i * 2000)) | sed "s/^/line of sample text number /" > "docs/notes$i.txt"; done
 head -c 20000 /dev/urandom > docs/random.bin
-legacy=$(cd "$(dirname "$0")/.." && pwd)/../shared/testdata/legacy
+legacy=$root/../shared/testdata/legacy
 
-if "$csk" --help 2>/dev/null | grep -q '^ *a '; then
-  step "$csk" a -9 demo.zip docs
-  step "$csk" l demo.zip
-  step "$csk" t demo.zip
-  step "$csk" x demo.zip -d out
-  step ls -l out
-fi
+step "$csk" a -9 -p demo.zip docs
+step "$csk" l demo.zip
+step "$csk" t demo.zip
+step "$csk" x demo.zip -d out
+step ls -l out
+step "$csk" d demo.zip RANDOM.BIN
+step "$csk" l demo.zip
 if [ -f "$legacy/d2-pkz110-implode.zip" ]; then
   step "$csk" l "$legacy/d2-pkz110-implode.zip"
   step "$csk" t "$legacy/d2-pkz110-implode.zip"

@@ -133,6 +133,7 @@ int RunList(const ParsedArgs& args) {
   std::printf("Archive: %s\n", archiveArg.c_str());
   bool emptyArchive = error == kErrNothingSelected && engine.memberCount == 0 && !specs.head;
   if (error != 0 && !emptyArchive) {
+    std::fflush(stdout);
     std::fprintf(stderr, "csk: cannot read the directory of %s: %s\n", archiveArg.c_str(),
                  ResultMessage(error).c_str());
     rc = error == kErrNothingSelected ? kExitMemberFailed : kExitFatal;
@@ -211,13 +212,13 @@ int RunTest(const ParsedArgs& args) {
     run.bar.End();
     std::string name = run.names.NameOf(c, path);
     ++run.members;
+    // Lines go out through stdout's buffer (a line at a time on a terminal), not one write per member.
     if (error == 0) {
       std::printf("%s tested ok\n", name.c_str());
     } else {
       ++run.failed;
       std::printf("%s FAILED test!  %s\n", name.c_str(), ResultMessage(error).c_str());
     }
-    std::fflush(stdout);
     return error != kErrUserStop;
   });
   engine.ExtractSelected(list);
@@ -226,6 +227,7 @@ int RunTest(const ParsedArgs& args) {
   engine.FreeSpecList(specs);
   engine.CloseArchive();
   if (error == kErrUserStop) {
+    std::fflush(stdout);
     std::fprintf(stderr, "csk: %s\n", ResultMessage(error).c_str());
     return kExitMemberFailed;
   }
@@ -239,6 +241,7 @@ enum class Overwrite { kAsk, kAll, kNone };
 bool AskOverwrite(const std::string& hostPath, Overwrite& mode) {
   if (mode == Overwrite::kAll) return true;
   if (mode == Overwrite::kNone) return false;
+  std::fflush(stdout);  // what was reported so far comes before the question
   while (true) {
     std::fprintf(stderr, "%s exists. Overwrite? [y]es, [n]o, [A]ll, [N]one: ", hostPath.c_str());
     std::fflush(stderr);
@@ -336,7 +339,6 @@ int RunExtract(const ParsedArgs& args) {
     std::string shown = Printable(DosToHost(outPath));
     run.bar.Begin(shown);
     std::printf("%s%s\n", MethodVerb(method), shown.c_str());
-    std::fflush(stdout);
   });
   engine.SetProgress([&](uint32_t done, uint32_t total) {
     run.bar.Update(done, total);
@@ -351,6 +353,7 @@ int RunExtract(const ParsedArgs& args) {
     }
     ++run.failed;
     std::string name = run.names.NameOf(c, outPath);
+    std::fflush(stdout);  // stdout is buffered: its lines so far come before the message on stderr
     std::fprintf(stderr, "csk: %s: %s\n", name.c_str(), ResultMessage(error).c_str());
     if (error == kErrCrcMismatch) {
       std::fprintf(stderr, "csk: %s was written as decoded.\n", Printable(DosToHost(outPath)).c_str());
@@ -363,6 +366,7 @@ int RunExtract(const ParsedArgs& args) {
   engine.FreeSpecList(specs);
   engine.CloseArchive();
   if (lastError == kErrUserStop) {
+    std::fflush(stdout);
     std::fprintf(stderr, "csk: %s\n", ResultMessage(lastError).c_str());
     return kExitMemberFailed;
   }

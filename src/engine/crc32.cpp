@@ -78,8 +78,9 @@ constexpr uint64_t FoldConstant(unsigned n) {
 constexpr uint64_t kFold1024Hi = FoldConstant(1024 + 32), kFold1024Lo = FoldConstant(1024 - 32);
 constexpr uint64_t kFold128Hi = FoldConstant(128 + 32), kFold128Lo = FoldConstant(128 - 32);
 
-// Bytes below which folding does not pay for its set-up and final steps.
-constexpr size_t kFoldMinBytes = 128;
+// Bytes below which folding does not pay for its set-up and final steps (at least 128 + 15: the loop needs 128
+// bytes after the bytes taken to reach 16-byte alignment).
+constexpr size_t kFoldMinBytes = 144;
 
 __attribute__((target("pclmul,sse4.1"))) inline __m128i Fold(__m128i lane, __m128i k, __m128i next) {
   // lane's low qword holds the earlier 64 bits (times x^(T+32)), its high qword the later ones (x^(T-32)).
@@ -125,7 +126,7 @@ bool HaveFolding() { return __builtin_cpu_supports("pclmul") && __builtin_cpu_su
 // lanes, four registers cover 256 bytes, so each lane folds forward by 2048 bits per pass.
 constexpr uint64_t kFold2048Hi = FoldConstant(2048 + 32), kFold2048Lo = FoldConstant(2048 - 32);
 constexpr uint64_t kFold512Hi = FoldConstant(512 + 32), kFold512Lo = FoldConstant(512 - 32);
-constexpr size_t kWideMinBytes = 1024;
+constexpr size_t kWideMinBytes = 1024;  // at least 256 + 63: see UpdateCrc's alignment step
 
 __attribute__((target("avx512f,vpclmulqdq"))) inline __m512i FoldWide(__m512i lanes, __m512i k, __m512i next) {
   const __m512i a = _mm512_clmulepi64_epi128(lanes, k, 0x00);
@@ -199,8 +200,15 @@ uint32_t UpdateCrcBytewise(uint32_t crc, const uint8_t* bytes, size_t n) {
 
 uint32_t UpdateCrc(uint32_t crc, const uint8_t* bytes, size_t n) {
 #ifdef CSK_CRC_FOLDING
-  if (n >= kWideMinBytes && HaveWideFolding()) return UpdateFoldedWide(crc, bytes, n);
-  if (n >= kFoldMinBytes && HaveFolding()) return UpdateFolded(crc, bytes, n);
+  if (n >= kWideMinBytes && HaveWideFolding()) {
+    // 64-byte loads that do not straddle cache lines: the bytes before the first line boundary go by slices.
+    const size_t head = static_cast<size_t>(-reinterpret_cast<uintptr_t>(bytes)) & 63;
+    return UpdateFoldedWide(UpdateSliced(crc, bytes, head), bytes + head, n - head);
+  }
+  if (n >= kFoldMinBytes && HaveFolding()) {
+    const size_t head = static_cast<size_t>(-reinterpret_cast<uintptr_t>(bytes)) & 15;
+    return UpdateFolded(UpdateSliced(crc, bytes, head), bytes + head, n - head);
+  }
 #endif
   return UpdateSliced(crc, bytes, n);
 }

@@ -3,20 +3,23 @@
 // Engine::FreeEntryList (the reading and writing operations live on Engine, see engine.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "engine/engine_memory.h"
 #include "engine/zip_format.h"
 
 namespace csk {
 
-// One member. An entry and its name are one engine block (the name's bytes follow the entry), so that a
-// directory of 65535 members stays small.
+// One member. An entry and its name lie together (the name's bytes follow the entry) in a block of the
+// engine's EntryPool, so that a directory of 65535 members stays small.
 struct ZipEntry {
   ZipEntry* next = nullptr;
   CentralFields central;       // as stored, so that it can be written back unchanged
   uint8_t nameSize = 0;        // characters in name: the stored name cut to 79 (it may hold zero bytes)
   uint8_t selected = 1;        // extraction takes only selected entries
+  uint16_t poolBlock = 0;      // the EntryPool block holding the entry (its number, from 1)
   uint8_t* comment = nullptr;  // central fields' comment length bytes, or none
   uint8_t* extra = nullptr;    // central fields' extra length bytes, or none
   char* name = nullptr;        // nameSize characters and a zero byte, separators as stored
@@ -30,6 +33,40 @@ struct EntryList {
   ZipEntry* head = nullptr;
   ZipEntry* tail = nullptr;
   uint16_t count = 0;
+};
+
+// Memory for entries: blocks of kBlockSize bytes from EngineMemory, cut into entries one after the other, so
+// that a large directory pays the allocator's overhead once per block rather than once per entry. A block
+// is released when the last entry cut from it is, and the table of blocks when no block is left.
+class EntryPool {
+ public:
+  static constexpr uint32_t kBlockSize = 65536;
+
+  EntryPool() = default;
+  EntryPool(const EntryPool&) = delete;
+  EntryPool& operator=(const EntryPool&) = delete;
+
+  // bytes (at most kBlockSize, a multiple of alignof(ZipEntry)) for one entry, and the number of the block
+  // that holds them; nullptr when the memory cannot be had.
+  void* Take(EngineMemory& memory, size_t bytes, uint16_t& block);
+  // One entry of the block is no longer used.
+  void Give(EngineMemory& memory, uint16_t block);
+  // Blocks that hold entries in use.
+  uint32_t BlocksInUse() const { return blocksInUse_; }
+
+ private:
+  struct Block {
+    uint8_t* bytes = nullptr;  // none: a free slot
+    uint32_t used = 0;         // bytes handed out, from the start
+    uint32_t live = 0;         // entries not yet given back
+  };
+  bool NewBlock(EngineMemory& memory);
+
+  Block* blocks_ = nullptr;  // the table, from EngineMemory
+  uint32_t slots_ = 0;       // slots of the table in use (free ones among them)
+  uint32_t capacity_ = 0;
+  uint16_t current_ = 0;     // the block new entries are cut from; 0: none
+  uint32_t blocksInUse_ = 0;
 };
 
 }  // namespace csk

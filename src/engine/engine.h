@@ -102,6 +102,7 @@ class Engine {
 
   // --- State ------------------------------------------------------------------------------------------
   EngineMemory memory;  // every engine allocation comes from here
+  EntryPool entryPool;  // the memory of every entry list's entries (from memory)
   uint16_t lastError = 0;
   uint16_t options = kInitialOptions;
   EngineCallbacks callbacks;
@@ -196,10 +197,16 @@ class Engine {
   bool AddSpecNode(SpecList& list, std::string_view spec, bool expand);
   void ReadDirectoryBody(EntryList& list, const SpecList& specs);
   void ExtractSelectedBody(const EntryList& list);
-  // Decodes the member's data (read position at its first byte) into the output file, or only verifies it.
-  // crc and produced: the CRC-32 register and the byte count of the decoded data.
-  void DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, uint32_t& crc, uint32_t& produced);
-  void CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, uint32_t& crc, uint32_t& produced);
+  // ExtractMember with the read position to restore: remembered when known is set, else asked for and kept
+  // there for the next member of a run.
+  void ExtractMemberAt(const CentralFields& central, const std::string& outPath, uint32_t& remembered, bool& known);
+  // Decodes the member's data into the output file, or only verifies it. preloaded: the member's whole data,
+  // already in readBuffer; or none, and the read position is at its first byte. crc and produced: the CRC-32
+  // register and the byte count of the decoded data.
+  void DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, const uint8_t* preloaded,
+                    uint32_t& crc, uint32_t& produced);
+  void CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, const uint8_t* preloaded, uint32_t& crc,
+                  uint32_t& produced);
 
   // Writer internals.
   bool AllocateWriteBuffers();

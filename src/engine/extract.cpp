@@ -2,6 +2,7 @@
 // glue that hands the archive file and the output file to the decoders.
 #include "engine/extract.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -15,6 +16,14 @@
 #include "util/dos_path.h"
 
 namespace csk {
+
+namespace {
+
+// The first read of a member reaches this far past its central name and extra lengths, for a local extra
+// field that is longer than the central one.
+constexpr uint32_t kLocalExtraSlack = 64;
+
+}  // namespace
 
 bool IsDirectoryEntry(std::string_view name) {
   return !name.empty() && (name.back() == '/' || name.back() == '\\');
@@ -65,6 +74,9 @@ void Engine::ExtractSelected(const EntryList& list) {
 
 void Engine::ExtractSelectedBody(const EntryList& list) {
   lastError = 0;
+  // Every member puts the read position back where it found it, so it is asked for once per run.
+  uint32_t remembered = 0;
+  bool known = false;
   for (const ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
     if (!entry->selected) continue;
     if (IsDirectoryEntry(entry->Name())) continue;
@@ -72,7 +84,7 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
     if (callbacks.extractQuery && !callbacks.extractQuery(entry->central, outPath)) continue;
     if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(entry->central.Method()), outPath);
     crcFailed = false;
-    ExtractMember(entry->central, outPath);
+    ExtractMemberAt(entry->central, outPath, remembered, known);
     if (callbacks.afterExtract) {
       if (!callbacks.afterExtract(entry->central, outPath, lastError)) return;
       lastError = 0;
@@ -80,7 +92,14 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
   }
 }
 
-void Engine::ExtractMember(const CentralFields& central, const std::string& outPathIn) {
+void Engine::ExtractMember(const CentralFields& central, const std::string& outPath) {
+  uint32_t remembered = 0;
+  bool known = false;
+  ExtractMemberAt(central, outPath, remembered, known);
+}
+
+void Engine::ExtractMemberAt(const CentralFields& central, const std::string& outPathIn, uint32_t& remembered,
+                             bool& known) {
   lastError = 0;
   member = central;
   if ((member.VersionNeeded() & 0xFF) > kMaxVersionNeeded || member.Method() == kMethodTokenized ||
@@ -104,25 +123,47 @@ void Engine::ExtractMember(const CentralFields& central, const std::string& outP
     return;
   }
 
-  uint32_t remembered = 0;
-  lastError = DosPosition(archive, remembered);
-  if (lastError != 0) return;
+  if (!known) {
+    lastError = DosPosition(archive, remembered);
+    if (lastError != 0) return;
+    known = true;
+  }
   auto restorePosition = [&] {
     uint16_t result = DosSeek(archive, remembered);
+    if (result != 0) known = false;  // where the file stands now is not known
     if (lastError == 0) lastError = result;
   };
 
-  // The local header: its own name and extra field lengths say where the data starts.
+  // The local header: its own name and extra field lengths say where the data starts. One read brings the
+  // header and, for a member small enough, its name, extra field and all of its data (the local extra field
+  // may be somewhat longer than the central one); a larger member's data is read from its start afterwards.
   uint64_t fieldsAt = static_cast<uint64_t>(member.LocalOffset()) + kSignatureSize;
-  uint8_t localFields[kLocalFieldsSize];
+  // The read always covers the part of the local name that is read (79 characters), so that it comes up
+  // short only where the file ends.
+  uint64_t guess = static_cast<uint64_t>(kLocalFieldsSize) + member.NameLength() + member.ExtraLength() +
+                   kLocalExtraSlack + member.CompressedSize();
+  if (guess < kLocalFieldsSize + kMaxNameLength) guess = kLocalFieldsSize + kMaxNameLength;
+  uint32_t want = guess < kExtractReadBlock ? static_cast<uint32_t>(guess) : kExtractReadBlock;
+  uint32_t got = 0;
   lastError = fieldsAt > 0xFFFFFFFFu ? kDosReadError : DosSeek(archive, static_cast<uint32_t>(fieldsAt));
-  if (lastError == 0) lastError = ReadInput(localFields, kLocalFieldsSize);
+  if (lastError == 0) lastError = DosRead(archive, readBuffer.get(), want, got);
+  if (lastError == 0 && got < kLocalFieldsSize) lastError = kDosReadError;
+  const uint8_t* preloaded = nullptr;  // the member's whole data, when the first read brought it
   if (lastError == 0) {
-    char localName[kMaxNameLength + 1];
-    uint8_t localNameSize = 0;
-    lastError = ReadName(Get16(localFields + local::kNameLength), localName, localNameSize);
+    const uint8_t* localFields = readBuffer.get();
+    uint32_t nameLength = Get16(localFields + local::kNameLength);
+    uint32_t extraLength = Get16(localFields + local::kExtraLength);
+    uint32_t kept = nameLength < kMaxNameLength ? nameLength : static_cast<uint32_t>(kMaxNameLength);
+    uint64_t dataAt = static_cast<uint64_t>(kLocalFieldsSize) + nameLength + extraLength;
+    if (got < kLocalFieldsSize + kept) {
+      lastError = kDosReadError;  // the file ends inside the name
+    } else if (got >= dataAt + member.CompressedSize()) {
+      preloaded = localFields + dataAt;
+    } else {
+      uint64_t dataPosition = fieldsAt + dataAt;
+      lastError = dataPosition > 0xFFFFFFFFu ? kDosReadError : DosSeek(archive, static_cast<uint32_t>(dataPosition));
+    }
   }
-  if (lastError == 0) lastError = SkipInput(Get16(localFields + local::kExtraLength));
   if (lastError != 0) {
     restorePosition();
     return;
@@ -146,7 +187,7 @@ void Engine::ExtractMember(const CentralFields& central, const std::string& outP
 
   uint32_t crc = kCrcPreset;
   uint32_t produced = 0;
-  DecodeMember(created ? &output : nullptr, readBuffer.get(), outBuffer.get(), crc, produced);
+  DecodeMember(created ? &output : nullptr, readBuffer.get(), outBuffer.get(), preloaded, crc, produced);
 
   if (created) {
     uint16_t result = DosSetFileTime(output, member.Stamp());
@@ -166,16 +207,25 @@ void Engine::ExtractMember(const CentralFields& central, const std::string& outP
   }
 }
 
-void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, uint32_t& crc,
-                          uint32_t& produced) {
+void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, const uint8_t* preloaded,
+                          uint32_t& crc, uint32_t& produced) {
   try {
+    uint32_t preloadedLeft = preloaded ? member.CompressedSize() : 0;
     uint16_t method = member.Method();
     if (method == kMethodStored) {
-      CopyStored(output, readBuffer, kExtractReadBlock, crc, produced);
+      CopyStored(output, readBuffer, kExtractReadBlock, preloaded, crc, produced);
       return;
     }
+    // The data already in readBuffer is handed over first (moved to the block's start), then the archive's.
     DecodeInput in(
-        [this](uint8_t* dst, uint32_t want, uint32_t& got) { return DosRead(archive, dst, want, got); },
+        [this, &preloaded, &preloadedLeft](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
+          if (preloadedLeft == 0) return DosRead(archive, dst, want, got);
+          got = want < preloadedLeft ? want : preloadedLeft;
+          std::memmove(dst, preloaded, got);
+          preloaded += got;
+          preloadedLeft -= got;
+          return 0;
+        },
         member.CompressedSize(), readBuffer, kExtractReadBlock);
     const uint32_t total = member.UncompressedSize();
     DecodeOutput out(
@@ -217,28 +267,37 @@ void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuff
   }
 }
 
-void Engine::CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, uint32_t& crc, uint32_t& produced) {
+void Engine::CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, const uint8_t* preloaded,
+                        uint32_t& crc, uint32_t& produced) {
   // Blocks are read bufferSize bytes at a time but checked, written and reported 4096 bytes at a time, so that
   // Progress sees the same steps whatever the read size. An empty member still makes one Progress call.
+  // Preloaded data is the member's whole data, already in the buffer: the first block, and the only one.
   uint32_t bytesLeft = member.CompressedSize();
   const uint32_t total = member.UncompressedSize();
   uint32_t got = 0;
   do {
     uint32_t want = bytesLeft < bufferSize ? bytesLeft : bufferSize;
     got = 0;
-    uint16_t result = DosRead(archive, buffer, want, got);
-    if (result != 0) {
-      lastError = result;
-      break;
+    const uint8_t* block = buffer;
+    if (preloaded) {
+      block = preloaded;
+      got = want;
+      preloaded = nullptr;
+    } else {
+      uint16_t result = DosRead(archive, buffer, want, got);
+      if (result != 0) {
+        lastError = result;
+        break;
+      }
     }
     if (got > want) got = want;
     uint32_t done = 0;
     do {
       uint32_t k = got - done < kInBlockSize ? got - done : kInBlockSize;
-      crc = UpdateCrc(crc, buffer + done, k);
+      crc = UpdateCrc(crc, block + done, k);
       if (output && k > 0) {
         uint32_t written = 0;
-        result = DosWrite(*output, buffer + done, k, written);
+        uint16_t result = DosWrite(*output, block + done, k, written);
         if (result == 0 && written != k) result = kDosWriteError;
         if (result != 0) lastError = result;
       }

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QStyleFactory>
+#include <QTimer>
 #include <deque>
 
 #include "platform/window/dialog.h"
@@ -463,6 +464,10 @@ void Application::RunUntil(const std::function<bool()>& done) {
     --a.owedWakes;
     a.PostWake();
   }
+  // The condition may change without any event of this thread (another thread, a process that ends): a
+  // slow tick wakes the wait so that it is looked at again.
+  QTimer tick;
+  tick.start(50);
   while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   --a.depth;
   a.budget = savedBudget;

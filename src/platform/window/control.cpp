@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -120,6 +121,35 @@ class FocusWatcher : public QObject {
   ControlImpl* control_;
   uint16_t in_;
   uint16_t out_;
+};
+
+// A control's mouse filter: the toolkit's mouse events on the control's widget, as platform messages.
+class MouseWatcher : public QObject {
+ public:
+  MouseWatcher(ControlImpl* c, QObject* parent) : QObject(parent), control_(c) {}
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (!control_->mouseFilter) return QObject::eventFilter(o, e);
+    uint32_t msg = 0;
+    switch (e->type()) {
+      case QEvent::MouseMove: msg = kWmMouseMove; break;
+      case QEvent::MouseButtonPress: msg = kWmLButtonDown; break;
+      case QEvent::MouseButtonRelease: msg = kWmLButtonUp; break;
+      case QEvent::MouseButtonDblClick: msg = kWmLButtonDblClk; break;
+      default: return QObject::eventFilter(o, e);
+    }
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (msg != kWmMouseMove && me->button() != Qt::LeftButton) return QObject::eventFilter(o, e);
+    const QPoint p = me->position().toPoint();
+    // A copy: the filter may replace itself.
+    const MouseFilter filter = control_->mouseFilter;
+    if (filter(MouseMessage{msg, p.x(), p.y()})) return true;
+    return QObject::eventFilter(o, e);
+  }
+
+ private:
+  ControlImpl* control_;
 };
 
 // A one-line or a multi-line edit.
@@ -786,6 +816,25 @@ void Control::SetWantKeys(uint32_t want) {
 
 void Control::SetKeyFilter(KeyFilter filter) {
   if (impl_ != nullptr) impl_->keyFilter = std::move(filter);
+}
+
+void Control::SetMouseFilter(MouseFilter filter) {
+  if (!IsValid()) return;
+  const bool first = !impl_->mouseFilter;
+  impl_->mouseFilter = std::move(filter);
+  if (first) {
+    impl_->widget->setMouseTracking(true);
+    impl_->widget->installEventFilter(new MouseWatcher(impl_, impl_->widget));
+  }
+}
+
+void Control::SetFocusable(bool focusable) {
+  if (!IsValid()) return;
+  if (!focusable) {
+    impl_->widget->setFocusPolicy(Qt::NoFocus);
+  } else {
+    impl_->widget->setFocusPolicy((impl_->style & kWsTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+  }
 }
 
 QWidget* WidgetOf(Control c) { return c.IsValid() ? c.Impl()->widget.data() : nullptr; }

@@ -33,6 +33,16 @@ struct KeyMessage {
 };
 using KeyFilter = std::function<bool(const KeyMessage& key)>;  // true: consumed
 
+// A mouse message seen by a control's mouse filter before the control: kWmMouseMove, kWmLButtonDown,
+// kWmLButtonUp or kWmLButtonDblClk, at a point of the control's own area. While a button is held the
+// control keeps the mouse, so the release comes here also when the pointer has left the control.
+struct MouseMessage {
+  uint32_t msg = 0;
+  int x = 0;
+  int y = 0;
+};
+using MouseFilter = std::function<bool(const MouseMessage& mouse)>;  // true: consumed
+
 class Control {
  public:
   Control() = default;
@@ -93,6 +103,9 @@ class Control {
   // Keyboard: what the control wants of the dialog's keys, and a filter that sees its keys first.
   void SetWantKeys(uint32_t want);
   void SetKeyFilter(KeyFilter filter);
+  // Mouse: a filter that sees the control's mouse messages first; whether a click may give it the focus.
+  void SetMouseFilter(MouseFilter filter);
+  void SetFocusable(bool focusable);
 
   ControlImpl* Impl() const { return impl_; }
 

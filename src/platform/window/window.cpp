@@ -565,6 +565,15 @@ void Window::SetFocus() {
 
 bool Window::HasFocus() const { return impl_->surface && impl_->surface->hasFocus(); }
 
+void Window::SetFocusable(bool focusable) {
+  if (!impl_->surface) return;
+  if (!focusable) {
+    impl_->surface->setFocusPolicy(Qt::NoFocus);
+  } else {
+    impl_->surface->setFocusPolicy((attr_.style & kWsTabStop) ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+}
+
 void Window::SetTitle(const std::string& title) {
   attr_.title = title;
   if (impl_->frame) impl_->frame->setWindowTitle(ToQ(title));

@@ -147,6 +147,8 @@ class Window {
   bool IsEnabled() const;
   void SetFocus();
   bool HasFocus() const;  // this window itself (not one of its controls) has the keyboard focus
+  // False: neither a click nor Tab gives this window's client area the focus (bars that never keep it).
+  void SetFocusable(bool focusable);
   void SetTitle(const std::string& title);
   std::string Title() const;
   void SetIcon(const Icon& icon);  // the icon of a top-level window

@@ -117,6 +117,7 @@ struct ControlImpl {
   size_t limit = 0;
   uint32_t wantKeys = 0;
   KeyFilter keyFilter;
+  MouseFilter mouseFilter;
   bool quiet = false;  // set while the layer changes the control: no notifications
   bool hidden = false;
   Font font;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "core_fixture.h"
 #include "engine/engine_errors.h"
@@ -301,6 +302,204 @@ TEST_F(DirectoryReader, EveryFailedAllocationGivesNoMemory) {
   }
   engine_.memory.FailAllocation(0);
   EXPECT_GT(n, 12);  // the comment, and per member an extra, a comment and the entry
+}
+
+
+// A directory larger than the read buffer, of headers of every size (names above and below 79 characters,
+// extra fields and comments), read with everything kept: every field of every member arrives whole wherever
+// the buffer's end falls in a header. The shifts move the refill points across the parts of a header.
+TEST_F(DirectoryReader, HeadersStraddlingTheReadBufferArriveWhole) {
+  std::mt19937 random(7);
+  ZipArchive a;
+  for (int i = 0; i < 1200; ++i) {
+    ZipMember m;
+    m.name = "D/" + std::to_string(i) + std::string(random() % 110, 'n');
+    m.centralExtra = Bytes(random() % 40, static_cast<uint8_t>(i));
+    m.comment = std::string(random() % 30, static_cast<char>('a' + i % 26));
+    m.uncompressedSize = static_cast<uint32_t>(i) * 3;
+    a.members.push_back(m);
+  }
+  // Kept, the buffer's end falls in reads; skipped, in skips (names past 79, extras, comments).
+  for (size_t shift = 0; shift < 96; ++shift) {
+    bool keep = shift % 3 == 0;
+    SCOPED_TRACE("shift " + std::to_string(shift) + (keep ? ", kept" : ", skipped"));
+    a.members[0].comment.assign(shift, 'x');
+    std::string path = PutZip("BIG.ZIP", a);
+    ASSERT_GT(LayoutOf(a).endRecordOffset - LayoutOf(a).directoryOffset, 2u * 65536);  // two refills at least
+    engine_.OpenArchive(path);
+    ASSERT_EQ(engine_.lastError, 0);
+    if (keep) {
+      engine_.SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
+    } else {
+      engine_.ClearOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
+    }
+    EntryList list;
+    SpecList none;
+    engine_.ReadDirectory(list, none);
+    ASSERT_EQ(engine_.lastError, 0);
+    ASSERT_EQ(list.count, a.members.size());
+    uint32_t total = 0;
+    const ZipEntry* e = list.head;
+    for (const ZipMember& m : a.members) {
+      total += m.uncompressedSize.value();
+      ASSERT_EQ(std::string(e->Name()), m.name.substr(0, 79));
+      ASSERT_EQ(e->central.NameLength(), m.name.size());
+      ASSERT_EQ(e->central.ExtraLength(), m.centralExtra.size());
+      if (keep && !m.centralExtra.empty()) {
+        ASSERT_NE(e->extra, nullptr);
+        ASSERT_EQ(Bytes(e->extra, e->extra + m.centralExtra.size()), m.centralExtra) << m.name;
+      }
+      if (keep) {
+        ASSERT_EQ(e->comment ? std::string(reinterpret_cast<char*>(e->comment), m.comment.size()) : "", m.comment);
+      } else {
+        ASSERT_EQ(e->comment, nullptr);
+        ASSERT_EQ(e->extra, nullptr);
+      }
+      e = e->next;
+    }
+    EXPECT_EQ(engine_.totalUncompressed, total);
+    // The read position is left just after the end record's signature, as the walk ended there.
+    uint32_t at = 0;
+    ASSERT_EQ(DosPosition(engine_.archive, at), 0);
+    EXPECT_EQ(at, static_cast<uint32_t>(engine_.endRecordPos));
+    engine_.FreeEntryList(list);
+    engine_.CloseArchive();
+  }
+}
+
+// A directory that runs into the end of the file inside a header: every cut gives 100, whatever part of the
+// header it falls in. The end record lies before the directory here, so the file can end inside it.
+TEST_F(DirectoryReader, DirectoryCutInsideAHeaderAtTheFileEndIs100) {
+  ZipArchive a;
+  ZipMember m = Stored(std::string(100, 'L'), "data");
+  m.centralExtra = Bytes(20, 0xEE);
+  m.comment = "a member comment";
+  a.members = {m};
+  Bytes zip = BuildZip(a);
+  ZipLayout layout = LayoutOf(a);
+  Bytes header(zip.begin() + layout.directoryOffset, zip.begin() + layout.endRecordOffset);
+  Bytes end(zip.begin() + layout.endRecordOffset, zip.end());
+  const uint32_t moved = static_cast<uint32_t>(layout.directoryOffset + end.size());
+  end[16] = static_cast<uint8_t>(moved);  // the directory offset: just after the end record
+  end[17] = static_cast<uint8_t>(moved >> 8);
+  end[18] = 0;
+  end[19] = 0;
+  struct Cut {
+    const char* where;
+    size_t keep;  // bytes of the central header left
+  };
+  const Cut cuts[] = {{"inside the signature", 2},  {"after the signature", 4},   {"inside the fields", 30},
+                      {"inside the kept name", 46 + 50}, {"inside the skipped name", 46 + 90},
+                      {"inside the extra field", 46 + 100 + 5}, {"inside the comment", header.size() - 3}};
+  for (bool keep : {false, true}) {
+    for (const Cut& c : cuts) {
+      SCOPED_TRACE(std::string(c.where) + (keep ? ", kept" : ""));
+      Bytes b(zip.begin(), zip.begin() + layout.directoryOffset);
+      b.insert(b.end(), end.begin(), end.end());
+      b.insert(b.end(), header.begin(), header.begin() + static_cast<std::ptrdiff_t>(c.keep));
+      engine_.OpenArchive(Put("CUT.ZIP", b));
+      ASSERT_EQ(engine_.lastError, 0);
+      if (keep) engine_.SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
+      EntryList list;
+      SpecList none;
+      engine_.ReadDirectory(list, none);
+      // (A cut inside bytes that are skipped, not read, shows at the next signature: still 100.)
+      EXPECT_EQ(engine_.lastError, kDosReadError);
+      engine_.FreeEntryList(list);
+      engine_.CloseArchive();
+    }
+  }
+  // Whole, and followed by a second copy of the end record (the one the search finds), the same file reads.
+  Bytes b(zip.begin(), zip.begin() + layout.directoryOffset);
+  b.insert(b.end(), end.begin(), end.end());
+  b.insert(b.end(), header.begin(), header.end());
+  b.insert(b.end(), end.begin(), end.end());
+  EntryList list;
+  OpenAndRead(Put("CUT.ZIP", b), list);
+  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(list.count, 1);
+  engine_.FreeEntryList(list);
+}
+
+// A read that fails while the buffer is refilled gives the file's result, and what was read is released.
+TEST_F(DirectoryReader, FailedRefillGivesTheReadResult) {
+  ZipArchive a;
+  for (int i = 0; i < 2000; ++i) a.members.push_back(Stored("DIR/MEMBER" + std::to_string(i) + ".TXT", ""));
+  engine_.OpenArchive(PutZip("F.ZIP", a));
+  ASSERT_EQ(engine_.lastError, 0);
+  EntryList list;
+  SpecList none;
+  // The end record, its fields, then the directory's first and second buffer loads.
+  DosInjectFault(DosFaultOp::kRead, 4, kDosDriveNotReady);
+  engine_.ReadDirectory(list, none);
+  EXPECT_EQ(engine_.lastError, kDosDriveNotReady);
+  EXPECT_GT(list.count, 0);
+  EXPECT_LT(list.count, 2000);
+  engine_.FreeEntryList(list);
+  DosClearFaults();
+  engine_.ReadDirectory(list, none);
+  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(list.count, 2000);
+  engine_.FreeEntryList(list);
+}
+
+// Entries come from pooled blocks; they are released in any order (a delete unlinks single entries), and a
+// block goes back when its last entry does. Every failed allocation of a directory of several blocks is 8.
+TEST_F(DirectoryReader, PooledEntriesAreReleasedInAnyOrder) {
+  ZipArchive a;
+  for (int i = 0; i < 3000; ++i) a.members.push_back(Stored("M" + std::to_string(i), ""));
+  engine_.OpenArchive(PutZip("P.ZIP", a));
+  ASSERT_EQ(engine_.lastError, 0);
+  SpecList none;
+  EntryList first, second;
+  engine_.ReadDirectory(first, none);
+  engine_.ReadDirectory(second, none);
+  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(first.count, 3000);
+  EXPECT_GT(engine_.entryPool.BlocksInUse(), 4u);
+  // Unlink and release every third entry of the first list, then the second list, then the rest.
+  ZipEntry* previous = nullptr;
+  int index = 0;
+  for (ZipEntry* e = first.head; e;) {
+    ZipEntry* next = e->next;
+    if (index++ % 3 == 0) {
+      (previous ? previous->next : first.head) = next;
+      if (first.tail == e) first.tail = previous;
+      --first.count;
+      engine_.ReleaseEntry(e);
+    } else {
+      previous = e;
+    }
+    e = next;
+  }
+  engine_.FreeEntryList(second);
+  ASSERT_EQ(first.count, 2000);
+  index = 0;
+  for (const ZipEntry* e = first.head; e; e = e->next, ++index) {
+    ASSERT_EQ(e->Name(), "M" + std::to_string(index / 2 * 3 + 1 + index % 2));
+  }
+  // New entries appended meanwhile land in fresh blocks and survive the release of the old ones.
+  CentralFields blank;
+  ASSERT_TRUE(engine_.AppendEntry(first, blank, "NEW.TXT", nullptr, nullptr));
+  EXPECT_EQ(first.tail->Name(), "NEW.TXT");
+  engine_.FreeEntryList(first);
+  EXPECT_EQ(engine_.entryPool.BlocksInUse(), 0u);
+
+  for (int n = 1;; ++n) {
+    engine_.memory.FailAllocation(n);
+    EntryList list;
+    engine_.ReadDirectory(list, none);
+    int counted = engine_.memory.Counted();
+    uint16_t error = engine_.lastError;
+    engine_.FreeEntryList(list);
+    EXPECT_EQ(engine_.entryPool.BlocksInUse(), 0u);
+    if (n > counted) {
+      EXPECT_EQ(error, 0);
+      break;
+    }
+    EXPECT_EQ(error, kErrNoMemory) << "allocation " << n;
+  }
+  engine_.memory.FailAllocation(0);
 }
 
 }  // namespace

@@ -173,15 +173,87 @@ TEST_F(Extraction, DamagedDataIsReportedAndTestRunsWriteNothing) {
   }
 }
 
+// The first read of a member brings its local header and, when small, its data: whatever the local name and
+// extra lengths (shorter or longer than the central ones, past what that read covers) and the data size,
+// the data is taken from where the local header says, for the stored method and for a decoder.
 TEST_F(Extraction, LocalHeaderLengthsDecideWhereTheDataStarts) {
-  ZipMember m = Stored("NAME.TXT", "the data itself");
-  m.localName = "A/MUCH/LONGER/LOCAL/NAME.TXT";
-  m.localExtra = Bytes(37, 0xEE);
+  const std::string small = "the data itself";
+  const std::string large(kExtractReadBlock + 5000, 'L');
+  struct Case {
+    const char* what;
+    std::string localName;
+    size_t localExtra;
+    const std::string* data;
+  };
+  const Case cases[] = {
+      {"longer local name and extra", "A/MUCH/LONGER/LOCAL/NAME.TXT", 37, &small},
+      {"local extra past the first read", "NAME.TXT", 300, &small},
+      {"local name past the first read", std::string(200, 'n'), 0, &small},
+      {"shorter local name", "N", 0, &small},
+      {"data past the first read", "NAME.TXT", 37, &large},
+      {"empty data", "NAME.TXT", 9, nullptr},
+  };
+  for (bool deflated : {false, true}) {
+    if (deflated && !InflateLanded()) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (deflated ? ", deflated" : ", stored"));
+      ZipMember m = Stored("NAME.TXT", c.data ? *c.data : "");
+      m.localName = c.localName;
+      m.localExtra = Bytes(c.localExtra, 0xEE);
+      if (deflated) {
+        m.method = 8;
+        m.versionNeeded = 20;
+        m.packed = DeflateStoredBlocks(m.data);
+      }
+      ZipArchive a;
+      a.members = {m, Stored("NEXT.TXT", "next")};
+      ExtractAll(a);
+      ASSERT_EQ(engine_.lastError, 0);
+      EXPECT_EQ(Out("NAME.TXT"), m.data);
+      EXPECT_EQ(Out("NEXT.TXT"), ToBytes("next"));
+      engine_.CloseArchive();
+    }
+  }
+}
+
+// A local header the file ends in: inside its fields or its name is 100 before any output file is made;
+// inside the skipped rest of a long name or the extra field, the data is missing (a CRC failure, as the
+// stored copy gets no bytes).
+TEST_F(Extraction, ArchiveEndingInsideALocalHeader) {
+  ZipMember m = Stored("NAME.TXT", "data");
+  m.localName = std::string(120, 'n');
+  m.localExtra = Bytes(20, 0xEE);
   ZipArchive a;
   a.members = {m};
-  ExtractAll(a);
-  ASSERT_EQ(engine_.lastError, 0);
-  EXPECT_EQ(Out("NAME.TXT"), m.data);
+  const uint32_t local = LayoutOf(a).localOffsets[0];
+  struct Cut {
+    const char* where;
+    uint32_t keep;  // bytes of the local header left
+    uint16_t error;
+  };
+  const Cut cuts[] = {{"inside the fields", 20, kDosReadError},
+                      {"inside the kept name", 30 + 40, kDosReadError},
+                      {"inside the skipped name", 30 + 100, kErrCrcMismatch},
+                      {"inside the extra field", 30 + 130, kErrCrcMismatch}};
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.where);
+    engine_.OpenArchive(PutZip("X.ZIP", a));
+    ASSERT_EQ(engine_.lastError, 0);
+    EntryList list;
+    SpecList none;
+    engine_.ReadDirectory(list, none);
+    ASSERT_EQ(engine_.lastError, 0);
+    engine_.CloseArchive();
+    std::filesystem::resize_file(Host("X.ZIP"), local + c.keep);
+    ASSERT_EQ(DosOpen("T:\\X.ZIP", DosAccess::kReadOnly, engine_.archive), 0);
+    engine_.ExtractSelected(list);
+    EXPECT_EQ(engine_.lastError, c.error);
+    EXPECT_EQ(OutExists("NAME.TXT"), c.error == kErrCrcMismatch);
+    engine_.FreeEntryList(list);
+    engine_.CloseArchive();
+    std::filesystem::remove_all(Host("OUT"));
+    std::filesystem::create_directory(Host("OUT"));
+  }
 }
 
 TEST_F(Extraction, AfterExtractDecidesWhetherTheRunGoesOn) {
@@ -337,6 +409,19 @@ TEST_F(Extraction, ReadPositionIsRestoredAfterEveryMember) {
       EXPECT_EQ(at, 7u) << e->Name();
     }
   }
+  // Through a run: the call-backs after each member, and the caller after the run, find it unmoved.
+  std::vector<uint32_t> seen;
+  engine_.SetAfterExtract([&](const CentralFields&, const std::string&, uint16_t) {
+    uint32_t at = 0;
+    EXPECT_EQ(DosPosition(engine_.archive, at), 0);
+    seen.push_back(at);
+    return true;
+  });
+  ASSERT_EQ(DosSeek(engine_.archive, 7), 0);
+  engine_.ExtractSelected(list);
+  EXPECT_EQ(seen, (std::vector<uint32_t>{7, 7}));
+  engine_.SetAfterExtract({});
+
   // Also when the local header cannot be read.
   CentralFields broken = list.head->central;
   Put32(broken.bytes + central::kLocalOffset, 0x7FFFFFF0);

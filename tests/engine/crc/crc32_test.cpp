@@ -1,5 +1,5 @@
 // CRC-32: the fast UpdateCrc (folding, slicing-by-8) against the byte-at-a-time reference, for every length
-// around the paths' thresholds, every alignment and arbitrary starting registers.
+// around the paths' thresholds, every offset from a cache line and arbitrary starting registers.
 #include "engine/crc32.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +27,14 @@ TEST(Crc32, CheckValueOfTheStandardTestString) {
 }
 
 TEST(Crc32, MatchesTheReferenceForEveryLengthAndAlignment) {
-  const std::vector<uint8_t> data = RandomBytes(1200 + 16, 1);
+  // Offsets 0..63 from a 64-byte boundary: the fast paths first take bytes up to a 16- or 64-byte boundary.
+  const std::vector<uint8_t> buffer = RandomBytes(1200 + 128, 1);
+  const uint8_t* data = buffer.data() + ((64 - reinterpret_cast<uintptr_t>(buffer.data()) % 64) % 64);
   std::mt19937 rng(2);
-  for (size_t align = 0; align < 16; ++align) {
+  for (size_t align = 0; align < 64; ++align) {
     for (size_t n = 0; n <= 1200; ++n) {
       const uint32_t start = rng();
-      ASSERT_EQ(UpdateCrc(start, data.data() + align, n), UpdateCrcBytewise(start, data.data() + align, n))
+      ASSERT_EQ(UpdateCrc(start, data + align, n), UpdateCrcBytewise(start, data + align, n))
           << "length " << n << ", alignment " << align;
     }
   }

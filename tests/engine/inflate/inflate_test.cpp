@@ -551,7 +551,9 @@ std::vector<std::vector<uint8_t>> CompressWithPython(const std::vector<uint8_t>&
       "    c = zlib.compressobj(lv, zlib.DEFLATED, -15, 9, st)\n"
       "    open(sys.argv[1] + str(i), \"wb\").write(c.compress(d) + c.flush())\n' " +
       (dir.path() / "in").string();
-  for (auto [level, strategy] : settings) cmd += " " + std::to_string(level) + "," + std::to_string(strategy);
+  for (auto [level, strategy] : settings) {
+    cmd.append(" ").append(std::to_string(level)).append(",").append(std::to_string(strategy));
+  }
   std::vector<std::vector<uint8_t>> streams;
   if (std::system(cmd.c_str()) != 0) return streams;
   for (size_t i = 0; i < settings.size(); ++i) streams.push_back(ReadFile(dir.path() / ("in" + std::to_string(i))));

@@ -1,7 +1,7 @@
 // Renders the windowing layer's windows and controls offscreen into PNG files: a dialog with every
 // control kind, owner-drawn buttons and a panel drawn on the canvas, a framed window with the main menu
 // and a painted client area, the standard open dialog, the print dialog, a message box and the help
-// viewer. Usage: csk_screenshots OUTPUT_DIRECTORY
+// viewer. Usage: window_screenshots OUTPUT_DIRECTORY
 #include <QDir>
 #include <QMessageBox>
 #include <QTimer>

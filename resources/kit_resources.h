@@ -1,0 +1,27 @@
+// The kit's resources: the message, query and status dialog templates, the picture-button and speed-bar
+// faces, the icons and the dialog background pattern. The kit installs them at its start (InitKit).
+#pragma once
+
+#include "platform/window/resources.h"
+
+namespace csk {
+
+// The 8 x 8 bitmap LGRAY_BRUSH, from which the dialogs' background brush is made.
+constexpr int kLgrayBrushBitmap = 7000;
+
+// A picture button's normal face is the bitmap numbered its id + 1000, its focused face id + 5000.
+constexpr int kNormalFaceNumber = 1000;
+constexpr int kFocusedFaceNumber = 5000;
+
+// Command numbers of the picture buttons that have faces (normal id + 1000, focused id + 5000).
+constexpr int kFacedButtons[] = {1, 2, 222, 400, 401, 402, 403, 405, 406, 407, 411, 412, 414, 416, 417, 418};
+// The speed bar's buttons (normal faces only, besides 414 above).
+constexpr int kSpeedBarFaces[] = {404, 408, 409, 410, 413};
+
+const ResourceSet& KitResources();
+
+// The artwork alone (faces, icons, the background pattern), for the kit's resource set.
+std::span<const BitmapTemplate> KitBitmaps();
+std::span<const IconTemplate> KitIcons();
+
+}  // namespace csk

@@ -1,0 +1,255 @@
+// Pictures of the kit: every dialog and control drawn offscreen and saved as PNG files into the folder
+// given on the command line, plus a sheet of all picture-button faces and icons at twice their size.
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <cstdio>
+#include <string>
+
+#include "platform/window/application.h"
+#include "platform/window/window_qt.h"
+#include "resources/kit_resources.h"
+#include "ui/kit_dialog.h"
+#include "ui/kit_state.h"
+#include "ui/large_list_box.h"
+#include "ui/message_dialogs.h"
+#include "ui/speed_bar.h"
+#include "ui/status_dialog.h"
+#include "ui/status_pane.h"
+
+namespace csk {
+namespace {
+
+std::string gDir;
+int gSaved = 0;
+
+void Save(QWidget* w, const std::string& name) {
+  PumpAll();
+  const std::string path = gDir + "/" + name + ".png";
+  if (w->grab().toImage().save(QString::fromStdString(path))) {
+    ++gSaved;
+  } else {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+  }
+}
+
+// The frame of a top-level window as the screen shows it: a caption bar above the client area.
+void SaveWithCaption(Window& w, const std::string& name) {
+  PumpAll();
+  QWidget* client = SurfaceOf(w);
+  const QImage body = WidgetOf(w)->grab().toImage();
+  const int captionH = 20;
+  QImage img(body.width() + 4, body.height() + captionH + 4, QImage::Format_RGB32);
+  img.fill(QColor(192, 192, 192));
+  QPainter p(&img);
+  p.setPen(Qt::black);
+  p.drawRect(0, 0, img.width() - 1, img.height() - 1);
+  p.fillRect(2, 2, img.width() - 4, captionH - 1, QColor(0, 0, 128));
+  QFont f = client->font();
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(2, 2, img.width() - 4, captionH - 1), Qt::AlignCenter, ToQ(w.Title()));
+  p.drawImage(2, captionH + 2, body);
+  p.end();
+  const std::string path = gDir + "/" + name + ".png";
+  if (img.save(QString::fromStdString(path))) ++gSaved;
+}
+
+template <typename D>
+void ShootDialog(D& d, const std::string& name) {
+  d.Create();
+  d.Show(ShowState::kNormal);
+  SaveWithCaption(d, name);
+  d.Destroy();
+}
+
+class KitSample : public KitDialog {
+ public:
+  explicit KitSample(const DialogTemplate* t) : KitDialog(nullptr, t) {}
+  void SetupWindow() override {
+    KitDialog::SetupWindow();
+    for (int id : {1, 2, 412}) {
+      MakeBitmapButton(*this, id);
+      PlaceBitmapButton(*this, id, false);
+    }
+    MakePanel(*this, 110, PanelKind::kRaised);
+    MakePanel(*this, 111, PanelKind::kSunken);
+    MakeOverwriteEdit(*this, 101, 40);
+    Item(101).SetText("Comment typed over");
+    Item(120).AddString("First line");
+    Item(120).AddString("Second line");
+  }
+};
+
+constexpr ControlTemplate kSampleControls[] = {
+    {ControlKind::kStatic, 100, "Overwrite field:", 6, 6, 70, 8, 0},
+    {ControlKind::kEdit, 101, "", 6, 16, 100, 12, kWsTabStop},
+    {ControlKind::kFrame, 110, "", 6, 36, 60, 24, 0},
+    {ControlKind::kStatic, 112, "Raised", 14, 44, 40, 8, 0},
+    {ControlKind::kFrame, 111, "", 76, 36, 60, 24, 0},
+    {ControlKind::kStatic, 113, "Sunken", 84, 44, 40, 8, 0},
+    {ControlKind::kListBox, 120, "", 146, 6, 60, 54, kWsTabStop},
+    {ControlKind::kOwnerButton, 1, "Ok", 6, 70, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, 412, "Go", 44, 70, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, 2, "Cancel", 82, 70, 32, 20, kWsTabStop},
+};
+constexpr DialogTemplate kSample = {"KITSAMPLE", "Kit Controls", 20, 20, 212, 94, 0, 0, kSampleControls};
+
+class SampleList : public wsLgListBox {
+ public:
+  explicit SampleList(Window* parent) : wsLgListBox(parent, 300, 0, 0, 360, 200) {
+    Attr().style |= kWsHScroll;
+  }
+  std::string GetItemText(int32_t n) override {
+    return std::to_string(n) + "  offset " + std::to_string(int64_t{n} * 61) + "  line of the text file";
+  }
+  std::string GetHeaderText() override { return "README.TXT   100000 lines"; }
+};
+
+void ShootBars() {
+  Window main(nullptr);
+  main.Attr().title = "Caskell";
+  main.Attr().width = 520;
+  main.Attr().height = 140;
+  main.SetBackground(SolidBrush(SysColor(kColorWindow)));
+  main.Create();
+  main.Show(ShowState::kNormal);
+  StatusPane left(&main, "Caskell 1.2 - ZIP archives made easy");
+  StatusPane right(&main, "C:\\WORK\\ARCHIVES");
+  left.Create();
+  right.Create();
+  SpeedBar bar(&main, &left);
+  bar.Create();
+  const struct {
+    int command, face, gap;
+  } buttons[] = {{111, 1413, 0}, {107, 1414, 0},  {106, 1404, 0},
+                 {110, 1410, 0}, {108, 1408, 55}, {109, 1409, 5}};
+  for (const auto& b : buttons) AddSpeedButton(bar, b.command, b.face, "hint", b.gap);
+  const int W = main.ClientRect().Width();
+  const int H = main.ClientRect().Height();
+  const int hL = left.PaneHeight();
+  left.Move(MakeRect(-1, H - hL, W / 2, hL + 1));
+  right.Move(MakeRect(W / 2 - 1, H - hL, W / 2 + 1, right.PaneHeight() + 1));
+  bar.Move(MakeRect(0, -1, W + 1, bar.BarHeight()));
+  SaveWithCaption(main, "kit_speedbar_status");
+  SetPaneText(left, "Select files for Zip, etc.");
+  Save(WidgetOf(left), "kit_status_pane_hint");
+  main.Destroy();
+}
+
+void ShootList() {
+  Window parent(nullptr);
+  parent.Attr().title = "Large list box";
+  parent.Attr().width = 380;
+  parent.Attr().height = 220;
+  parent.Create();
+  parent.Show(ShowState::kNormal);
+  SampleList list(&parent);
+  list.SetCount(100000);
+  list.Create();
+  list.Move(MakeRect(4, 4, 372, 212));
+  list.SetCurrent(4);
+  SaveWithCaption(parent, "kit_large_list_box");
+  list.SetCurrent(100000);
+  for (int i = 0; i < 6; ++i) list.OnKeyDown(kVkRight, false);
+  SaveWithCaption(parent, "kit_large_list_box_end_shifted");
+  parent.Destroy();
+}
+
+void ShootStatus(bool colour) {
+  SetScreenColorCount(colour ? 0 : 2);
+  StatusDialog status(nullptr, colour ? "Zipping C:\\WORK\\BACKUP.ZIP" : "Testing (2-colour screen)");
+  status.ShowStatus();
+  for (int i = 1; i <= 12; ++i)
+    status.AddLine("Deflating FILE" + std::to_string(i) + ".TXT  (" + std::to_string(30 + i) + "%)");
+  status.ShowProgress(37);
+  status.SetSummary("12 files zipped, 48,213 bytes saved.");
+  SaveWithCaption(status, colour ? "kit_status_dialog_37" : "kit_status_dialog_mono");
+  if (colour) {
+    status.ShowProgress(0);
+    SaveWithCaption(status, "kit_status_dialog_0");
+    status.ShowProgress(100);
+    SaveWithCaption(status, "kit_status_dialog_100");
+  }
+  status.HideStatus();
+  SetScreenColorCount(0);
+}
+
+void ShootArtwork() {
+  // Every face (normal and focused side by side) and every icon, at twice their size.
+  const int cell = 2 * 63 + 12;
+  const int rows = static_cast<int>(std::size(kFacedButtons) + std::size(kSpeedBarFaces));
+  QImage sheet(4 * cell + 8, (rows / 2 + 2) * 90 + 120, QImage::Format_RGB32);
+  sheet.fill(QColor(0, 128, 128));
+  QPainter p(&sheet);
+  int n = 0;
+  const auto put = [&](int number, int slot) {
+    const Bitmap b = LoadBitmap(number);
+    if (b.IsNull()) return;
+    const QImage img = b.Data()->image.scaled(126, 78);
+    const int col = (n % 2) * 2 + slot;
+    p.drawImage(4 + col * cell, 4 + (n / 2) * 90, img);
+  };
+  for (int id : kFacedButtons) {
+    put(id + kNormalFaceNumber, 0);
+    put(id + kFocusedFaceNumber, 1);
+    ++n;
+  }
+  for (int id : kSpeedBarFaces) {
+    put(id + kNormalFaceNumber, 0);
+    ++n;
+  }
+  const int iconY = 4 + ((n + 1) / 2) * 90 + 8;
+  int x = 4;
+  for (const char* name : {"CSKI", "HANDUP", "QUESMARK", "BTARNVEL"}) {
+    const Icon icon = LoadIcon(name);
+    p.fillRect(x, iconY, 72, 72, QColor(192, 192, 192));
+    p.drawImage(x + 4, iconY + 4, icon.Data()->image.scaled(64, 64));
+    x += 84;
+  }
+  const Bitmap pattern = LoadBitmap(kLgrayBrushBitmap);
+  p.drawImage(x + 4, iconY + 4, pattern.Data()->image.scaled(64, 64));
+  p.end();
+  if (sheet.save(QString::fromStdString(gDir + "/kit_artwork.png"))) ++gSaved;
+}
+
+int Run(int argc, char** argv) {
+  gDir = argc > 1 ? argv[1] : "screenshots";
+  Application::Ensure("Caskell screenshots");
+  InitKit();
+
+  MessageDialog info(nullptr, "3 marked files deleted.");
+  ShootDialog(info, "kit_message_info");
+  MessageDialog warning(nullptr, "Master list is empty!");
+  ShootDialog(warning, "kit_message_warning");
+  MessageDialog about(nullptr,
+                      "Caskell 1.2  (c) 1994 Tarnvel Software\n12 Quay Street, Harbourton\nTel. 555-0142");
+  ShootDialog(about, "kit_message_about");
+  QueryDialog query(nullptr, "C:\\WORK\\README.TXT exists. Replace it?");
+  ShootDialog(query, "kit_query");
+  ShootStatus(true);
+  ShootStatus(false);
+
+  KitSample controls(&kSample);
+  controls.Create();
+  controls.Show(ShowState::kNormal);
+  controls.Item(412).Focus();
+  SaveWithCaption(controls, "kit_controls");
+  SetScreenColorCount(2);
+  controls.Invalidate();
+  SaveWithCaption(controls, "kit_controls_mono");
+  SetScreenColorCount(0);
+  controls.Destroy();
+
+  ShootBars();
+  ShootList();
+  ShootArtwork();
+  std::printf("%d screenshots in %s\n", gSaved, gDir.c_str());
+  return gSaved > 0 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace csk
+
+int main(int argc, char** argv) { return csk::Run(argc, argv); }
