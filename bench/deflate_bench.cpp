@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/crc32.h"
 #include "engine/deflate.h"
 #include "engine/engine_memory.h"
 
@@ -116,22 +117,44 @@ void BM_Zlib(benchmark::State& state, std::string part) {
   state.counters["ratio_pct"] = 100.0 * static_cast<double>(outSize) / static_cast<double>(input->size());
 }
 
+// The engine's CRC-32 alone over the same input: the part of DeflateMember's time that is not compression.
+void BM_EngineCrc(benchmark::State& state, std::string part) {
+  const std::vector<uint8_t>* input = Blob(part);
+  if (!input) {
+    state.SkipWithError("corpus blob missing: run make-corpus.sh with CORPUS set");
+    return;
+  }
+  for (auto _ : state) {
+    uint32_t crc = csk::UpdateCrc(csk::kCrcPreset, input->data(), input->size());
+    benchmark::DoNotOptimize(crc);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const char* part : {"text", "bin", "mixed"}) {
+  auto name = [](const char* kind, const std::string& part) {
+    std::string n = "deflate/";
+    n.append(kind).append("/").append(part);
+    return n;
+  };
+  for (const std::string part : {"text", "bin", "mixed"}) {
     for (int level : {1, 6, 9}) {
-      benchmark::RegisterBenchmark((std::string("deflate/ours/") + part).c_str(), BM_Ours, std::string(part))
+      benchmark::RegisterBenchmark(name("ours", part).c_str(), BM_Ours, part)
           ->Arg(level)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(2);
-      benchmark::RegisterBenchmark((std::string("deflate/zlib/") + part).c_str(), BM_Zlib, std::string(part))
+      benchmark::RegisterBenchmark(name("zlib", part).c_str(), BM_Zlib, part)
           ->Args({level, 14})
           ->Unit(benchmark::kMillisecond)
           ->Iterations(2);
     }
+    benchmark::RegisterBenchmark(name("engine_crc", part).c_str(), BM_EngineCrc, part)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
     for (int level : {1, 6, 9}) {
-      benchmark::RegisterBenchmark((std::string("deflate/zlib32k/") + part).c_str(), BM_Zlib, std::string(part))
+      benchmark::RegisterBenchmark(name("zlib32k", part).c_str(), BM_Zlib, part)
           ->Args({level, 15})
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1);

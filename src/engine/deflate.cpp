@@ -16,6 +16,7 @@
 // the lookahead afterwards), never reads outside the allocation.
 #include "engine/deflate.h"
 
+#include <bit>
 #include <cstring>
 
 #include "engine/deflate_trees.h"
@@ -41,6 +42,8 @@ constexpr unsigned kWindowTail = kMaxMatch + 16;
 static_assert(kMaxDistance == 16122);
 static_assert(kHashSize == kWindowHalf, "chainPrev is indexed by position AND kHashMask");
 static_assert(kWindowSize <= 65536, "window positions are kept in 16 bits");
+static_assert(std::endian::native == std::endian::little,
+              "HashAt and CommonLength read the window in little-endian words");
 
 struct LevelParams {
   uint16_t goodLength;  // previous match this long: follow a quarter of the chain
@@ -74,6 +77,17 @@ inline uint64_t Load64(const uint8_t* p) {
   return v;
 }
 
+// The hash of position p. It is defined as a running value: start from the bytes at 0 and 1, then for each
+// position p mix in the 16-bit little-endian value of the bytes at p + 2 and p + 3 (value = ((value << 5) XOR
+// that) AND 0x3FFF). Three steps shift anything older out of the 14 bits, so for p >= 1 the value depends only
+// on the bytes p..p+3 and is computed here from them directly, which lets consecutive insertions overlap. (At
+// p = 0 the running value differs, but position 0 is stored as the empty link 0 in any case.)
+inline unsigned HashAt(const uint8_t* p) {
+  uint32_t x = Load32(p);
+  return ((x << (2 * kHashShift)) ^ ((x >> (8 - kHashShift)) & (0x1FFu << kHashShift)) ^ (x >> 16)) & kHashMask;
+}
+static_assert(kHashShift == 5 && kHashBits == 14, "HashAt unrolls the running hash for these values");
+
 // Number of equal leading bytes of a and b, at most kMaxMatch.
 inline unsigned CommonLength(const uint8_t* a, const uint8_t* b) {
   unsigned n = 0;
@@ -85,6 +99,55 @@ inline unsigned CommonLength(const uint8_t* a, const uint8_t* b) {
   if (a[n] != b[n]) return n;
   if (a[n + 1] != b[n + 1]) return n + 1;
   return kMaxMatch;
+}
+
+// The first longest match for the string at window + position among the chain from candidate, longer than
+// best (the previous position's match, at least 2). Follows at most chain links and never reaches limit or
+// below (the first candidate is the caller's and may lie at limit). Leaves the match's start in matchStart
+// (0 when none was longer) and answers its length, or best.
+//
+// Entry: candidate < position. A candidate can only beat best when its first best + 1 bytes agree with the
+// current string's, so the quick test compares four bytes ending at offset best and the first four (three
+// while best is 2), all among them; only candidates that pass are measured.
+unsigned LongestMatch(const uint8_t* window, const uint16_t* chainPrev, unsigned position, unsigned candidate,
+                      unsigned best, unsigned chain, unsigned limit, int32_t& matchStart) {
+  matchStart = 0;
+  const uint8_t* scan = window + position;
+  uint32_t scanStart = Load32(scan);
+  // In both loops the next link is loaded before the current candidate is tested, so that a mispredicted
+  // test does not delay the walk.
+  if (best < 3) {
+    uint32_t want = scanStart & 0xFFFFFF;
+    for (;;) {
+      unsigned next = chainPrev[candidate & kHashMask];
+      if ((Load32(window + candidate) & 0xFFFFFF) == want) break;
+      if (--chain == 0 || next <= limit) return best;
+      candidate = next;
+    }
+    // Three bytes agree: this candidate is longer than 2.
+    best = CommonLength(window + candidate, scan);
+    matchStart = static_cast<int32_t>(candidate);
+    if (best >= kMaxMatch) return best;
+    candidate = chainPrev[candidate & kHashMask];
+    if (--chain == 0 || candidate <= limit) return best;
+  }
+  uint32_t scanEnd = Load32(scan + best - 3);
+  for (;;) {
+    const uint8_t* match = window + candidate;
+    unsigned next = chainPrev[candidate & kHashMask];
+    if (Load32(match + best - 3) == scanEnd && Load32(match) == scanStart) {
+      unsigned len = CommonLength(match, scan);
+      if (len > best) {
+        matchStart = static_cast<int32_t>(candidate);
+        best = len;
+        if (best >= kMaxMatch) break;
+        scanEnd = Load32(scan + best - 3);
+      }
+    }
+    if (--chain == 0 || next <= limit) break;
+    candidate = next;
+  }
+  return best;
 }
 
 class Deflater {
@@ -99,18 +162,6 @@ class Deflater {
   uint32_t ReadSource(uint8_t* dst, uint32_t count);
   void FillWindow();
   void Slide();
-  unsigned InsertString(unsigned p) {
-    hashValue_ = ((hashValue_ << kHashShift) ^ (window_[p + 2] | (window_[p + 3] << 8))) & kHashMask;
-    unsigned h = hashHead_[hashValue_];
-    chainPrev_[p & kHashMask] = static_cast<uint16_t>(h);
-    hashHead_[hashValue_] = static_cast<uint16_t>(p);
-    return h;
-  }
-  unsigned LongestMatch(unsigned candidate);
-  uint32_t EndBlock(bool last) {
-    const uint8_t* data = blockStart_ >= 0 ? window_ + blockStart_ : nullptr;
-    return trees_.FlushBlock(data, static_cast<int32_t>(position_) - blockStart_, last);
-  }
 
   EncodeIo& io_;
   LevelParams params_;
@@ -123,23 +174,32 @@ class Deflater {
   uint16_t* hashHead_ = nullptr;   // newest position per hash value, 0 for none
   uint16_t* chainPrev_ = nullptr;  // [p AND kHashMask]: the position before p with p's hash, 0 for none
 
-  unsigned hashValue_ = 0;
+  // The match finder's state. Run keeps working copies in locals and hands them over here around a refill,
+  // which is where a slide moves them.
   unsigned position_ = 0;     // current position in the window
   unsigned lookahead_ = 0;    // valid bytes from position_ on
   int32_t matchStart_ = 0;    // start of the match found by the last search (may drop below 0 in a slide)
-  unsigned prevLength_ = 2;   // best match length at the previous position; 2: none
   int32_t blockStart_ = 0;    // where the current block's input begins; negative once it slid out
   bool sourceEnd_ = false;
   uint16_t error_ = 0;        // read error or 2926; write errors are the block writer's
   uint32_t crc_ = kCrcPreset;
   uint32_t progressDone_ = 0;
+  uint32_t zeroedTo_ = 0;  // window bytes from the highest read end up to here are zero
 };
 
+// The hash heads start empty. The chain needs no clearing: a search only follows the link of a position that
+// has been inserted, and that link was written then. The window is cleared as the data reaches into it
+// (ReadSource), which is all a search can see of it. A source smaller than the window gets buffers of its own
+// size: no read goes past the recorded size, so positions stay below it, and a block holds no more symbols
+// than the member has bytes.
 bool Deflater::Allocate() {
-  if (!windowBuffer_.Reset(*io_.memory, kWindowSize + kWindowTail, true)) return false;
+  uint32_t span = io_.sourceSize < kWindowSize ? io_.sourceSize : kWindowSize;
+  if (!windowBuffer_.Reset(*io_.memory, span + kWindowTail)) return false;
   if (!hashHeadBuffer_.Reset(*io_.memory, kHashSize, true)) return false;
-  if (!chainPrevBuffer_.Reset(*io_.memory, kWindowHalf, true)) return false;
-  if (!trees_.Allocate(*io_.memory)) return false;
+  if (!chainPrevBuffer_.Reset(*io_.memory, span < kWindowHalf ? span : kWindowHalf)) return false;
+  if (!trees_.Allocate(*io_.memory, io_.sourceSize < kSymbolBufferSize ? io_.sourceSize + 1 : kSymbolBufferSize)) {
+    return false;
+  }
   window_ = windowBuffer_.get();
   hashHead_ = hashHeadBuffer_.get();
   chainPrev_ = chainPrevBuffer_.get();
@@ -172,6 +232,16 @@ uint32_t Deflater::ReadSource(uint8_t* dst, uint32_t count) {
     return 0;
   }
   crc_ = UpdateCrc(crc_, dst, got);
+
+  // Searches near the end of the data compare up to kWindowTail bytes past it. Bytes of the window that no
+  // read has reached yet must read as zeros there, as in a window cleared at the start.
+  uint32_t end = static_cast<uint32_t>(dst - window_) + got;
+  uint32_t need = end + kWindowTail;
+  if (need > zeroedTo_) {
+    uint32_t from = end > zeroedTo_ ? end : zeroedTo_;
+    std::memset(window_ + from, 0, need - from);
+    zeroedTo_ = need;
+  }
   return got;
 }
 
@@ -200,40 +270,6 @@ void Deflater::FillWindow() {
   if (error_ == 0) lookahead_ += n;
 }
 
-// The first longest match for position_ among the chain from candidate, longer than prevLength_. Leaves its
-// start in matchStart_ (0 when none was longer) and answers its length, or prevLength_.
-unsigned Deflater::LongestMatch(unsigned candidate) {
-  matchStart_ = 0;
-  unsigned limit = position_ > kMaxDistance ? position_ - kMaxDistance : 0;
-  unsigned best = prevLength_;
-  unsigned chain = params_.chainLimit;
-  if (prevLength_ >= params_.goodLength) chain >>= 2;
-  const uint8_t* scan = window_ + position_;
-
-  // Entry: candidate < position_ and at most kMaxDistance back; best >= 2. A candidate can only beat best
-  // when its first best + 1 bytes agree with scan's, so the quick test compares bytes that lie among them.
-  for (;;) {
-    const uint8_t* match = window_ + candidate;
-    bool worthComparing;
-    if (best >= 3) {
-      worthComparing = Load32(match + best - 3) == Load32(scan + best - 3) && Load32(match) == Load32(scan);
-    } else {
-      worthComparing = (Load32(match) & 0xFFFFFF) == (Load32(scan) & 0xFFFFFF);
-    }
-    if (worthComparing) {
-      unsigned len = CommonLength(match, scan);
-      if (len > best) {
-        matchStart_ = static_cast<int32_t>(candidate);
-        best = len;
-        if (best >= kMaxMatch) break;
-      }
-    }
-    candidate = chainPrev_[candidate & kHashMask];
-    if (--chain == 0 || candidate <= limit) break;
-  }
-  return best;
-}
-
 EncodeResult Deflater::Run() {
   trees_.InitTrees(level_, &io_.writeOut);
 
@@ -243,61 +279,103 @@ EncodeResult Deflater::Run() {
   lookahead_ = ReadSource(window_, kWindowHalf);
   if (error_ == 0 && !sourceEnd_) {
     while (lookahead_ < kMinLookahead && !sourceEnd_ && error_ == 0) FillWindow();
-    hashValue_ = ((static_cast<unsigned>(window_[0]) << kHashShift) ^ window_[1]) & kHashMask;
   }
+  if (error_ != 0) lookahead_ = 0;  // nothing is compressed after a failed start
 
-  // Main loop. pending: the byte at position_ - 1 waits for the lazy decision.
+  const uint8_t* const window = window_;
+  uint16_t* const hashHead = hashHead_;
+  uint16_t* const chainPrev = chainPrev_;
+  const unsigned goodLength = params_.goodLength;
+  const unsigned lazyLimit = params_.lazyLimit;
+  const unsigned chainLimit = params_.chainLimit;
+
+  // Chains link each position to the previous one with the same hash.
+  auto insertString = [&](unsigned p) {
+    unsigned hash = HashAt(window + p);
+    unsigned head = hashHead[hash];
+    chainPrev[p & kHashMask] = static_cast<uint16_t>(head);
+    hashHead[hash] = static_cast<uint16_t>(p);
+    return head;
+  };
+
+  unsigned position = position_;
+  unsigned lookahead = lookahead_;
+  int32_t blockStart = blockStart_;
+  int32_t matchStart = matchStart_;
+  auto endBlock = [&](bool last) {
+    const uint8_t* data = blockStart >= 0 ? window + blockStart : nullptr;
+    return trees_.FlushBlock(data, static_cast<int32_t>(position) - blockStart, last);
+  };
+
+  // Main loop. Entry: lookahead bytes are valid from position (at least kMinLookahead unless the source has
+  // ended), every position before it is in the chains. pending: the byte at position - 1 awaits the lazy
+  // decision; matchLength: the best match at the previous position (2: none).
   unsigned matchLength = 2;
   bool pending = false;
-  while (lookahead_ != 0 && !Failed()) {
-    unsigned h = InsertString(position_);
-    prevLength_ = matchLength;
-    int32_t prevMatch = matchStart_;
+  while (lookahead != 0) {
+    unsigned h = insertString(position);
+    unsigned prevLength = matchLength;
+    int32_t prevMatch = matchStart;
     matchLength = 2;
 
-    if (h != 0 && prevLength_ < params_.lazyLimit && position_ - h <= kMaxDistance) {
-      matchLength = LongestMatch(h);
-      if (matchLength > lookahead_) matchLength = lookahead_;
-      if (matchLength == 3 && static_cast<int32_t>(position_) - matchStart_ > static_cast<int32_t>(kTooFar)) {
+    if (h != 0 && prevLength < lazyLimit && position - h <= kMaxDistance) {
+      unsigned chain = prevLength >= goodLength ? chainLimit >> 2 : chainLimit;
+      unsigned limit = position > kMaxDistance ? position - kMaxDistance : 0;
+      matchLength = LongestMatch(window, chainPrev, position, h, prevLength, chain, limit, matchStart);
+      if (matchLength > lookahead) matchLength = lookahead;
+      if (matchLength == 3 && static_cast<int32_t>(position) - matchStart > static_cast<int32_t>(kTooFar)) {
         matchLength = 2;
       }
     }
 
-    if (prevLength_ >= kMinMatch && matchLength <= prevLength_) {
-      // The previous position's match wins: it starts at position_ - 1.
-      unsigned distance = static_cast<unsigned>(static_cast<int32_t>(position_) - 1 - prevMatch);
-      bool endBlock = trees_.TallyMatch(distance, prevLength_, static_cast<int32_t>(position_) - blockStart_);
-      lookahead_ -= prevLength_ - 1;
-      for (unsigned k = prevLength_ - 2; k != 0; --k) InsertString(++position_);
+    if (prevLength >= kMinMatch && matchLength <= prevLength) {
+      // The previous position's match wins: it starts at position - 1.
+      unsigned distance = static_cast<unsigned>(static_cast<int32_t>(position) - 1 - prevMatch);
+      bool end = trees_.TallyMatch(distance, prevLength, static_cast<int32_t>(position) - blockStart);
+      lookahead -= prevLength - 1;
+      for (unsigned k = prevLength - 2; k != 0; --k) insertString(++position);
       pending = false;
       matchLength = 2;
-      ++position_;
-      if (endBlock) {
-        EndBlock(false);
-        blockStart_ = static_cast<int32_t>(position_);
+      ++position;
+      if (end) {
+        endBlock(false);
+        if (trees_.error() != 0) break;
+        blockStart = static_cast<int32_t>(position);
       }
     } else if (pending) {
-      bool endBlock = trees_.TallyLiteral(window_[position_ - 1], static_cast<int32_t>(position_) - blockStart_);
-      --lookahead_;
-      if (endBlock) {
-        EndBlock(false);
-        blockStart_ = static_cast<int32_t>(position_);
+      bool end = trees_.TallyLiteral(window[position - 1], static_cast<int32_t>(position) - blockStart);
+      --lookahead;
+      if (end) {
+        endBlock(false);
+        if (trees_.error() != 0) break;
+        blockStart = static_cast<int32_t>(position);
       }
-      ++position_;
+      ++position;
     } else {
       pending = true;
-      --lookahead_;
-      ++position_;
+      --lookahead;
+      ++position;
     }
 
-    while (lookahead_ < kMinLookahead && !sourceEnd_ && error_ == 0) FillWindow();
+    if (lookahead < kMinLookahead && !sourceEnd_) {
+      position_ = position;
+      lookahead_ = lookahead;
+      blockStart_ = blockStart;
+      matchStart_ = matchStart;
+      while (lookahead_ < kMinLookahead && !sourceEnd_ && error_ == 0) FillWindow();
+      if (error_ != 0) break;
+      position = position_;
+      lookahead = lookahead_;
+      blockStart = blockStart_;
+      matchStart = matchStart_;
+    }
   }
 
   EncodeResult r;
   uint32_t compressed = 0;
   if (!Failed()) {
-    if (pending) trees_.TallyLiteral(window_[position_ - 1], static_cast<int32_t>(position_) - blockStart_);
-    compressed = EndBlock(true);
+    if (pending) trees_.TallyLiteral(window[position - 1], static_cast<int32_t>(position) - blockStart);
+    compressed = endBlock(true);
   }
   r.error = error_ != 0 ? error_ : trees_.error();
   r.crc = crc_;

@@ -1,12 +1,13 @@
 // Deflate block writer: symbol recording, Huffman tree construction with a length limit, block choice and the
 // bit output of RFC 1951.
 //
-// A block's symbols are kept in three buffers: one byte per symbol (a literal, or a match length - 3), one
-// 16-bit distance - 1 per match, and one flag bit per symbol telling the two apart. At the block's end the
-// literal/length and distance trees are built from the frequencies, the code-length tree from the run-length
-// coded lengths of those two, and the block is priced three ways (stored, fixed, dynamic); the cheapest is
-// written. Ties go to stored, then to fixed. Prices are exact bit counts, so the member's compressed length is
-// known without counting bytes.
+// A block's symbols are kept in two buffers: one 16-bit entry per symbol (a literal, or 256 + match length
+// - 3) and one 16-bit distance - 1 per match. At the block's end the literal/length and distance trees are
+// built from the frequencies, the code-length tree from the run-length coded lengths of those two, and the
+// block is priced three ways (stored, fixed, dynamic); the cheapest is written. Ties go to stored, then to
+// fixed; a block whose input has left the window cannot be stored. Prices are exact bit counts, so the
+// member's compressed length is known without counting bytes. Tree building uses only the preallocated heap
+// and depth arrays; a tie between equal frequencies goes to the shallower subtree, which keeps trees flat.
 //
 // The bit writer keeps pending bits at the low end of a 64-bit buffer and moves them out 32 at a time: the
 // bytes are those of a writer that sends each value lowest bit first, whatever the width of its buffer.
@@ -33,9 +34,8 @@ constexpr int kRepeatZero3 = 17;     // 3-10 zero lengths (3 extra bits)
 constexpr int kRepeatZero11 = 18;    // 11-138 zero lengths (7 extra bits)
 
 static_assert(kHeapSize == 573);
-static_assert(kFlagBufferSize * 8 >= kSymbolBufferSize);
 
-unsigned ReverseBits(unsigned code, int length) {
+constexpr unsigned ReverseBits(unsigned code, int length) {
   unsigned r = 0;
   for (int i = 0; i < length; ++i) {
     r = (r << 1) | (code & 1);
@@ -44,18 +44,73 @@ unsigned ReverseBits(unsigned code, int length) {
   return r;
 }
 
+constexpr DeflateConstTables MakeConstTables() {
+  DeflateConstTables c{};
+  // Length codes: each code covers 2^extra consecutive lengths; length 258 has a code of its own.
+  int length = 0;
+  for (int code = 0; code < kLengthCodes - 1; ++code) {
+    c.baseLength[code] = static_cast<uint16_t>(length);
+    for (int n = 0; n < (1 << kExtraLengthBits[code]); ++n) c.lengthCode[length++] = static_cast<uint8_t>(code);
+  }
+  c.baseLength[kLengthCodes - 1] = 255;
+  c.lengthCode[255] = kLengthCodes - 1;
+
+  // Distance codes: distances 1..256 are looked up directly, longer ones by (distance - 1) / 128.
+  int dist = 0;
+  for (int code = 0; code < 16; ++code) {
+    c.baseDistance[code] = static_cast<uint16_t>(dist);
+    for (int n = 0; n < (1 << kExtraDistanceBits[code]); ++n) c.distanceCode[dist++] = static_cast<uint8_t>(code);
+  }
+  dist >>= 7;
+  for (int code = 16; code < kDistanceCodes; ++code) {
+    c.baseDistance[code] = static_cast<uint16_t>(dist << 7);
+    for (int n = 0; n < (1 << (kExtraDistanceBits[code] - 7)); ++n) {
+      c.distanceCode[256 + dist++] = static_cast<uint8_t>(code);
+    }
+  }
+
+  // The fixed literal/length code: lengths 8, 9, 7, 8 over 0-143, 144-255, 256-279, 280-287, made canonical.
+  uint16_t count[kMaxCodeBits + 1] = {};
+  for (int n = 0; n < kFixedLiteralSymbols; ++n) {
+    int len = n <= 143 ? 8 : n <= 255 ? 9 : n <= 279 ? 7 : 8;
+    c.fixedLiteralTree[n].len = static_cast<uint16_t>(len);
+    ++count[len];
+  }
+  unsigned nextCode[kMaxCodeBits + 1] = {};
+  unsigned code = 0;
+  for (int bits = 1; bits <= kMaxCodeBits; ++bits) {
+    code = (code + count[bits - 1]) << 1;
+    nextCode[bits] = code;
+  }
+  for (int n = 0; n < kFixedLiteralSymbols; ++n) {
+    int len = c.fixedLiteralTree[n].len;
+    c.fixedLiteralTree[n].code = static_cast<uint16_t>(ReverseBits(nextCode[len]++, len));
+  }
+  // The fixed distance code: five bits each.
+  for (int n = 0; n < kDistanceCodes; ++n) {
+    c.fixedDistanceTree[n].len = 5;
+    c.fixedDistanceTree[n].code = static_cast<uint16_t>(ReverseBits(static_cast<unsigned>(n), 5));
+  }
+  return c;
+}
+
+constexpr DeflateConstTables kConstTables = MakeConstTables();
+static_assert(kConstTables.lengthCode[255] == 28 && kConstTables.baseLength[27] == 224);
+static_assert(kConstTables.distanceCode[256 + (16121 >> 7)] == 27 && kConstTables.baseDistance[29] == 24576);
+static_assert(kConstTables.fixedLiteralTree[256].code == 0 && kConstTables.fixedLiteralTree[0].code == 0x0C);
+
 }  // namespace
 
-bool DeflateTrees::Allocate(EngineMemory& memory) {
+bool DeflateTrees::Allocate(EngineMemory& memory, uint32_t maxSymbols) {
+  if (maxSymbols > kSymbolBufferSize) maxSymbols = kSymbolBufferSize;
+  // Only the trees start zeroed; every other buffer is written before it is read.
   if (!tables_.Reset(memory, 1, true)) return false;
-  if (!symbolBuffer_.Reset(memory, kSymbolBufferSize, true)) return false;
-  if (!distanceBuffer_.Reset(memory, kDistanceBufferSize, true)) return false;
-  if (!flagBuffer_.Reset(memory, kFlagBufferSize, true)) return false;
-  if (!outBuffer_.Reset(memory, kOutBufferSize, true)) return false;
+  if (!symbolBuffer_.Reset(memory, maxSymbols)) return false;
+  if (!distanceBuffer_.Reset(memory, maxSymbols)) return false;
+  if (!outBuffer_.Reset(memory, kOutBufferSize)) return false;
   t_ = tables_.get();
   symbols_ = symbolBuffer_.get();
   distances_ = distanceBuffer_.get();
-  flags_ = flagBuffer_.get();
   out_ = outBuffer_.get();
   return true;
 }
@@ -71,48 +126,13 @@ void DeflateTrees::InitTrees(int level, const WriteFn* write) {
   bytesOut_ = 0;
   error_ = 0;
 
-  literalDesc_ = {t_->literalTree, t_->fixedLiteralTree, kExtraLengthBits, kEndOfBlock + 1, kLiteralSymbols,
+  c_ = &kConstTables;
+  literalDesc_ = {t_->literalTree, c_->fixedLiteralTree, kExtraLengthBits, kEndOfBlock + 1, kLiteralSymbols,
                   kMaxCodeBits, 0};
-  distanceDesc_ = {t_->distanceTree, t_->fixedDistanceTree, kExtraDistanceBits, 0, kDistanceCodes,
+  distanceDesc_ = {t_->distanceTree, c_->fixedDistanceTree, kExtraDistanceBits, 0, kDistanceCodes,
                    kMaxCodeBits, 0};
   codeLengthDesc_ = {t_->codeLengthTree, nullptr, kExtraCodeLengthBits, 0, kCodeLengthCodes,
                      kMaxCodeLengthBits, 0};
-
-  // Length codes: each code covers 2^extra consecutive lengths; length 258 has a code of its own.
-  int length = 0;
-  for (int code = 0; code < kLengthCodes - 1; ++code) {
-    t_->baseLength[code] = static_cast<uint16_t>(length);
-    for (int n = 0; n < (1 << kExtraLengthBits[code]); ++n) t_->lengthCode[length++] = static_cast<uint8_t>(code);
-  }
-  t_->baseLength[kLengthCodes - 1] = 255;
-  t_->lengthCode[255] = kLengthCodes - 1;
-
-  // Distance codes: distances 1..256 are looked up directly, longer ones by (distance - 1) / 128.
-  int dist = 0;
-  for (int code = 0; code < 16; ++code) {
-    t_->baseDistance[code] = static_cast<uint16_t>(dist);
-    for (int n = 0; n < (1 << kExtraDistanceBits[code]); ++n) t_->distanceCode[dist++] = static_cast<uint8_t>(code);
-  }
-  dist >>= 7;
-  for (int code = 16; code < kDistanceCodes; ++code) {
-    t_->baseDistance[code] = static_cast<uint16_t>(dist << 7);
-    for (int n = 0; n < (1 << (kExtraDistanceBits[code] - 7)); ++n) {
-      t_->distanceCode[256 + dist++] = static_cast<uint8_t>(code);
-    }
-  }
-
-  // The fixed codes of RFC 1951.
-  std::memset(t_->blCount, 0, sizeof t_->blCount);
-  for (int n = 0; n < kFixedLiteralSymbols; ++n) {
-    int len = n <= 143 ? 8 : n <= 255 ? 9 : n <= 279 ? 7 : 8;
-    t_->fixedLiteralTree[n].len = static_cast<uint16_t>(len);
-    ++t_->blCount[len];
-  }
-  GenCodes(t_->fixedLiteralTree, kFixedLiteralSymbols - 1);
-  for (int n = 0; n < kDistanceCodes; ++n) {
-    t_->fixedDistanceTree[n].len = 5;
-    t_->fixedDistanceTree[n].code = static_cast<uint16_t>(ReverseBits(static_cast<unsigned>(n), 5));
-  }
 
   StartBlock();
 }
@@ -126,9 +146,6 @@ void DeflateTrees::StartBlock() {
   staticLength_ = 0;
   symbolCount_ = 0;
   matchCount_ = 0;
-  flagCount_ = 0;
-  flagByte_ = 0;
-  flagBit_ = 1;
 }
 
 // The block is cut short when, at a multiple of 4096 symbols, it compresses well (a rough estimate below half
@@ -154,19 +171,18 @@ void DeflateTrees::SetTextFlag() {
   textFlag_ = other > (text >> 2) ? 0 : 1;
 }
 
-// Node a is smaller than node b: lower frequency, or equal frequency and no greater depth.
-void DeflateTrees::SiftDown(const TreeNode* tree, int k) {
+// Node a is smaller than node b when its frequency is lower, or equal and its depth no greater: that is,
+// when its key (frequency << 8 | depth) is no greater. Keys are set as nodes enter the heap.
+void DeflateTrees::SiftDown(int k) {
   int* heap = t_->heap;
-  const uint8_t* depth = t_->depth;
-  auto smaller = [&](int a, int b) {
-    return tree[a].freq < tree[b].freq || (tree[a].freq == tree[b].freq && depth[a] <= depth[b]);
-  };
+  const uint32_t* key = t_->key;
   int heapLen = heapLen_;
   int v = heap[k];
+  uint32_t vkey = key[v];
   int j = k << 1;
   while (j <= heapLen) {
-    if (j < heapLen && smaller(heap[j + 1], heap[j])) ++j;
-    if (smaller(v, heap[j])) break;
+    if (j < heapLen && key[heap[j + 1]] <= key[heap[j]]) ++j;
+    if (vkey <= key[heap[j]]) break;
     heap[k] = heap[j];
     k = j;
     j <<= 1;
@@ -193,6 +209,7 @@ void DeflateTrees::BuildTree(TreeDesc& desc) {
       heap[++heapLen] = n;
       maxCode = n;
       depth[n] = 0;
+      t_->key[n] = static_cast<uint32_t>(tree[n].freq) << 8;
     } else {
       tree[n].len = 0;
     }
@@ -204,28 +221,30 @@ void DeflateTrees::BuildTree(TreeDesc& desc) {
     heap[++heapLen] = node;
     tree[node].freq = 1;
     depth[node] = 0;
+    t_->key[node] = 1u << 8;
     --optLength_;
     if (fixedTree) staticLength_ -= fixedTree[node].len;
   }
   desc.maxCode = maxCode;
 
   heapLen_ = heapLen;
-  for (int n = heapLen / 2; n >= 1; --n) SiftDown(tree, n);
+  for (int n = heapLen / 2; n >= 1; --n) SiftDown(n);
 
   int node = elems;
   do {
     int n = heap[1];
     heap[1] = heap[heapLen--];
     heapLen_ = heapLen;
-    SiftDown(tree, 1);
+    SiftDown(1);
     int m = heap[1];
     heap[--storeIndex] = n;
     heap[--storeIndex] = m;
     tree[node].freq = static_cast<uint16_t>(tree[n].freq + tree[m].freq);
     depth[node] = static_cast<uint8_t>((depth[n] >= depth[m] ? depth[n] : depth[m]) + 1);
+    t_->key[node] = static_cast<uint32_t>(tree[node].freq) << 8 | depth[node];
     tree[n].dad = tree[m].dad = static_cast<uint16_t>(node);
     heap[1] = node++;
-    SiftDown(tree, 1);
+    SiftDown(1);
   } while (heapLen >= 2);
   heap[--storeIndex] = heap[1];
   storeIndex_ = storeIndex;
@@ -429,32 +448,67 @@ void DeflateTrees::SendAllTrees(int lcodes, int dcodes, int blcodes) {
   SendTree(t_->distanceTree, dcodes - 1);
 }
 
-// Sends the block's symbols with the given codes, then the end-of-block code.
+// Sends the block's symbols with the given codes, then the end-of-block code. A match goes out as two values:
+// length code with its extra bits, then distance code with its extra bits (at most 20 and 28 bits).
 void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
-  unsigned dx = 0;
-  unsigned fx = 0;
-  unsigned flag = 0;
-  for (unsigned lx = 0; lx < symbolCount_ && error_ == 0; ++lx) {
-    if ((lx & 7) == 0) flag = flags_[fx++];
-    unsigned lc = symbols_[lx];
-    if ((flag & 1) == 0) {
-      SendCode(static_cast<int>(lc), ltree);
-    } else {
-      unsigned code = t_->lengthCode[lc];
-      SendCode(static_cast<int>(code) + kEndOfBlock + 1, ltree);
-      if (unsigned extra = kExtraLengthBits[code]) SendBits(lc - t_->baseLength[code], extra);
-      unsigned dist = distances_[dx++];
-      code = DistanceCode(dist);
-      SendCode(static_cast<int>(code), dtree);
-      if (unsigned extra = kExtraDistanceBits[code]) SendBits(dist - t_->baseDistance[code], extra);
-    }
-    flag >>= 1;
+  // Lengths whose code is unused in this block get a dummy entry (the symbol just past the largest used one
+  // holds ScanTree's sentinel length).
+  for (unsigned lc = 0; lc < 256; ++lc) {
+    unsigned code = c_->lengthCode[lc];
+    const TreeNode& node = ltree[code + kEndOfBlock + 1];
+    unsigned len = node.len <= kMaxCodeBits ? node.len : 0;
+    t_->lengthBits[lc] = node.code | ((lc - c_->baseLength[code]) << len);
+    t_->lengthBitCount[lc] = static_cast<uint8_t>(len + kExtraLengthBits[code]);
   }
+  // The bit writer's state lives in locals here (stores into the output buffer could otherwise alias it).
+  // Entry and after every put: count < 32, so a put of up to 32 bits fits the 64-bit buffer.
+  uint64_t buffer = bitBuffer_;
+  unsigned count = bitCount_;
+  uint32_t outCount = outCount_;
+  uint8_t* const out = out_;
+  bool failed = false;
+  auto put = [&](uint32_t value, unsigned length) {
+    buffer |= static_cast<uint64_t>(value) << count;
+    count += length;
+    if (count < 32) return;
+    uint32_t w = static_cast<uint32_t>(buffer);
+    out[outCount] = static_cast<uint8_t>(w);
+    out[outCount + 1] = static_cast<uint8_t>(w >> 8);
+    out[outCount + 2] = static_cast<uint8_t>(w >> 16);
+    out[outCount + 3] = static_cast<uint8_t>(w >> 24);
+    outCount += 4;
+    buffer >>= 32;
+    count -= 32;
+    if (outCount + 4 > kOutBufferSize) {
+      outCount_ = outCount;
+      WriteOutBuffer();
+      outCount = 0;
+      failed = error_ != 0;
+    }
+  };
+
+  unsigned dx = 0;
+  const unsigned symbolCount = error_ != 0 ? 0 : symbolCount_;
+  for (unsigned lx = 0; lx < symbolCount && !failed; ++lx) {
+    unsigned sym = symbols_[lx];
+    if (sym < kMatchSymbol) {
+      put(ltree[sym].code, ltree[sym].len);
+    } else {
+      unsigned lc = sym - kMatchSymbol;
+      put(t_->lengthBits[lc], t_->lengthBitCount[lc]);
+      unsigned dist = distances_[dx++];
+      unsigned code = DistanceCode(dist);
+      const TreeNode& node = dtree[code];
+      put(node.code | ((dist - c_->baseDistance[code]) << node.len), node.len + kExtraDistanceBits[code]);
+    }
+  }
+  bitBuffer_ = buffer;
+  bitCount_ = count;
+  outCount_ = outCount;
   SendCode(kEndOfBlock, ltree);
 }
 
 uint32_t DeflateTrees::FlushBlock(const uint8_t* data, int32_t storedLength, bool last) {
-  flags_[flagCount_] = flagByte_;
   if (textFlag_ == 2) SetTextFlag();
 
   BuildTree(literalDesc_);
@@ -472,7 +526,7 @@ uint32_t DeflateTrees::FlushBlock(const uint8_t* data, int32_t storedLength, boo
     SendStoredBlock(data, static_cast<uint32_t>(storedLength));
   } else if (staticBytes == optBytes) {
     SendBits(1 * 2 + lastBit, 3);
-    CompressBlock(t_->fixedLiteralTree, t_->fixedDistanceTree);
+    CompressBlock(c_->fixedLiteralTree, c_->fixedDistanceTree);
     compressedLength_ += 3 + static_cast<uint64_t>(staticLength_);
   } else {
     SendBits(2 * 2 + lastBit, 3);
@@ -489,18 +543,6 @@ uint32_t DeflateTrees::FlushBlock(const uint8_t* data, int32_t storedLength, boo
 }
 
 // Bit output. Invariant between calls: bitCount_ < 32, and out_ has room for at least 4 more bytes.
-
-void DeflateTrees::EmitWord() {
-  uint32_t w = static_cast<uint32_t>(bitBuffer_);
-  out_[outCount_] = static_cast<uint8_t>(w);
-  out_[outCount_ + 1] = static_cast<uint8_t>(w >> 8);
-  out_[outCount_ + 2] = static_cast<uint8_t>(w >> 16);
-  out_[outCount_ + 3] = static_cast<uint8_t>(w >> 24);
-  outCount_ += 4;
-  bitBuffer_ >>= 32;
-  bitCount_ -= 32;
-  if (outCount_ + 4 > kOutBufferSize) WriteOutBuffer();
-}
 
 void DeflateTrees::EmitByte(uint8_t b) {
   out_[outCount_++] = b;

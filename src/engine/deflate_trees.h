@@ -22,7 +22,7 @@ constexpr int kMaxCodeLengthBits = 7;               // longest code-length code
 constexpr int kEndOfBlock = 256;
 constexpr int kSymbolBufferSize = 16384;  // symbols one block can record (a block ends at one fewer)
 constexpr int kDistanceBufferSize = 16384;
-constexpr int kFlagBufferSize = kSymbolBufferSize / 8;  // one bit per symbol: 1 for a match
+constexpr unsigned kMatchSymbol = 256;    // symbol buffer entries from here on are matches: 256 + length - 3
 constexpr uint32_t kOutBufferSize = 8193;               // bit output is written out in pieces of this size
 
 // One node of a code tree. Leaves are the symbols 0..elems-1, inner nodes are numbered upwards from elems.
@@ -45,20 +45,28 @@ struct TreeDesc {
   int maxCode;  // largest symbol with a non-zero frequency, found by the last build
 };
 
-// Every table of the block writer in one block of memory.
+// The tables every member shares: code lookups and the fixed codes of RFC 1951, made at compile time.
+struct DeflateConstTables {
+  uint8_t lengthCode[256];                // length - 3 -> length code (0..28)
+  uint8_t distanceCode[512];              // distance - 1 below 256, then 256 + (distance - 1) / 128
+  uint16_t baseLength[kLengthCodes];      // first length - 3 of each length code
+  uint16_t baseDistance[kDistanceCodes];  // first distance - 1 of each distance code
+  TreeNode fixedLiteralTree[kFixedLiteralSymbols];
+  TreeNode fixedDistanceTree[kDistanceCodes];
+};
+
+// The tables of one member's block writer, in one block of memory.
 struct TreeTables {
   TreeNode literalTree[kHeapSize];
   TreeNode distanceTree[2 * kDistanceCodes + 1];
   TreeNode codeLengthTree[2 * kCodeLengthCodes + 1];
-  TreeNode fixedLiteralTree[kFixedLiteralSymbols];
-  TreeNode fixedDistanceTree[kDistanceCodes];
   int heap[kHeapSize];  // 1-based min-heap at the low end; finished nodes are stored at the high end
   uint8_t depth[kHeapSize];
+  uint32_t key[kHeapSize];  // heap order: frequency << 8 | depth
   uint16_t blCount[kMaxCodeBits + 1];  // codes per length
-  uint8_t lengthCode[256];             // length - 3 -> length code (0..28)
-  uint8_t distanceCode[512];           // distance - 1 below 256, then 256 + (distance - 1) / 128
-  uint16_t baseLength[kLengthCodes];   // first length - 3 of each length code
-  uint16_t baseDistance[kDistanceCodes];  // first distance - 1 of each distance code
+  // While a block is sent: per length - 3, its length code and extra bits as one value, and the bit count.
+  uint32_t lengthBits[256];
+  uint8_t lengthBitCount[256];
 };
 
 class DeflateTrees {
@@ -66,11 +74,12 @@ class DeflateTrees {
   // Writes n bytes to the output archive; returns the I/O result (101 for a short write).
   using WriteFn = std::function<uint16_t(const uint8_t* bytes, uint32_t n)>;
 
-  // Allocates the block buffers, the tables and the output buffer. false: an allocation failed (what was
-  // allocated is released with the object).
-  bool Allocate(EngineMemory& memory);
+  // Allocates the block buffers, the tables and the output buffer; the symbol and distance buffers hold
+  // maxSymbols entries (at most kSymbolBufferSize; a member of n bytes never records more than n symbols in
+  // a block). false: an allocation failed (what was allocated is released with the object).
+  bool Allocate(EngineMemory& memory, uint32_t maxSymbols);
 
-  // Fills the lookup tables and the fixed trees and starts the first block. write must outlive the member.
+  // Sets the block writer up for a member and starts the first block. write must outlive the member.
   void InitTrees(int level, const WriteFn* write);
 
   // Record one symbol. inputSize is the number of input bytes the block covers so far (match finder's
@@ -83,11 +92,10 @@ class DeflateTrees {
   bool TallyMatch(unsigned distance, unsigned length, int32_t inputSize) {
     unsigned dist = distance - 1;
     unsigned lc = length - 3;
-    symbols_[symbolCount_] = static_cast<uint8_t>(lc);
+    symbols_[symbolCount_] = static_cast<uint16_t>(kMatchSymbol + lc);
     distances_[matchCount_++] = static_cast<uint16_t>(dist);
-    ++t_->literalTree[kEndOfBlock + 1 + t_->lengthCode[lc]].freq;
+    ++t_->literalTree[kEndOfBlock + 1 + c_->lengthCode[lc]].freq;
     ++t_->distanceTree[DistanceCode(dist)].freq;
-    flagByte_ |= flagBit_;
     return NextSymbol(inputSize);
   }
 
@@ -103,16 +111,10 @@ class DeflateTrees {
 
  private:
   unsigned DistanceCode(unsigned dist) const {
-    return dist < 256 ? t_->distanceCode[dist] : t_->distanceCode[256 + (dist >> 7)];
+    return dist < 256 ? c_->distanceCode[dist] : c_->distanceCode[256 + (dist >> 7)];
   }
   bool NextSymbol(int32_t inputSize) {
     ++symbolCount_;
-    flagBit_ = static_cast<uint8_t>(flagBit_ << 1);
-    if ((symbolCount_ & 7) == 0) {
-      flags_[flagCount_++] = flagByte_;
-      flagByte_ = 0;
-      flagBit_ = 1;
-    }
     if (level_ > 2 && (symbolCount_ & 0xFFF) == 0 && EarlyEnd(inputSize)) return true;
     return symbolCount_ == kSymbolBufferSize - 1 || matchCount_ == kDistanceBufferSize;
   }
@@ -121,7 +123,7 @@ class DeflateTrees {
   void StartBlock();
   void SetTextFlag();
   void BuildTree(TreeDesc& desc);
-  void SiftDown(const TreeNode* tree, int k);
+  void SiftDown(int k);
   void GenBitLengths(TreeDesc& desc);
   void GenCodes(TreeNode* tree, int maxCode);
   void ScanTree(TreeNode* tree, int maxCode);
@@ -137,7 +139,18 @@ class DeflateTrees {
     if (bitCount_ >= 32) EmitWord();
   }
   void SendCode(int symbol, const TreeNode* tree) { SendBits(tree[symbol].code, tree[symbol].len); }
-  void EmitWord();
+  void EmitWord() {
+    uint32_t w = static_cast<uint32_t>(bitBuffer_);
+    uint8_t* o = out_ + outCount_;
+    o[0] = static_cast<uint8_t>(w);
+    o[1] = static_cast<uint8_t>(w >> 8);
+    o[2] = static_cast<uint8_t>(w >> 16);
+    o[3] = static_cast<uint8_t>(w >> 24);
+    outCount_ += 4;
+    bitBuffer_ >>= 32;
+    bitCount_ -= 32;
+    if (outCount_ + 4 > kOutBufferSize) WriteOutBuffer();
+  }
   void EmitByte(uint8_t b);
   void WriteOutBuffer();
   void WindUp();
@@ -145,15 +158,16 @@ class DeflateTrees {
   void Write(const uint8_t* bytes, uint32_t n);
 
   EngineArray<TreeTables> tables_;
-  EngineArray<uint8_t> symbolBuffer_;
+  // The block's symbols in order: a literal byte, or kMatchSymbol + length - 3 with its distance - 1 in the
+  // distance buffer. (16-bit entries: the stores cannot alias the writer's own counters.)
+  EngineArray<uint16_t> symbolBuffer_;
   EngineArray<uint16_t> distanceBuffer_;
-  EngineArray<uint8_t> flagBuffer_;
   EngineArray<uint8_t> outBuffer_;
 
   TreeTables* t_ = nullptr;
-  uint8_t* symbols_ = nullptr;
+  const DeflateConstTables* c_ = nullptr;
+  uint16_t* symbols_ = nullptr;
   uint16_t* distances_ = nullptr;
-  uint8_t* flags_ = nullptr;
   uint8_t* out_ = nullptr;
 
   TreeDesc literalDesc_{};
@@ -165,9 +179,6 @@ class DeflateTrees {
   int level_ = 0;
   unsigned symbolCount_ = 0;
   unsigned matchCount_ = 0;
-  unsigned flagCount_ = 0;
-  uint8_t flagByte_ = 0;
-  uint8_t flagBit_ = 1;
 
   int64_t optLength_ = 0;     // bits of the block with its dynamic codes and their description
   int64_t staticLength_ = 0;  // bits of the block with the fixed codes

@@ -2,8 +2,12 @@
 // text test, block boundaries, the progress cadence, and every failure (stop, read, write, memory).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "deflate_test_util.h"
 #include "engine/engine_errors.h"
+#include "reference_matcher.h"
 
 namespace csk::test {
 namespace {
@@ -53,16 +57,14 @@ TEST(DeflateMember, FlagsFollowTheLevel) {
 
 // The first block decides: text unless bytes 0-6 and 128-255 are more than a quarter as many as 7-127.
 TEST(DeflateMember, TextTestCountsTheFirstBlocksLiterals) {
-  auto sample = [](int textBytes, int otherBytes, size_t padding) {
+  auto sample = [](int textBytes, int otherBytes) {
     Bytes b;
-    for (int i = 0; i < textBytes; ++i) b.push_back(static_cast<uint8_t>(32 + i));   // all distinct
+    for (int i = 0; i < textBytes; ++i) b.push_back(static_cast<uint8_t>(32 + i));  // all distinct: literals
     for (int i = 0; i < otherBytes; ++i) b.push_back(static_cast<uint8_t>(128 + i));
-    Bytes rest = RandomBytes(padding, 9);  // later blocks do not count
-    b.insert(b.end(), rest.begin(), rest.end());
     return b;
   };
-  EXPECT_EQ(RunDeflate(sample(40, 10, 0), 6).result.textFlag, 1);
-  EXPECT_EQ(RunDeflate(sample(40, 11, 0), 6).result.textFlag, 0);
+  EXPECT_EQ(RunDeflate(sample(40, 10), 6).result.textFlag, 1);
+  EXPECT_EQ(RunDeflate(sample(40, 11), 6).result.textFlag, 0);
   EXPECT_EQ(RunDeflate(SampleText(40000, 2), 6).result.textFlag, 1);
   EXPECT_EQ(RunDeflate(RandomBytes(40000, 3), 6).result.textFlag, 0);
 
@@ -171,6 +173,14 @@ TEST(DeflateMember, ReadErrorMidStreamIsReported) {
     EXPECT_EQ(run.readsAfterFailure, 0);
     EXPECT_EQ(run.writesAfterFailure, 0);
   }
+
+  // A first read that brings less than the lookahead, then a failing one: nothing may be written.
+  DeflateFaults f;
+  f.maxRead = 100;
+  f.failRead = 2;
+  DeflateRun run = RunDeflate(SampleText(1000, 2), 6, f);
+  EXPECT_EQ(run.result.error, 5);
+  EXPECT_EQ(run.writes, 0);
 }
 
 // The member must hold exactly the bytes its header records: a source that ends early is a read error, and
@@ -203,6 +213,42 @@ TEST(DeflateMember, WriteErrorStopsAllOutput) {
     EXPECT_EQ(run.writesAfterFailure, 0);
     EXPECT_EQ(run.readsAfterFailure, 0);
     EXPECT_EQ(run.result.bytesWritten, run.out.size());
+  }
+}
+
+// Most buffers are not cleared when allocated; the output must not depend on what they held. The heap is
+// filled with a pattern first, so that the compressor's buffers are likely to be recycled dirty memory.
+TEST(DeflateMember, OutputDoesNotDependOnOldBufferContents) {
+  // The last three bytes repeat ones that were followed by zeros: the search there hashes and compares
+  // bytes past the end of the data, which must read as zeros, so it finds that earlier copy.
+  Bytes tail = {'x', 'a', 'b', 'c'};
+  tail.insert(tail.end(), 10, 0);
+  for (int i = 0; i < 200; ++i) tail.push_back(static_cast<uint8_t>('d' + i % 20));
+  tail.insert(tail.end(), {'a', 'b', 'c'});
+  const std::vector<Bytes> inputs = {tail, SampleText(700, 3), MixedData(50000, 4)};
+  for (const Bytes& input : inputs) {
+    for (int level : {1, 9}) {
+      SCOPED_TRACE(std::to_string(input.size()) + " bytes at level " + std::to_string(level));
+      std::vector<void*> blocks;
+      for (size_t size : {33042, 32768, 32768, 32768, 32768, 16384, 8193}) {
+        for (int k = 0; k < 4; ++k) {
+          void* b = std::malloc(size);
+          std::memset(b, 0xA5, size);
+          blocks.push_back(b);
+        }
+      }
+      for (void* b : blocks) std::free(b);
+      DeflateRun run = RunDeflate(input, level);
+      ParsedStream ps = ParseDeflate(run.out);
+      ASSERT_TRUE(ps.ok) << ps.error;
+      EXPECT_TRUE(ps.data == input);
+      ReferenceTokens ref = ReferenceMatch(input, level);
+      ASSERT_EQ(ps.tokens.size(), ref.tokens.size());
+      for (size_t i = 0; i < ref.tokens.size(); ++i) {
+        ASSERT_TRUE(ps.tokens[i].length == ref.tokens[i].length && ps.tokens[i].distance == ref.tokens[i].distance)
+            << "symbol " << i;
+      }
+    }
   }
 }
 

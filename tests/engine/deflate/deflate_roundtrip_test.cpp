@@ -10,6 +10,7 @@
 
 #include "deflate_test_util.h"
 #include "engine/crc32.h"
+#include "reference_matcher.h"
 
 namespace csk::test {
 namespace {
@@ -31,6 +32,10 @@ const std::vector<Sample>& Samples() {
     s->push_back({"text-16384", SampleText(16384, 4)});
     s->push_back({"text-150000", SampleText(150000, 5)});
     s->push_back({"zeros-100000", Bytes(100000, 0)});
+    // Two letters at random: few distinct hashes, so long chains that the level's chain limit cuts.
+    Bytes ab = RandomBytes(100000, 12);
+    for (auto& c : ab) c = (c & 1) ? 'a' : 'b';
+    s->push_back({"two-letters-100000", ab});
     s->push_back({"repetitive-120000", Repetitive(120000)});
     // The mixed sample's code-length trees exceed 7 levels in several blocks, so the length limit is used.
     s->push_back({"mixed-300000", MixedData(300000, 6)});
@@ -128,6 +133,44 @@ TEST(DeflateRoundTrip, StreamsKeepMatchAndCodeLimits) {
       EXPECT_LE(b.longestDistanceCode, 15);
       EXPECT_LE(b.longestCodeLengthCode, 7);
     }
+  }
+}
+
+// The compressor's fast search must make exactly the choices of the plain model: same literals, same
+// matches, same block ends. (A stored block shows only its bytes, which must be those of the model's block.)
+TEST(DeflateRoundTrip, TokensEqualThePlainModel) {
+  for (const auto& c : AllCompressed()) {
+    SCOPED_TRACE(CaseName(c));
+    ParsedStream ps = ParseDeflate(c.run.out);
+    ASSERT_TRUE(ps.ok) << ps.error;
+    ReferenceTokens ref = ReferenceMatch(c.sample->data, c.level);
+    ASSERT_EQ(ps.blocks.size(), ref.blockSymbols.size());
+    size_t parsedAt = 0;
+    size_t refAt = 0;
+    for (size_t blk = 0; blk < ps.blocks.size(); ++blk) {
+      SCOPED_TRACE("block " + std::to_string(blk));
+      size_t count = ref.blockSymbols[blk];
+      if (ps.blocks[blk].type == 0) {
+        size_t bytes = 0;
+        for (size_t i = 0; i < count; ++i) {
+          const Token& t = ref.tokens[refAt + i];
+          bytes += t.length == 0 ? 1 : t.length;
+        }
+        EXPECT_EQ(ps.blocks[blk].inputBytes, bytes);
+      } else {
+        ASSERT_EQ(ps.blocks[blk].symbols, count);
+        for (size_t i = 0; i < count; ++i) {
+          const Token& a = ps.tokens[parsedAt + i];
+          const Token& b = ref.tokens[refAt + i];
+          ASSERT_TRUE(a.length == b.length && a.distance == b.distance && a.literal == b.literal)
+              << "symbol " << i << ": " << a.length << "/" << a.distance << "/" << int(a.literal) << ", model "
+              << b.length << "/" << b.distance << "/" << int(b.literal);
+        }
+        parsedAt += count;
+      }
+      refAt += count;
+    }
+    EXPECT_EQ(refAt, ref.tokens.size());
   }
 }
 

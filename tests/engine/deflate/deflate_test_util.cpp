@@ -425,7 +425,7 @@ uint16_t InflateAll(const Bytes& stream, size_t expectedSize, Bytes& out) {
       [&](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
         size_t n = stream.size() - pos;
         if (n > want) n = want;
-        std::memcpy(dst, stream.data() + pos, n);
+        if (n != 0) std::memcpy(dst, stream.data() + pos, n);
         pos += n;
         got = static_cast<uint32_t>(n);
         return 0;
