@@ -315,6 +315,16 @@ void Engine::AddPass(const SpecList& specs, EntryList& list) {
 void Engine::CompressMember(ZipEntry& entry) {
   textFlag = 0;
   memberFlags = 0;
+  // Member sizes are 32 bits. The file services give a larger file's size as 0xFFFFFFFF, so a source of
+  // that size is asked for one byte more: a file of 4 GiB or more is refused rather than stored cut short.
+  if (sourceSize == 0xFFFFFFFFu) {
+    uint8_t probe = 0;
+    uint32_t got = 0;
+    lastError = DosSeek(source, 0xFFFFFFFFu);
+    if (lastError == 0) lastError = DosRead(source, &probe, 1, got);
+    if (lastError == 0 && got != 0) lastError = kErrTooLarge;
+    if (lastError != 0) return;
+  }
   std::string name = WithSlashes(FullName(entry));
   uint32_t headerOffset = 0;
   lastError = DosPosition(output, headerOffset);
