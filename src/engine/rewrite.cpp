@@ -167,7 +167,12 @@ void Engine::WriteDirectory(const EntryList& list) {
   Put32(end + kSignatureSize + endrec::kDirectoryOffset, directoryOffset);
   Put16(end + kSignatureSize + endrec::kCommentLength, commentLength);
   if (!WriteOut(end, kEndRecordSize)) return;
-  if (commentLength != 0 && archiveComment) WriteOut(archiveComment, commentLength);
+  if (commentLength != 0 && archiveComment && !WriteOut(archiveComment, commentLength)) return;
+  // Every offset in the archive lies before its end, so an end that fits 32 bits means that all of them
+  // did. The file services give a position past that as 0xFFFFFFFF; such an archive is refused.
+  uint32_t archiveEnd = 0;
+  lastError = DosPosition(output, archiveEnd);
+  if (lastError == 0 && archiveEnd == 0xFFFFFFFFu) lastError = kErrTooLarge;
 }
 
 void Engine::CommitRewrite() {
