@@ -185,5 +185,46 @@ TEST_F(Maintenance, LongerArchiveCommentOnAFullDiskLeavesTheArchive) {
   EXPECT_EQ(ReadFile(Host("F.ZIP", 'S')), built);
 }
 
+TEST_F(Maintenance, FailedArchiveCommentWriteLeavesTheArchiveAsItWas) {
+  // A fault at each file operation in turn, for a longer, a shorter and an equally long comment: the call
+  // either succeeds with the new comment or fails with the archive byte for byte as it was.
+  ZipArchive a;
+  a.members = {Stored("ONE.TXT", "first member")};
+  a.comment = "old comment";
+  Bytes built = BuildZip(a);
+  struct Case {
+    std::string comment;
+  } cases[] = {{std::string(9000, 'L')}, {"new"}, {"NEW COMMENT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment.substr(0, 12));
+    Bytes wanted(built.begin(), built.end() - a.comment.size());
+    Put16(wanted.data() + wanted.size() - 2, static_cast<uint16_t>(c.comment.size()));
+    wanted.insert(wanted.end(), c.comment.begin(), c.comment.end());
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE(nth);
+      WriteFile(Host("C.ZIP"), built);
+      engine_.OpenArchive("T:\\C.ZIP");
+      ASSERT_EQ(engine_.lastError, 0);
+      DosInjectFault(DosFaultOp::kAnyIo, nth, kDosWriteError);
+      engine_.SetArchiveComment(reinterpret_cast<const uint8_t*>(c.comment.data()),
+                                static_cast<uint16_t>(c.comment.size()));
+      bool fired = DosFaultCount(DosFaultOp::kAnyIo) >= nth;
+      DosClearFaults();
+      uint16_t result = engine_.lastError;
+      engine_.CloseArchive();
+      if (result == 0) {
+        EXPECT_EQ(ReadFile(Host("C.ZIP")), wanted);
+      } else {
+        EXPECT_EQ(ReadFile(Host("C.ZIP")), built);
+      }
+      if (!fired) {
+        EXPECT_EQ(result, 0);
+        break;
+      }
+      ASSERT_LT(nth, 100);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace csk::test
