@@ -61,7 +61,8 @@ void Engine::MaintenanceRewrite(const SpecList& specs, bool deleting) {
       entry = next;
     }
     if (lastError == 0) WriteDirectory(list);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    // Out of memory, or a call-back that threw: rolled back below like any other failure.
     lastError = kErrNoMemory;
   }
   fullNames.clear();

@@ -111,19 +111,22 @@ void Engine::ZipFiles(const SpecList& specs) {
     lastError = kErrNoMemory;
     return;
   }
+  EntryList list;
+  NewEntryList(list);
   try {
-    ZipFilesBody(specs);
-  } catch (const std::bad_alloc&) {
+    ZipFilesBody(specs, list);
+  } catch (...) {
+    // Out of memory, or a call-back that threw: the rewrite is undone and what it built released.
     lastError = kErrNoMemory;
+    fullNames.clear();
+    FreeEntryList(list);
     RollbackRewrite();
   }
   if (source.IsOpen()) DosClose(source);
   FreeWriteBuffers();
 }
 
-void Engine::ZipFilesBody(const SpecList& specs) {
-  EntryList list;
-  NewEntryList(list);
+void Engine::ZipFilesBody(const SpecList& specs, EntryList& list) {
   PrepareRewrite();
   if (lastError == 0) {
     if (!archiveIsNew) {
@@ -225,6 +228,16 @@ void Engine::AddPass(const SpecList& specs, EntryList& list) {
     FreeSpecList(files);
     return;
   }
+  try {
+    AddFiles(files, list);
+  } catch (...) {
+    FreeSpecList(files);
+    throw;
+  }
+  FreeSpecList(files);
+}
+
+void Engine::AddFiles(const SpecList& files, EntryList& list) {
   // The archive and its ".!!!" file are never added. Both exist now (the new archive was just created), so
   // their DOS names are known; a file is compared through its full DOS path when its name part is one of
   // theirs, whatever spelling (long name, alias, relative path) either was given in.
@@ -309,7 +322,6 @@ void Engine::AddPass(const SpecList& specs, EntryList& list) {
       }
     }
   }
-  FreeSpecList(files);
 }
 
 void Engine::CompressMember(ZipEntry& entry) {
