@@ -3,9 +3,9 @@
 // deleted (commit) or given its name back (rollback). Shared by the writer and by archive maintenance.
 //
 // The steps of a rewrite, and what is on the disk after each:
-//   1. PrepareRewrite refuses to start while a ".!!!" file lies beside the archive (after a crash it may be
-//      the only copy of the archive), then renames the archive to its ".!!!" name. The rename is atomic:
-//      the old bytes are under exactly one of the two names at every moment.
+//   1. PrepareRewrite refuses to start on a read-only archive, or while a ".!!!" file lies beside the archive
+//      (after a crash it may be the only copy of the archive); then it renames the archive to its ".!!!"
+//      name. The rename is atomic: the old bytes are under exactly one of the two names at every moment.
 //   2. The new archive is created under the archive's name and filled (copied members, new members, the
 //      central directory). The old bytes stay whole under the ".!!!" name; they are only read.
 //   3. CommitRewrite flushes the new archive to the disk (DosCommit) and closes it, and only then deletes
@@ -75,6 +75,12 @@ void Engine::PrepareRewrite() {
   if (DosGetAttributes(temporaryPath, attributes) == 0) {
     // An earlier rewrite was interrupted; its ".!!!" file may be the only copy of the archive.
     lastError = kErrWorkFileExists;
+    return;
+  }
+  // A read-only archive is not replaced: the rename would succeed, but the old copy could not be deleted
+  // afterwards, and the new file would not be read-only. Refused before anything changes.
+  if (DosGetAttributes(archivePath, attributes) == 0 && (attributes & kAttrReadOnly)) {
+    lastError = kDosAccessDenied;
     return;
   }
   lastError = DosRename(archivePath, temporaryPath);

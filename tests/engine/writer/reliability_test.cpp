@@ -147,6 +147,57 @@ TEST_F(Reliability, SourceThatCannotBeOpenedOrEndsEarlyRollsBack) {
   }
 }
 
+TEST_F(Reliability, ReadOnlyArchiveIsNotRewritten) {
+  // A read-only archive can be listed and extracted, but no rewrite may replace it: each refuses with 5
+  // before anything is renamed, so the archive, its attribute and its directory are as they were.
+  MakeOldArchive();
+  std::filesystem::permissions(Host("ARC.ZIP", 'S'), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  old_ = Snapshot(Host("", 'S'));
+  auto withSpecs = [&](const char* spec, bool deleting) {
+    engine_.OpenArchive("S:\\ARC.ZIP");
+    if (engine_.lastError != 0) return engine_.lastError;
+    SpecList specs;
+    engine_.NewSpecList(specs);
+    engine_.AddSpec(specs, spec);
+    if (deleting) {
+      engine_.DeleteMembers(specs);
+    } else {
+      engine_.RewriteComments(specs);
+    }
+    engine_.FreeSpecList(specs);
+    uint16_t result = engine_.lastError;
+    engine_.CloseArchive();
+    return result;
+  };
+  engine_.SetMemberComment([](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) { return false; });
+  struct Case {
+    const char* name;
+    std::function<uint16_t()> run;
+  } cases[] = {
+      {"add", [&] { return AddNew(); }},
+      {"delete", [&] { return withSpecs("TWO.BIN", true); }},
+      {"comments", [&] { return withSpecs("*.*", false); }},
+      {"refresh",
+       [&] {
+         engine_.OpenArchive("S:\\ARC.ZIP");
+         engine_.RefreshMembers();
+         uint16_t result = engine_.lastError;
+         engine_.CloseArchive();
+         return result;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.run(), kDosAccessDenied);
+    ExpectOldArchive();
+    uint8_t attributes = 0;
+    EXPECT_EQ(DosGetAttributes("S:\\ARC.ZIP", attributes), 0);
+    EXPECT_TRUE(attributes & kAttrReadOnly);
+  }
+  engine_.SetMemberComment({});
+}
+
 TEST_F(Reliability, ProgressAnsweringFalseStopsAndRollsBack) {
   MakeOldArchive();
   for (uint8_t preference : {uint8_t{1}, uint8_t{4}}) {
