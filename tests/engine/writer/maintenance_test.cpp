@@ -31,7 +31,7 @@ class ZipCipher {
  private:
   static uint32_t Crc(uint32_t reg, uint8_t b) { return UpdateCrc(reg, &b, 1); }
   uint8_t Stream() const {
-    uint16_t t = static_cast<uint16_t>(k2_ | 2);
+    uint32_t t = (k2_ | 2) & 0xFFFF;
     return static_cast<uint8_t>((t * (t ^ 1)) >> 8);
   }
   void Update(uint8_t p) {
