@@ -211,9 +211,11 @@ class Engine {
   // Writer internals.
   bool AllocateWriteBuffers();
   void FreeWriteBuffers();
-  void ZipFilesBody(const SpecList& specs);
+  void ZipFilesBody(const SpecList& specs, EntryList& list);
   void CopyPass(EntryList& list);
   void AddPass(const SpecList& specs, EntryList& list);
+  // The add pass over the expanded files (AddPass owns and releases that list).
+  void AddFiles(const SpecList& files, EntryList& list);
   // Reads the old archive's whole directory with comments and extra fields (also for an empty archive).
   void ReadAllMembers(EntryList& list);
   // Fills fullNames for entries whose stored names were cut when read.

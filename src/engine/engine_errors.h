@@ -13,6 +13,7 @@ constexpr uint16_t kErrBadData = 9964;         // damaged directory or compresse
 constexpr uint16_t kErrArchiveExists = 9963;   // CreateArchive: a file of that path exists
 constexpr uint16_t kErrWorkFileExists = 9965;  // a rewrite found an earlier rewrite's ".!!!" file
 constexpr uint16_t kErrNoEndRecord = 9966;     // no end of central directory record
+constexpr uint16_t kErrTooLarge = 9967;        // a source of 4 GiB or more, or an archive that would reach 4 GiB
 constexpr uint16_t kErrNothingSelected = 19906;  // no member matched the specs
 constexpr uint16_t kErrUnsupported = 19960;    // version needed above 2.0, or an unknown method
 constexpr uint16_t kErrEncrypted = 19961;      // the member is encrypted

@@ -67,7 +67,9 @@ void Engine::ExtractMatching(const SpecList& specs) {
 void Engine::ExtractSelected(const EntryList& list) {
   try {
     ExtractSelectedBody(list);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    // Out of memory, or a call-back that threw: the run stops as after a failed allocation. Each member
+    // closes its files and puts the read position back before a call-back can be reached.
     lastError = kErrNoMemory;
   }
 }

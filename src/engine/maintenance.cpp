@@ -61,7 +61,8 @@ void Engine::MaintenanceRewrite(const SpecList& specs, bool deleting) {
       entry = next;
     }
     if (lastError == 0) WriteDirectory(list);
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    // Out of memory, or a call-back that threw: rolled back below like any other failure.
     lastError = kErrNoMemory;
   }
   fullNames.clear();
@@ -80,42 +81,62 @@ void Engine::SetArchiveComment(const uint8_t* text, uint16_t length) {
   uint32_t size = 0;
   if (FindEndRecord() == 0) lastError = ReadInput(record.bytes, kEndFieldsSize);
   if (lastError == 0) lastError = DosSize(archive, size);
-  uint64_t newEnd = static_cast<uint64_t>(endRecordPos) + kEndFieldsSize + length;
-  if (lastError == 0 && newEnd > size) {
-    // Reserve the room first: a disk too full for the longer comment fails here, and the archive is cut
-    // back to its old length, as it was. Once the room is there the writes below cannot run out of it.
+  if (lastError == 0 && size < endRecordPos + kEndFieldsSize) lastError = kDosReadError;
+  if (lastError != 0) {
+    CloseArchive();
+    return;
+  }
+  const uint32_t recordAt = static_cast<uint32_t>(endRecordPos);
+  // The old end of the archive (end record, comment and whatever followed) is kept, so that a write that
+  // fails anywhere below can put the archive back as it was.
+  const uint32_t oldTailSize = size - recordAt;
+  EngineArray<uint8_t> oldTail(memory, oldTailSize);
+  if (!oldTail) {
+    lastError = kErrNoMemory;
+    CloseArchive();
+    return;
+  }
+  lastError = DosSeek(archive, recordAt);
+  if (lastError == 0) lastError = ReadInput(oldTail.get(), oldTailSize);
+  if (lastError != 0) {
+    CloseArchive();
+    return;
+  }
+
+  auto write = [this](const void* bytes, uint32_t n) {
+    uint32_t written = 0;
+    uint16_t result = DosWrite(archive, bytes, n, written);
+    return result == 0 && written != n ? kDosWriteError : result;
+  };
+  uint64_t newEnd = static_cast<uint64_t>(recordAt) + kEndFieldsSize + length;
+  if (newEnd > size) {
+    // Reserve the room first: a disk too full for the longer comment fails here, before the end record
+    // changes. Once the room is there the writes below cannot run out of it.
     uint8_t zeros[kReserveBlock] = {};
     lastError = DosSeek(archive, size);
     uint64_t left = newEnd - size;
     while (lastError == 0 && left > 0) {
       uint32_t n = left < kReserveBlock ? static_cast<uint32_t>(left) : kReserveBlock;
-      uint32_t written = 0;
-      lastError = DosWrite(archive, zeros, n, written);
-      if (lastError == 0 && written != n) lastError = kDosWriteError;
+      lastError = write(zeros, n);
       left -= n;
-    }
-    if (lastError != 0) {
-      if (DosSeek(archive, size) == 0) DosTruncate(archive);
-      CloseArchive();
-      return;
     }
   }
   if (lastError == 0) {
     record.SetCommentLength(length);
-    lastError = DosSeek(archive, static_cast<uint32_t>(endRecordPos));
+    lastError = DosSeek(archive, recordAt);
   }
-  uint32_t written = 0;
-  if (lastError == 0) {
-    lastError = DosWrite(archive, record.bytes, kEndFieldsSize, written);
-    if (lastError == 0 && written != kEndFieldsSize) lastError = kDosWriteError;
-  }
-  if (lastError == 0 && length != 0) {
-    lastError = DosWrite(archive, text, length, written);
-    if (lastError == 0 && written != length) lastError = kDosWriteError;
-  }
+  if (lastError == 0) lastError = write(record.bytes, kEndFieldsSize);
+  if (lastError == 0 && length != 0) lastError = write(text, length);
   // The archive ends right after the new comment.
   if (lastError == 0) lastError = DosTruncate(archive);
   if (lastError == 0) lastError = DosCommit(archive);
+  if (lastError != 0) {
+    // Back to the old end and the old length; the outcomes are ignored, the first failure is the result.
+    if (DosSeek(archive, recordAt) == 0 && write(oldTail.get(), oldTailSize) == 0 && DosSeek(archive, size) == 0) {
+      DosTruncate(archive);
+      DosCommit(archive);
+    }
+  }
   CloseArchive();
 }
 

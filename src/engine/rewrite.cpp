@@ -3,9 +3,9 @@
 // deleted (commit) or given its name back (rollback). Shared by the writer and by archive maintenance.
 //
 // The steps of a rewrite, and what is on the disk after each:
-//   1. PrepareRewrite refuses to start while a ".!!!" file lies beside the archive (after a crash it may be
-//      the only copy of the archive), then renames the archive to its ".!!!" name. The rename is atomic:
-//      the old bytes are under exactly one of the two names at every moment.
+//   1. PrepareRewrite refuses to start on a read-only archive, or while a ".!!!" file lies beside the archive
+//      (after a crash it may be the only copy of the archive); then it renames the archive to its ".!!!"
+//      name. The rename is atomic: the old bytes are under exactly one of the two names at every moment.
 //   2. The new archive is created under the archive's name and filled (copied members, new members, the
 //      central directory). The old bytes stay whole under the ".!!!" name; they are only read.
 //   3. CommitRewrite flushes the new archive to the disk (DosCommit) and closes it, and only then deletes
@@ -77,6 +77,12 @@ void Engine::PrepareRewrite() {
     lastError = kErrWorkFileExists;
     return;
   }
+  // A read-only archive is not replaced: the rename would succeed, but the old copy could not be deleted
+  // afterwards, and the new file would not be read-only. Refused before anything changes.
+  if (DosGetAttributes(archivePath, attributes) == 0 && (attributes & kAttrReadOnly)) {
+    lastError = kDosAccessDenied;
+    return;
+  }
   lastError = DosRename(archivePath, temporaryPath);
   if (lastError != 0) return;
   archiveRenamed = true;
@@ -102,14 +108,23 @@ void Engine::CopyMember(ZipEntry& entry) {
   uint16_t localExtraLength = Get16(local + kSignatureSize + local::kExtraLength);
 
   // The new local header: the central fields, with the local extra field kept as it was. A data
-  // descriptor is not copied; the header then carries the CRC and sizes and the flag says so, in both
-  // headers.
-  Put16(entry.central.bytes + central::kFlags, static_cast<uint16_t>(entry.central.Flags() & ~kFlagDataDescriptor));
+  // descriptor is normally not copied; the header then carries the CRC and sizes and the flag says so, in
+  // both headers. An encrypted member keeps its descriptor: the flag decides what the last byte of its
+  // encryption header is checked against (the time with a descriptor, else the CRC), so dropping it would
+  // make the password check fail. Its local header then keeps the CRC and sizes it had (zeros, or the
+  // markers of 64-bit sizes in its extra field), and a descriptor with the central values follows the data,
+  // with 64-bit sizes when the local extra field has a 64-bit size block.
+  const bool keepDescriptor = (entry.central.Flags() & kFlagDataDescriptor) && (entry.central.Flags() & kFlagEncrypted);
+  if (!keepDescriptor) {
+    Put16(entry.central.bytes + central::kFlags, static_cast<uint16_t>(entry.central.Flags() & ~kFlagDataDescriptor));
+  }
   std::string name = HeaderName(FullName(entry));
   uint8_t header[kLocalHeaderSize];
   Put32(header, kLocalHeaderSig);
   std::memcpy(header + kSignatureSize, entry.central.bytes + central::kLocalImage, kLocalFieldsSize);
   Put16(header + kSignatureSize + local::kExtraLength, localExtraLength);
+  constexpr size_t kLocalCrc = kSignatureSize + (central::kCrc - central::kLocalImage);
+  if (keepDescriptor) std::memcpy(header + kLocalCrc, local + kLocalCrc, 12);
 
   uint32_t position = 0;
   lastError = DosPosition(output, position);
@@ -122,13 +137,29 @@ void Engine::CopyMember(ZipEntry& entry) {
 
   uint64_t remaining = static_cast<uint64_t>(localExtraLength) + entry.central.CompressedSize();
   uint32_t block = static_cast<uint32_t>(copyBuffer.size());
-  // Entry: the input is at the local extra field; remaining bytes of extra field and data follow.
-  while (remaining > 0) {
+  bool wideSizes = false;  // the local extra field has a block of 64-bit sizes (id 1)
+  // Entry: the input is at the local extra field; remaining bytes of extra field and data follow. The first
+  // piece holds the whole extra field (at most 65535 bytes, never more than a piece).
+  for (bool first = true; remaining > 0; first = false) {
     uint32_t n = remaining < block ? static_cast<uint32_t>(remaining) : block;
     lastError = ReadInput(copyBuffer.get(), n);
     if (lastError != 0) return;
+    if (first && keepDescriptor) {
+      const uint8_t* extra = copyBuffer.get();
+      for (uint32_t at = 0; at + 4 <= localExtraLength; at += 4u + Get16(extra + at + 2)) {
+        if (Get16(extra + at) == 1) wideSizes = true;
+      }
+    }
     if (!WriteOut(copyBuffer.get(), n)) return;
     remaining -= n;
+  }
+  if (keepDescriptor) {
+    uint8_t descriptor[24] = {};
+    Put32(descriptor, kDataDescriptorSig);
+    Put32(descriptor + 4, entry.central.Crc());
+    Put32(descriptor + 8, entry.central.CompressedSize());
+    Put32(descriptor + (wideSizes ? 16 : 12), entry.central.UncompressedSize());
+    WriteOut(descriptor, wideSizes ? 24 : 16);
   }
 }
 
@@ -167,7 +198,12 @@ void Engine::WriteDirectory(const EntryList& list) {
   Put32(end + kSignatureSize + endrec::kDirectoryOffset, directoryOffset);
   Put16(end + kSignatureSize + endrec::kCommentLength, commentLength);
   if (!WriteOut(end, kEndRecordSize)) return;
-  if (commentLength != 0 && archiveComment) WriteOut(archiveComment, commentLength);
+  if (commentLength != 0 && archiveComment && !WriteOut(archiveComment, commentLength)) return;
+  // Every offset in the archive lies before its end, so an end that fits 32 bits means that all of them
+  // did. The file services give a position past that as 0xFFFFFFFF; such an archive is refused.
+  uint32_t archiveEnd = 0;
+  lastError = DosPosition(output, archiveEnd);
+  if (lastError == 0 && archiveEnd == 0xFFFFFFFFu) lastError = kErrTooLarge;
 }
 
 void Engine::CommitRewrite() {

@@ -162,7 +162,13 @@ void Engine::ExpandSpecs(const SpecList& specs, SpecList& files) {
         if (!rememberedTarget.empty()) DosChangeDir(rememberedTarget);
         if (!remembered.empty()) DosChangeDir(remembered);
       };
-      if (lastError == 0) {
+      if (lastError != 0) {
+        // A directory that cannot be entered ends the expansion, as a pattern without files does: going on
+        // with later nodes could clear the error and leave this node's files out without a word.
+        changeBack();
+        return;
+      }
+      {
         std::string pattern = std::string(node->name) + "." + node->ext;
         DosFindData found;
         uint16_t result = DosFindFirst(pattern, kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrVolume | kAttrArchive,

@@ -111,19 +111,22 @@ void Engine::ZipFiles(const SpecList& specs) {
     lastError = kErrNoMemory;
     return;
   }
+  EntryList list;
+  NewEntryList(list);
   try {
-    ZipFilesBody(specs);
-  } catch (const std::bad_alloc&) {
+    ZipFilesBody(specs, list);
+  } catch (...) {
+    // Out of memory, or a call-back that threw: the rewrite is undone and what it built released.
     lastError = kErrNoMemory;
+    fullNames.clear();
+    FreeEntryList(list);
     RollbackRewrite();
   }
   if (source.IsOpen()) DosClose(source);
   FreeWriteBuffers();
 }
 
-void Engine::ZipFilesBody(const SpecList& specs) {
-  EntryList list;
-  NewEntryList(list);
+void Engine::ZipFilesBody(const SpecList& specs, EntryList& list) {
   PrepareRewrite();
   if (lastError == 0) {
     if (!archiveIsNew) {
@@ -225,6 +228,16 @@ void Engine::AddPass(const SpecList& specs, EntryList& list) {
     FreeSpecList(files);
     return;
   }
+  try {
+    AddFiles(files, list);
+  } catch (...) {
+    FreeSpecList(files);
+    throw;
+  }
+  FreeSpecList(files);
+}
+
+void Engine::AddFiles(const SpecList& files, EntryList& list) {
   // The archive and its ".!!!" file are never added. Both exist now (the new archive was just created), so
   // their DOS names are known; a file is compared through its full DOS path when its name part is one of
   // theirs, whatever spelling (long name, alias, relative path) either was given in.
@@ -309,12 +322,21 @@ void Engine::AddPass(const SpecList& specs, EntryList& list) {
       }
     }
   }
-  FreeSpecList(files);
 }
 
 void Engine::CompressMember(ZipEntry& entry) {
   textFlag = 0;
   memberFlags = 0;
+  // Member sizes are 32 bits. The file services give a larger file's size as 0xFFFFFFFF, so a source of
+  // that size is asked for one byte more: a file of 4 GiB or more is refused rather than stored cut short.
+  if (sourceSize == 0xFFFFFFFFu) {
+    uint8_t probe = 0;
+    uint32_t got = 0;
+    lastError = DosSeek(source, 0xFFFFFFFFu);
+    if (lastError == 0) lastError = DosRead(source, &probe, 1, got);
+    if (lastError == 0 && got != 0) lastError = kErrTooLarge;
+    if (lastError != 0) return;
+  }
   std::string name = WithSlashes(FullName(entry));
   uint32_t headerOffset = 0;
   lastError = DosPosition(output, headerOffset);

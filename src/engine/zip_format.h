@@ -12,6 +12,7 @@ namespace csk {
 constexpr uint32_t kLocalHeaderSig = 0x04034B50u;    // local file header
 constexpr uint32_t kCentralHeaderSig = 0x02014B50u;  // central directory file header
 constexpr uint32_t kEndRecordSig = 0x06054B50u;      // end of central directory record
+constexpr uint32_t kDataDescriptorSig = 0x08074B50u; // data descriptor (CRC and sizes after the data)
 constexpr uint8_t kEndRecordSigBytes[4] = {0x50, 0x4B, 0x05, 0x06};
 
 // Record sizes in bytes, signature included unless said otherwise.

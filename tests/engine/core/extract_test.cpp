@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <new>
+#include <stdexcept>
 
 #include "core_fixture.h"
 #include "engine/engine_errors.h"
@@ -309,6 +312,41 @@ TEST_F(Extraction, QueryAnsweringNoSkipsMembersWithoutCallingTheOthers) {
   EXPECT_EQ(before, 0);
   EXPECT_EQ(after, 0);
   EXPECT_EQ(OutCount(), 0u);
+}
+
+TEST_F(Extraction, CallbackThatThrowsStopsTheRunWithNoMemory) {
+  // A call-back that fails by throwing (out of memory, or anything else) ends the run as a failed
+  // allocation does; the exception never leaves the engine.
+  ZipArchive a;
+  a.members = {Stored("A.TXT", "a"), Stored("B.TXT", "b")};
+  auto thrower = [](int kind) {
+    if (kind == 0) throw std::bad_alloc();
+    throw std::runtime_error("call-back failed");
+  };
+  struct Case {
+    const char* name;
+    std::function<void(int)> install;
+  } cases[] = {
+      {"ExtractQuery",
+       [&](int k) { engine_.SetExtractQuery([=](const CentralFields&, const std::string&) -> bool { thrower(k); return true; }); }},
+      {"BeforeMember", [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { thrower(k); }); }},
+      {"AfterExtract",
+       [&](int k) {
+         engine_.SetAfterExtract([=](const CentralFields&, const std::string&, uint16_t) -> bool { thrower(k); return true; });
+       }},
+  };
+  for (const Case& c : cases) {
+    for (int kind : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (kind == 0 ? " bad_alloc" : " other exception"));
+      c.install(kind);
+      ExtractAll(a);
+      EXPECT_EQ(engine_.lastError, kErrNoMemory);
+      engine_.SetExtractQuery({});
+      engine_.SetBeforeMember({});
+      engine_.SetAfterExtract({});
+      engine_.CloseArchive();
+    }
+  }
 }
 
 TEST_F(Extraction, CallBacksSeeMethodOutputPathAndUnselectedEntriesAreLeftOut) {

@@ -143,6 +143,17 @@ TEST_F(SpecLists, ExpandSpecsListsExistingFilesAndStopsAtAPatternWithoutFiles) {
   EXPECT_EQ(engine_.lastError, kDosPathNotFound);
   EXPECT_EQ(files.head, nullptr);
   engine_.FreeSpecList(missing);
+
+  // The failed change ends the expansion there: a later node with a directory that exists does not clear
+  // the error (the files of the missing directory would be left out of an archive without a word).
+  SpecList missingFirst;
+  ASSERT_TRUE(engine_.AddSpec(missingFirst, "T:\\NOWHERE\\*.*"));
+  ASSERT_TRUE(engine_.AddSpec(missingFirst, "T:\\DOCS\\*.TXT"));
+  engine_.ExpandSpecs(missingFirst, files);
+  EXPECT_EQ(engine_.lastError, kDosPathNotFound);
+  EXPECT_EQ(files.head, nullptr);
+  engine_.FreeSpecList(files);
+  engine_.FreeSpecList(missingFirst);
   engine_.FreeSpecList(specs);
 }
 

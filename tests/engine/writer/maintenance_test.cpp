@@ -2,12 +2,45 @@
 // place, including the exact bytes left when every member is gone and a longer comment on a full disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "writer_fixture.h"
 
 namespace csk::test {
 namespace {
+
+// The traditional ZIP encryption (the public application note's keys and stream), enough to encrypt a
+// member and to check its 12-byte header after a rewrite.
+class ZipCipher {
+ public:
+  explicit ZipCipher(const std::string& password) {
+    for (char c : password) Update(static_cast<uint8_t>(c));
+  }
+  uint8_t Encrypt(uint8_t plain) {
+    uint8_t c = static_cast<uint8_t>(plain ^ Stream());
+    Update(plain);
+    return c;
+  }
+  uint8_t Decrypt(uint8_t cipher) {
+    uint8_t p = static_cast<uint8_t>(cipher ^ Stream());
+    Update(p);
+    return p;
+  }
+
+ private:
+  static uint32_t Crc(uint32_t reg, uint8_t b) { return UpdateCrc(reg, &b, 1); }
+  uint8_t Stream() const {
+    uint32_t t = (k2_ | 2) & 0xFFFF;
+    return static_cast<uint8_t>((t * (t ^ 1)) >> 8);
+  }
+  void Update(uint8_t p) {
+    k0_ = Crc(k0_, p);
+    k1_ = (k1_ + (k0_ & 0xFF)) * 134775813u + 1;
+    k2_ = Crc(k2_, static_cast<uint8_t>(k1_ >> 24));
+  }
+  uint32_t k0_ = 0x12345678u, k1_ = 0x23456789u, k2_ = 0x34567890u;
+};
 
 class Maintenance : public WriterTest {
  protected:
@@ -67,6 +100,78 @@ TEST_F(Maintenance, DeleteRemovesMatchingMembersAndKeepsTheRest) {
   EXPECT_EQ(out["TWO.TXT"], ToBytes("second member"));
   EXPECT_EQ(out["THREE.DOC"], ToBytes("third member"));
   EXPECT_FALSE(std::filesystem::exists(Host("M.!!!")));
+}
+
+TEST_F(Maintenance, EncryptedMemberWithDataDescriptorStaysDecryptable) {
+  // With a data descriptor, the last byte of an encrypted member's 12-byte header is checked against the
+  // high byte of its time, else against the high byte of its CRC: a copy must keep the two consistent.
+  const std::string password = "pw";
+  Bytes plain = ToBytes("secret member data, copied untouched");
+  ZipMember secret;
+  secret.name = "SECRET.TXT";
+  secret.data = plain;
+  secret.flags = kFlagEncrypted | kFlagDataDescriptor;
+  uint32_t crc = ReferenceCrc(plain);
+  ASSERT_NE(crc >> 24, uint32_t{secret.time} >> 8);
+  ZipCipher cipher(password);
+  Bytes packed;
+  for (int i = 0; i < 11; ++i) packed.push_back(cipher.Encrypt(static_cast<uint8_t>(0x3C + 7 * i)));
+  packed.push_back(cipher.Encrypt(static_cast<uint8_t>(secret.time >> 8)));
+  for (uint8_t b : plain) packed.push_back(cipher.Encrypt(b));
+  secret.compressedSize = static_cast<uint32_t>(packed.size());
+  Bytes descriptor(16);
+  Put32(descriptor.data(), 0x08074B50u);
+  Put32(descriptor.data() + 4, crc);
+  Put32(descriptor.data() + 8, static_cast<uint32_t>(packed.size()));
+  Put32(descriptor.data() + 12, static_cast<uint32_t>(plain.size()));
+  packed.insert(packed.end(), descriptor.begin(), descriptor.end());  // the descriptor follows the data
+  secret.packed = packed;
+
+  struct Case {
+    const char* rewrite;
+  } cases[] = {{"delete"}, {"comments"}, {"add"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rewrite);
+    ZipArchive a;
+    a.members = {Stored("OTHER.TXT", "another member"), secret};
+    WriteFile(Host("M.ZIP"), BuildZip(a));
+    if (std::string(c.rewrite) == "delete") {
+      ASSERT_EQ(Delete("OTHER.TXT"), 0);
+    } else if (std::string(c.rewrite) == "comments") {
+      engine_.SetMemberComment([](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) { return false; });
+      ASSERT_EQ(Comments("*.*"), 0);
+    } else {
+      ASSERT_EQ(Zip("T:\\M.ZIP", {Source("NEW.TXT", TextBytes(100))}), 0);
+    }
+    auto members = Members("T:\\M.ZIP");
+    auto it = std::find_if(members.begin(), members.end(), [](const ReadMember& m) { return m.name == "SECRET.TXT"; });
+    ASSERT_NE(it, members.end());
+    const CentralFields& central = it->central;
+    Bytes bytes = ReadFile(Host("M.ZIP"));
+    uint32_t at = central.LocalOffset();
+    ASSERT_LE(at + 30u, bytes.size());
+    EXPECT_EQ(Get16(bytes.data() + at + 6), central.Flags()) << "local and central flags differ";
+    uint32_t data = at + 30 + Get16(bytes.data() + at + 26) + Get16(bytes.data() + at + 28);
+    ASSERT_EQ(central.CompressedSize(), 12 + plain.size());
+    ASSERT_LE(data + central.CompressedSize(), bytes.size());
+    ZipCipher check(password);
+    uint8_t last = 0;
+    for (int i = 0; i < 12; ++i) last = check.Decrypt(bytes[data + i]);
+    uint8_t expected = (central.Flags() & kFlagDataDescriptor) ? static_cast<uint8_t>(central.Time() >> 8)
+                                                               : static_cast<uint8_t>(central.Crc() >> 24);
+    EXPECT_EQ(last, expected) << "the password check of the copied member fails";
+    Bytes decrypted;
+    for (size_t i = 0; i < plain.size(); ++i) decrypted.push_back(check.Decrypt(bytes[data + 12 + i]));
+    EXPECT_EQ(decrypted, plain);
+    if (central.Flags() & kFlagDataDescriptor) {
+      uint32_t after = data + central.CompressedSize();
+      ASSERT_LE(after + 16u, bytes.size());
+      EXPECT_EQ(Get32(bytes.data() + after), 0x08074B50u);
+      EXPECT_EQ(Get32(bytes.data() + after + 4), crc);
+      EXPECT_EQ(Get32(bytes.data() + after + 8), central.CompressedSize());
+      EXPECT_EQ(Get32(bytes.data() + after + 12), plain.size());
+    }
+  }
 }
 
 TEST_F(Maintenance, DeleteThatMatchesNothingRewritesAnIdenticalArchive) {
@@ -183,6 +288,47 @@ TEST_F(Maintenance, LongerArchiveCommentOnAFullDiskLeavesTheArchive) {
   engine_.SetArchiveComment(reinterpret_cast<const uint8_t*>(longer.data()), 500);
   EXPECT_EQ(engine_.lastError, kDosWriteError);
   EXPECT_EQ(ReadFile(Host("F.ZIP", 'S')), built);
+}
+
+TEST_F(Maintenance, FailedArchiveCommentWriteLeavesTheArchiveAsItWas) {
+  // A fault at each file operation in turn, for a longer, a shorter and an equally long comment: the call
+  // either succeeds with the new comment or fails with the archive byte for byte as it was.
+  ZipArchive a;
+  a.members = {Stored("ONE.TXT", "first member")};
+  a.comment = "old comment";
+  Bytes built = BuildZip(a);
+  struct Case {
+    std::string comment;
+  } cases[] = {{std::string(9000, 'L')}, {"new"}, {"NEW COMMENT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment.substr(0, 12));
+    Bytes wanted(built.begin(), built.end() - a.comment.size());
+    Put16(wanted.data() + wanted.size() - 2, static_cast<uint16_t>(c.comment.size()));
+    wanted.insert(wanted.end(), c.comment.begin(), c.comment.end());
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE(nth);
+      WriteFile(Host("C.ZIP"), built);
+      engine_.OpenArchive("T:\\C.ZIP");
+      ASSERT_EQ(engine_.lastError, 0);
+      DosInjectFault(DosFaultOp::kAnyIo, nth, kDosWriteError);
+      engine_.SetArchiveComment(reinterpret_cast<const uint8_t*>(c.comment.data()),
+                                static_cast<uint16_t>(c.comment.size()));
+      bool fired = DosFaultCount(DosFaultOp::kAnyIo) >= nth;
+      DosClearFaults();
+      uint16_t result = engine_.lastError;
+      engine_.CloseArchive();
+      if (result == 0) {
+        EXPECT_EQ(ReadFile(Host("C.ZIP")), wanted);
+      } else {
+        EXPECT_EQ(ReadFile(Host("C.ZIP")), built);
+      }
+      if (!fired) {
+        EXPECT_EQ(result, 0);
+        break;
+      }
+      ASSERT_LT(nth, 100);
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "writer_fixture.h"
 
@@ -145,6 +147,57 @@ TEST_F(Reliability, SourceThatCannotBeOpenedOrEndsEarlyRollsBack) {
   }
 }
 
+TEST_F(Reliability, ReadOnlyArchiveIsNotRewritten) {
+  // A read-only archive can be listed and extracted, but no rewrite may replace it: each refuses with 5
+  // before anything is renamed, so the archive, its attribute and its directory are as they were.
+  MakeOldArchive();
+  std::filesystem::permissions(Host("ARC.ZIP", 'S'), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  old_ = Snapshot(Host("", 'S'));
+  auto withSpecs = [&](const char* spec, bool deleting) {
+    engine_.OpenArchive("S:\\ARC.ZIP");
+    if (engine_.lastError != 0) return engine_.lastError;
+    SpecList specs;
+    engine_.NewSpecList(specs);
+    engine_.AddSpec(specs, spec);
+    if (deleting) {
+      engine_.DeleteMembers(specs);
+    } else {
+      engine_.RewriteComments(specs);
+    }
+    engine_.FreeSpecList(specs);
+    uint16_t result = engine_.lastError;
+    engine_.CloseArchive();
+    return result;
+  };
+  engine_.SetMemberComment([](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) { return false; });
+  struct Case {
+    const char* name;
+    std::function<uint16_t()> run;
+  } cases[] = {
+      {"add", [&] { return AddNew(); }},
+      {"delete", [&] { return withSpecs("TWO.BIN", true); }},
+      {"comments", [&] { return withSpecs("*.*", false); }},
+      {"refresh",
+       [&] {
+         engine_.OpenArchive("S:\\ARC.ZIP");
+         engine_.RefreshMembers();
+         uint16_t result = engine_.lastError;
+         engine_.CloseArchive();
+         return result;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.run(), kDosAccessDenied);
+    ExpectOldArchive();
+    uint8_t attributes = 0;
+    EXPECT_EQ(DosGetAttributes("S:\\ARC.ZIP", attributes), 0);
+    EXPECT_TRUE(attributes & kAttrReadOnly);
+  }
+  engine_.SetMemberComment({});
+}
+
 TEST_F(Reliability, ProgressAnsweringFalseStopsAndRollsBack) {
   MakeOldArchive();
   for (uint8_t preference : {uint8_t{1}, uint8_t{4}}) {
@@ -196,6 +249,81 @@ TEST_F(Reliability, FailedAllocationsReportNoMemoryAndLeaveTheArchive) {
     EXPECT_EQ(result, kErrNoMemory);
     ExpectOldArchive();
     ASSERT_LT(nth, 500);
+  }
+}
+
+TEST_F(Reliability, CallbackThatThrowsRollsBackAndReleasesTheEntries) {
+  // A call-back may fail by throwing (out of memory while it builds a text, or anything else): the
+  // exception stops the operation as a failed allocation does and never leaves the engine.
+  MakeOldArchive();
+  auto thrower = [](int kind) {
+    if (kind == 0) throw std::bad_alloc();
+    throw std::runtime_error("call-back failed");
+  };
+  struct Case {
+    const char* name;
+    std::function<void(int)> install;
+    bool deleting;  // the operation is DeleteMembers or RewriteComments rather than an add
+  } cases[] = {
+      {"BeforeMember", [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { thrower(k); }); }, false},
+      {"Progress", [&](int k) { engine_.SetProgress([=](uint32_t, uint32_t) -> bool { thrower(k); return true; }); }, false},
+      {"AfterMember",
+       [&](int k) {
+         engine_.SetAfterMember([=](const CentralFields&, const std::string&, uint16_t) -> bool {
+           thrower(k);
+           return true;
+         });
+       },
+       false},
+      {"MemberComment",
+       [&](int k) {
+         engine_.SetMemberComment([=](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) -> bool {
+           thrower(k);
+           return true;
+         });
+       },
+       false},
+      {"MemberComment (comments)",
+       [&](int k) {
+         engine_.SetMemberComment([=](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) -> bool {
+           thrower(k);
+           return true;
+         });
+       },
+       true},
+      {"BeforeMember (delete)",
+       [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { thrower(k); }); }, true},
+  };
+  for (const Case& c : cases) {
+    for (int kind : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (kind == 0 ? " bad_alloc" : " other exception"));
+      c.install(kind);
+      uint16_t result = 0;
+      if (!c.deleting) {
+        result = AddNew();
+      } else {
+        engine_.OpenArchive("S:\\ARC.ZIP");
+        ASSERT_EQ(engine_.lastError, 0);
+        SpecList specs;
+        engine_.NewSpecList(specs);
+        ASSERT_TRUE(engine_.AddSpec(specs, "TWO.BIN"));
+        if (std::string(c.name).find("delete") != std::string::npos) {
+          engine_.DeleteMembers(specs);
+        } else {
+          engine_.RewriteComments(specs);
+        }
+        engine_.FreeSpecList(specs);
+        result = engine_.lastError;
+        engine_.CloseArchive();
+      }
+      engine_.SetBeforeMember({});
+      engine_.SetProgress({});
+      engine_.SetAfterMember({});
+      engine_.SetMemberComment({});
+      EXPECT_EQ(result, kErrNoMemory);
+      EXPECT_EQ(engine_.entryPool.BlocksInUse(), 0u) << "entries of the rewrite were not released";
+      ExpectOldArchive();
+    }
   }
 }
 

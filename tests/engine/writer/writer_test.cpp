@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "writer_fixture.h"
 
@@ -249,6 +250,52 @@ TEST_F(Writer, ReplacedMemberKeepsCommentAttributesAndVersionMadeByButDropsItsEx
   EXPECT_EQ(members[0].central.ExtraLength(), 0);
   EXPECT_EQ(members[0].central.UncompressedSize(), 3000u);
   EXPECT_EQ(Extract("T:\\K.ZIP")["A.TXT"], TextBytes(3000));
+}
+
+TEST_F(Writer, SourceOfFourGibibytesOrMoreIsRefusedNotCut) {
+  // Sizes are 32 bits: a source of 2^32 bytes or more cannot be a member. The files are sparse, so they cost
+  // no disk; Progress answering false keeps a run that does start reading short.
+  std::string a = Source("A.TXT", TextBytes(4000, 1));
+  ASSERT_EQ(Zip("T:\\BIG.ZIP", {a}), 0);
+  Bytes before = ReadFile(Host("BIG.ZIP"));
+  struct Case {
+    const char* name;
+    uint64_t size;
+    uint8_t preference;
+    bool refresh;
+  } cases[] = {
+      {"EXACT.DAT", uint64_t{1} << 32, 1, false},
+      {"MORE.DAT", (uint64_t{1} << 32) + 5, 4, false},
+      {"A.TXT", (uint64_t{1} << 32) + 5, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string big = std::string(c.refresh ? "T:\\NEW\\" : "T:\\") + c.name;
+    std::filesystem::path host = Host(std::string(c.refresh ? "NEW/" : "") + c.name);
+    std::filesystem::create_directories(host.parent_path());
+    WriteFile(host, {});
+    std::filesystem::resize_file(host, c.size);
+    engine_.SetProgress([](uint32_t, uint32_t) { return false; });
+    uint16_t result = 0;
+    if (c.refresh) {
+      engine_.OpenArchive("T:\\BIG.ZIP");
+      engine_.SetReplaceQuery([&](const std::string&, std::string& path, CentralFields&) {
+        path = big;
+        return true;
+      });
+      engine_.RefreshMembers();
+      result = engine_.lastError;
+      engine_.SetReplaceQuery({});
+      engine_.CloseArchive();
+    } else {
+      result = Zip("T:\\BIG.ZIP", {big}, c.preference);
+    }
+    engine_.SetProgress({});
+    std::filesystem::remove(host);
+    EXPECT_EQ(result, kErrTooLarge);
+    EXPECT_EQ(ReadFile(Host("BIG.ZIP")), before);
+    EXPECT_FALSE(std::filesystem::exists(Host("BIG.!!!")));
+  }
 }
 
 TEST_F(Writer, CopiesMembersOfArchivesWithAnotherLayoutWhole) {
