@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include "files/drive_fixture.h"
@@ -322,6 +323,83 @@ TEST_F(DosFiles, HostChangesShowAtOnce) {
     for (int i = 0; i < 80; ++i)
       EXPECT_EQ(ReadDos("C:\\MANY\\" + std::to_string(i) + "\\F.TXT"), std::to_string(i));
   }
+}
+
+// Paths resolved once are served from memory afterwards; every change of the directories on them (or of
+// the directory a drive's root names) must still show at once. The directories that take another's place
+// hold other names, so that a stale listing would resolve differently from the host.
+TEST_F(DosFiles, DirectoryChangesOnResolvedPathsShowAtOnce) {
+  const fs::path outer = temp_.path() / "outer";
+  const fs::path e = outer / "e";
+  MapDrives("C=" + C().string() + ";E=" + e.string());
+  const auto search = [](const std::string& pattern) {
+    DosFindData found;
+    uint16_t rc = DosFindFirst(pattern, 0, found);
+    return rc == kDosOk ? found.name : "<" + std::to_string(rc) + ">";
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::function<std::string()> probe;
+    std::string expected;
+  };
+  const std::vector<Step> steps = {
+      {"the directory holding a root renamed, a new one made",
+       [&] {
+         fs::rename(outer, temp_.path() / "outer2");
+         WriteHost(e / "S" / "New Root.txt", "new root");
+       },
+       [] { return ReadDos("E:\\S\\NEWROO~1.TXT"); }, "new root"},
+      {"a root's directory replaced",
+       [&] {
+         fs::remove_all(e);
+         WriteHost(e / "S" / "Third Root.txt", "third");
+       },
+       [] { return ReadDos("E:\\S\\THIRDR~1.TXT"); }, "third"},
+      {"an inner directory renamed", [&] { fs::rename(C() / "A", C() / "A2"); },
+       [] { return ReadDos("C:\\A2\\B\\F.TXT"); }, "a"},
+      {"the old name is gone", [] {}, [] { return ReadDos("C:\\A\\B\\F.TXT"); }, "<open failed>"},
+      {"another directory moved into its place", [&] { fs::rename(C() / "X", C() / "A"); },
+       [] { return ReadDos("C:\\A\\B\\OTHERF~1.TXT"); }, "x"},
+      {"a deeper directory replaced by a file",
+       [&] {
+         fs::remove_all(C() / "A" / "B");
+         WriteHost(C() / "A" / "B", "file");
+       },
+       [&] { return search("C:\\A\\B\\*.*"); }, "<3>"},
+      {"a root's directory removed", [&] { fs::remove_all(e); },
+       [] {
+         DosFile f;
+         return std::to_string(DosOpen("E:\\S\\THIRDR~1.TXT", DosAccess::kReadOnly, f));
+       },
+       std::to_string(kDosDriveNotReady)},
+  };
+  WriteHost(C() / "A" / "B" / "F.TXT", "a");
+  WriteHost(C() / "X" / "B" / "Other File.txt", "x");
+  WriteHost(e / "S" / "F.TXT", "old root");
+  // Enough reads for the services to start keeping directories.
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(ReadDos("C:\\A\\B\\F.TXT"), "a");
+    ASSERT_EQ(ReadDos("C:\\X\\B\\OTHERF~1.TXT"), "x");
+    ASSERT_EQ(ReadDos("E:\\S\\F.TXT"), "old root");
+  }
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(step.probe(), step.expected) << step.what;
+    EXPECT_EQ(step.probe(), step.expected) << step.what << " (asked again)";
+  }
+  // Directory searches and the DOS names of host paths follow a rename as well.
+  fs::create_directories(C() / "Long Directory");
+  WriteHost(C() / "Long Directory" / "IN.TXT", "in");
+  std::string dos;
+  ASSERT_EQ(HostToDosPath((C() / "Long Directory" / "IN.TXT").string(), dos), kDosOk);
+  EXPECT_EQ(dos, "C:\\LONGDI~1\\IN.TXT");
+  EXPECT_EQ(search("C:\\LONGDI~1\\*.TXT"), "IN.TXT");
+  fs::rename(C() / "Long Directory", C() / "SHORT");
+  EXPECT_EQ(search("C:\\LONGDI~1\\*.TXT"), "<3>");
+  EXPECT_EQ(search("C:\\SHORT\\*.TXT"), "IN.TXT");
+  ASSERT_EQ(HostToDosPath((C() / "SHORT" / "IN.TXT").string(), dos), kDosOk);
+  EXPECT_EQ(dos, "C:\\SHORT\\IN.TXT");
 }
 
 TEST_F(DosFiles, RenameNeverReplaces) {

@@ -6,12 +6,19 @@
 // Notifications are set up only once a process has read a number of directories: tearing an inotify
 // instance down costs the kernel several milliseconds at exit, more than a short run (one `csk t`) spends
 // reading the few directories on its paths.
+// On file systems whose notifications are complete (local disks), a directory path reached from a drive
+// root through cached directories is also remembered as trusted: while no directory below the root is
+// removed, renamed or replaced (each of which notifies its parent) and the root itself is the same
+// directory (checked by the caller), the path names the same directory, and resolving it needs no call
+// to the host.
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
+#include <unordered_map>
 
 #include "platform/files/dos_internal.h"
 #include "platform/files/dos_names.h"
@@ -19,7 +26,7 @@
 namespace csk::dos {
 namespace {
 
-constexpr size_t kMaxCached = 64;
+constexpr size_t kMaxCached = 1024;
 constexpr uint32_t kReadsBeforeWatching = 32;  // directory reads served uncached before notifications start
 constexpr uint32_t kWatchMask =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -30,9 +37,16 @@ struct CachedDir {
   ino_t ino = 0;
   timespec mtime = {};
   bool valid = false;    // the index mirrors the directory
+  bool complete = false;  // its file system notifies every change made on this host
   bool changed = false;  // notifications were applied since the last use
   uint64_t lastUse = 0;
   DosNameIndex index;
+};
+
+// A directory path known to lead to a cached directory, and the drive whose root it was reached from.
+struct TrustedPath {
+  CachedDir* dir = nullptr;
+  int drive = -1;
 };
 
 struct Cache {
@@ -40,6 +54,11 @@ struct Cache {
   uint32_t uncachedReads = 0;
   uint64_t clock = 0;
   std::vector<std::unique_ptr<CachedDir>> dirs;
+  std::unordered_map<int, CachedDir*> byWatch;
+  std::unordered_map<std::string, TrustedPath> trusted;
+  bool rootKnown[26] = {};
+  dev_t rootDev[26] = {};
+  ino_t rootIno[26] = {};
   DosNameIndex scratch;  // for directories that cannot be cached
 };
 
@@ -49,10 +68,25 @@ Cache& TheCache() {
 }
 
 CachedDir* ByWatch(Cache& c, int wd) {
-  for (auto& d : c.dirs) {
-    if (d->wd == wd) return d.get();
+  auto it = c.byWatch.find(wd);
+  return it == c.byWatch.end() ? nullptr : it->second;
+}
+
+// File systems whose notifications report every change made on this host: local disks and memory. A
+// network file system is changed by other hosts without a word.
+bool NotifiesEveryChange(const std::string& hostDir) {
+  struct statfs fs;
+  if (statfs(hostDir.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:      // ext2, ext3, ext4
+    case 0x58465342UL:  // xfs
+    case 0x9123683EUL:  // btrfs
+    case 0x01021994UL:  // tmpfs
+    case 0xF2F52010UL:  // f2fs
+      return true;
+    default:
+      return false;
   }
-  return nullptr;
 }
 
 // Applies every queued notification to the cached indexes.
@@ -66,20 +100,27 @@ void Drain(Cache& c) {
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
       if (e->mask & IN_Q_OVERFLOW) {  // events were lost: trust nothing
         for (auto& d : c.dirs) d->valid = false;
+        c.trusted.clear();
         continue;
       }
       CachedDir* d = ByWatch(c, e->wd);
       if (d == nullptr) continue;
       if (e->mask & IN_IGNORED) {  // the watch is gone (directory removed, or evicted)
+        c.byWatch.erase(d->wd);
         d->wd = -1;
         d->valid = false;
+        c.trusted.clear();
         continue;
       }
       if (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
         d->valid = false;
+        c.trusted.clear();
         continue;
       }
       if (e->len == 0) continue;
+      // A directory removed, renamed or replaced ends every path through it. Files coming and going
+      // change no directory path.
+      if ((e->mask & IN_ISDIR) && (e->mask & (IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))) c.trusted.clear();
       std::string name(e->name);  // the name is zero-padded
       if (e->mask & (IN_CREATE | IN_MOVED_TO)) d->index.Add(name);
       if (e->mask & (IN_DELETE | IN_MOVED_FROM)) d->index.Remove(name);
@@ -98,10 +139,46 @@ bool Fill(DosNameIndex& index, const std::string& hostDir) {
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+std::string ParentOf(const std::string& path, std::string& name) {
+  size_t slash = path.rfind('/');
+  name = path.substr(slash + 1);
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 }  // namespace
 
-DosNameIndex* DirectoryIndex(const std::string& hostDir) {
+void CheckRoot(int drive, const struct stat& st) {
   Cache& c = TheCache();
+  if (c.fd >= 0) Drain(c);
+  if (drive < 0 || drive >= 26) return;
+  if (!c.rootKnown[drive] || c.rootDev[drive] != st.st_dev || c.rootIno[drive] != st.st_ino) {
+    // Another directory now stands at the root (or it is checked for the first time): the paths
+    // reached from it may lead elsewhere.
+    for (auto it = c.trusted.begin(); it != c.trusted.end();) {
+      it = it->second.drive == drive ? c.trusted.erase(it) : std::next(it);
+    }
+    c.rootKnown[drive] = true;
+    c.rootDev[drive] = st.st_dev;
+    c.rootIno[drive] = st.st_ino;
+  }
+}
+
+bool TrustedDirectory(const std::string& hostDir, int drive) {
+  Cache& c = TheCache();
+  if (drive < 0) return false;
+  auto it = c.trusted.find(hostDir);
+  return it != c.trusted.end() && it->second.drive == drive && it->second.dir->valid;
+}
+
+DosNameIndex* DirectoryIndex(const std::string& hostDir, int drive, const std::string* root) {
+  Cache& c = TheCache();
+  if (drive >= 0) {
+    auto it = c.trusted.find(hostDir);
+    if (it != c.trusted.end() && it->second.drive == drive && it->second.dir->valid) {
+      it->second.dir->lastUse = ++c.clock;
+      return &it->second.dir->index;
+    }
+  }
   if (c.fd == -2) {
     if (++c.uncachedReads <= kReadsBeforeWatching) return Fill(c.scratch, hostDir) ? &c.scratch : nullptr;
     c.fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -124,6 +201,7 @@ DosNameIndex* DirectoryIndex(const std::string& hostDir) {
       d->changed = false;
     } else if (!SameTime(d->mtime, st.st_mtim)) {
       d->valid = false;  // changed without a notification
+      c.trusted.clear();
     }
   }
   if (d == nullptr) {
@@ -132,8 +210,12 @@ DosNameIndex* DirectoryIndex(const std::string& hostDir) {
       for (size_t i = 1; i < c.dirs.size(); ++i) {
         if (c.dirs[i]->lastUse < c.dirs[oldest]->lastUse) oldest = i;
       }
-      if (c.dirs[oldest]->wd >= 0) inotify_rm_watch(c.fd, c.dirs[oldest]->wd);
+      if (c.dirs[oldest]->wd >= 0) {
+        c.byWatch.erase(c.dirs[oldest]->wd);
+        inotify_rm_watch(c.fd, c.dirs[oldest]->wd);
+      }
       c.dirs.erase(c.dirs.begin() + static_cast<std::ptrdiff_t>(oldest));
+      c.trusted.clear();
     }
     int wd = inotify_add_watch(c.fd, hostDir.c_str(), kWatchMask);
     if (wd < 0) return Fill(c.scratch, hostDir) ? &c.scratch : nullptr;
@@ -142,6 +224,8 @@ DosNameIndex* DirectoryIndex(const std::string& hostDir) {
       c.dirs.push_back(std::make_unique<CachedDir>());
       d = c.dirs.back().get();
       d->wd = wd;
+      d->complete = NotifiesEveryChange(hostDir);
+      c.byWatch[wd] = d;
     }
     d->dev = st.st_dev;
     d->ino = st.st_ino;
@@ -156,6 +240,19 @@ DosNameIndex* DirectoryIndex(const std::string& hostDir) {
     d->valid = true;
   }
   d->lastUse = ++c.clock;
+  // Trusted from now on when it is the checked root, or an entry of a trusted directory of the same drive.
+  if (drive >= 0 && d->complete && d->valid && c.rootKnown[drive]) {
+    bool anchored = root != nullptr && *root == hostDir && c.rootDev[drive] == st.st_dev &&
+                    c.rootIno[drive] == st.st_ino;
+    if (!anchored && hostDir.size() > 1) {
+      std::string name;
+      std::string parent = ParentOf(hostDir, name);
+      auto p = c.trusted.find(parent);
+      anchored = p != c.trusted.end() && p->second.drive == drive && p->second.dir->valid &&
+                 p->second.dir->dev == st.st_dev && !p->second.dir->index.DosNameOf(name).empty();
+    }
+    if (anchored) c.trusted[hostDir] = TrustedPath{d, drive};
+  }
   return &d->index;
 }
 
@@ -165,6 +262,9 @@ void ForgetDirectories() {
     if (d->wd >= 0 && c.fd >= 0) inotify_rm_watch(c.fd, d->wd);
   }
   c.dirs.clear();
+  c.byWatch.clear();
+  c.trusted.clear();
+  for (bool& known : c.rootKnown) known = false;
   if (c.fd >= 0) Drain(c);
 }
 

@@ -2,6 +2,8 @@
 // and the fault seam. Only the files of this folder include it.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,8 +38,18 @@ uint16_t CheckDrive(int drive, int& index);
 
 // The name index of a host directory, current as of this call (cached while the host reports its
 // changes); nullptr with errno set when it cannot be read. Valid until the next call.
-DosNameIndex* DirectoryIndex(const std::string& hostDir);
+// With a drive (table index), the caller has checked that drive's root in this operation (CheckDrive), and
+// root is its host path: a directory reached from the root through trusted directories is then served
+// without asking the host. -1 asks the host as always.
+DosNameIndex* DirectoryIndex(const std::string& hostDir, int drive = -1, const std::string* root = nullptr);
 void ForgetDirectories();
+
+// Records the directory found at a drive's root (st from stat), after applying queued notifications;
+// when another directory stands there now, the paths trusted below that root are forgotten.
+void CheckRoot(int drive, const struct stat& st);
+
+// True when hostDir, below the checked root of the drive, is known to be a directory without asking the host.
+bool TrustedDirectory(const std::string& hostDir, int drive);
 
 // Host path of the drive's root joined with host components.
 std::string HostPath(int index, const std::vector<std::string>& components);
@@ -62,7 +74,9 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out);
 
 // "C:\DIR\NAME" of host components below a drive's root, each as its DOS name (the long name converted
 // when an entry is gone). 3 when longer than kMaxDosPath.
-uint16_t DosPathOf(int index, const std::vector<std::string>& components, std::string& dosPath);
+// rootChecked: the caller checked the drive's root in this operation (CheckDrive).
+uint16_t DosPathOf(int index, const std::vector<std::string>& components, std::string& dosPath,
+                   bool rootChecked = false);
 
 // The DOS attribute byte of a host entry: directory or archive, read-only when the owner may not write,
 // hidden when the name begins with a dot.

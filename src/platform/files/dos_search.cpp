@@ -17,13 +17,17 @@ uint16_t DosFindFirst(const std::string& pattern, uint8_t attributeMask, DosFind
   if (dirText.size() == 2 && dirText[1] == ':') dirText += '.';  // "C:" is drive C's current directory
   dos::Resolved r;
   if (uint16_t rc = dos::Resolve(dirText, r)) return rc;
-  dos::HostAttributes dir = dos::ReadAttributes(r.hostPath, r.name);
-  if (!r.exists || !dir.ok || !dir.isDirectory) return kDosPathNotFound;
+  if (!r.exists) return kDosPathNotFound;
+  if (!dos::TrustedDirectory(r.hostPath, r.drive)) {
+    dos::HostAttributes dir = dos::ReadAttributes(r.hostPath, r.name);
+    if (!dir.ok || !dir.isDirectory) return kDosPathNotFound;
+  }
   found.directory = r.hostPath;
   // Volume labels are never found, and a search for them alone finds nothing.
   if (filePart.empty() || attributeMask == kAttrVolume) return kDosNoMoreFiles;
 
-  DosNameIndex* names = dos::DirectoryIndex(r.hostPath);
+  const std::string& root = dos::Drives().drives[r.drive].root;
+  DosNameIndex* names = dos::DirectoryIndex(r.hostPath, r.drive, &root);
   if (names == nullptr) return dos::FromErrno(errno, dos::ErrorContext::kPath);
   // Below a root, "." and ".." come first, as DOS keeps them in every subdirectory.
   std::vector<DosDirEntry> candidates;

@@ -161,7 +161,9 @@ uint16_t CheckDrive(int drive, int& index) {
   State& s = Drives();
   index = drive == 0 ? s.current : drive - 1;
   if (index < 0 || index >= 26 || !s.drives[index].mapped) return kDosInvalidDrive;
-  if (!IsDirectory(s.drives[index].root)) return kDosDriveNotReady;
+  struct stat st;
+  if (stat(s.drives[index].root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDosDriveNotReady;
+  CheckRoot(index, st);
   return kDosOk;
 }
 
@@ -189,6 +191,7 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out) {
   int index = 0;
   if (uint16_t rc = CheckDrive(drive, index)) return rc;
   out.drive = index;
+  const std::string& root = s.drives[index].root;
 
   std::vector<std::string> parts;
   bool rooted = pos < dosPath.size() && (dosPath[pos] == '\\' || dosPath[pos] == '/');
@@ -204,7 +207,7 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out) {
   std::vector<std::string> typed;
   if (!rooted) {
     std::string current;
-    if (DosPathOf(index, components, current) == kDosOk && current.size() > 3) {
+    if (DosPathOf(index, components, current, true) == kDosOk && current.size() > 3) {
       for (size_t k = 3; k <= current.size();) {
         size_t sep = current.find('\\', k);
         if (sep == std::string::npos) sep = current.size();
@@ -231,7 +234,7 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out) {
     if (!IsAcceptableLongName(name)) return kDosPathNotFound;
     typed.push_back(name);
     std::string dirPath = HostPath(index, components);
-    DosNameIndex* names = DirectoryIndex(dirPath);
+    DosNameIndex* names = DirectoryIndex(dirPath, index, &root);
     if (names == nullptr) {
       return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : FromErrno(errno, ErrorContext::kPath);
     }
@@ -248,10 +251,12 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out) {
     }
     if (found == nullptr) return kDosPathNotFound;
     components.push_back(*found);
-    if (!IsDirectory(HostPath(index, components))) return kDosPathNotFound;
+    std::string inner = HostPath(index, components);
+    if (!TrustedDirectory(inner, index) && !IsDirectory(inner)) return kDosPathNotFound;
   }
   // The path names a directory itself (a root, ".", "..", a trailing separator or a bare drive).
-  if (!IsDirectory(HostPath(index, components))) return kDosPathNotFound;
+  std::string named = HostPath(index, components);
+  if (!TrustedDirectory(named, index) && !IsDirectory(named)) return kDosPathNotFound;
   out.exists = true;
   out.hostPath = HostPath(index, components);
   if (!components.empty()) {
@@ -265,13 +270,26 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out) {
   return kDosOk;
 }
 
-uint16_t DosPathOf(int index, const std::vector<std::string>& components, std::string& dosPath) {
+uint16_t DosPathOf(int index, const std::vector<std::string>& components, std::string& dosPath,
+                   bool rootChecked) {
   std::string path(1, static_cast<char>('A' + index));
   path += ":\\";
+  const std::string& root = Drives().drives[index].root;
+  int checked = index;
+  if (!rootChecked && !components.empty()) {
+    struct stat st;
+    if (stat(root.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      CheckRoot(index, st);
+    } else {
+      checked = -1;
+    }
+  }
   std::vector<std::string> above;
   for (size_t i = 0; i < components.size(); ++i) {
     std::string name;
-    if (DosNameIndex* names = DirectoryIndex(HostPath(index, above))) name = names->DosNameOf(components[i]);
+    if (DosNameIndex* names = DirectoryIndex(HostPath(index, above), checked, &root)) {
+      name = names->DosNameOf(components[i]);
+    }
     if (name.empty()) name = Utf8ToAnsiLossy(components[i], '_');  // gone: its long name, converted
     if (i > 0) path += '\\';
     path += name;
@@ -327,11 +345,14 @@ uint16_t DosChangeDir(const std::string& path) {
   dos::Resolved r;
   if (uint16_t rc = dos::Resolve(path, r)) return rc;
   struct stat st;
-  if (!r.exists || stat(r.hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDosPathNotFound;
+  if (!r.exists) return kDosPathNotFound;
+  if (!dos::TrustedDirectory(r.hostPath, r.drive) && (stat(r.hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+    return kDosPathNotFound;
+  }
   std::vector<std::string> components = r.parent;
   if (!r.IsRoot()) components.push_back(r.name);
   std::string dosPath;
-  if (uint16_t rc = dos::DosPathOf(r.drive, components, dosPath)) return rc;
+  if (uint16_t rc = dos::DosPathOf(r.drive, components, dosPath, true)) return rc;
   dos::State& s = dos::Drives();
   s.drives[r.drive].current = components;
   s.current = r.drive;
@@ -388,7 +409,7 @@ uint16_t DosFullPath(const std::string& path, std::string& full) {
   if (uint16_t rc = dos::Resolve(path, r)) return rc;
   std::vector<std::string> components = r.parent;
   if (!r.IsRoot()) components.push_back(r.name);
-  return dos::DosPathOf(r.drive, components, full);
+  return dos::DosPathOf(r.drive, components, full, true);
 }
 
 }  // namespace csk
