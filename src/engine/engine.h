@@ -222,6 +222,8 @@ class Engine {
   void LoadFullNames(const EntryList& list);
   void StoreSource();
   void RemoveEntry(EntryList& list, ZipEntry* entry);
+  // The same when the entry before it (none for the head) is known: no walk along the list.
+  void RemoveEntryAfter(EntryList& list, ZipEntry* previous, ZipEntry* entry);
   // Gives the entry the comment a MemberComment call-back handed back (none when length is 0).
   void TakeComment(ZipEntry& entry, uint8_t* comment, uint16_t length);
   // The frame shared by DeleteMembers and RewriteComments: the old directory, each entry deleted or

@@ -42,13 +42,15 @@ void Engine::MaintenanceRewrite(const SpecList& specs, bool deleting) {
     PrepareRewrite();
     if (lastError == 0) ReadAllMembers(list);
     ZipEntry* entry = list.head;
+    ZipEntry* previous = nullptr;  // the last entry kept
     while (entry && lastError == 0) {
       ZipEntry* next = entry->next;
       bool matches = MatchSpecs(entry->Name(), specs);
       if (deleting && matches) {
         if (callbacks.beforeMember) callbacks.beforeMember(1, std::string(entry->Name()));
-        RemoveEntry(list, entry);
+        RemoveEntryAfter(list, previous, entry);
       } else {
+        previous = entry;
         if (!deleting && matches) {
           uint8_t* comment = entry->comment;
           uint16_t length = entry->central.CommentLength();

@@ -209,6 +209,10 @@ std::string Engine::StoredName(const std::string& fullPath) const {
 void Engine::RemoveEntry(EntryList& list, ZipEntry* entry) {
   ZipEntry* previous = nullptr;
   for (ZipEntry* e = list.head; e && e != entry; e = e->next) previous = e;
+  RemoveEntryAfter(list, previous, entry);
+}
+
+void Engine::RemoveEntryAfter(EntryList& list, ZipEntry* previous, ZipEntry* entry) {
   if (previous) {
     previous->next = entry->next;
   } else {
