@@ -34,7 +34,7 @@ constexpr Message kMessages[] = {
      "A file NAME.!!! lies beside the archive: an earlier rewrite was interrupted, and that file may be the only "
      "copy of the old archive. Rename it back to the archive's name to recover it, or delete it, then try again."},
     {kErrNoEndRecord, "This is not a ZIP archive: it has no end of central directory record."},
-    {kErrTooLarge, "The file or the archive is too large: ZIP sizes and offsets stop at 4 GiB."},
+    {kErrTooLarge, "The file or the archive is too large: ZIP sizes and offsets stop at 4 GiB, member counts at 65,535."},
     {kErrNothingSelected, "No member matches the given names."},
     {kErrUnsupported, "The member uses a compression method or format version that this program cannot extract."},
     {kErrEncrypted, "The member is encrypted, and encrypted members are not supported."},

@@ -272,6 +272,10 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     if (stored.empty() || names.count(storedKey)) continue;
 
     CentralFields blank;
+    if (list.count == kMaxEntries) {  // the end record counts members in 16 bits
+      lastError = kErrTooLarge;
+      break;
+    }
     if (!AppendEntry(list, blank, fullPath, nullptr, nullptr)) {
       lastError = kErrNoMemory;
       break;

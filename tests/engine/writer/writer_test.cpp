@@ -177,8 +177,9 @@ TEST_F(Writer, StoredNamesFollowTheOptionWord) {
 
 TEST_F(Writer, NameOnlyKeepsOneOfTwoEqualFileNames) {
   engine_.SetOptions(OPT_NAME_ONLY);
-  ASSERT_EQ(Zip("T:\\N.ZIP", {Source("ONE/SAME.TXT", TextBytes(10, 1)), Source("TWO/SAME.TXT", TextBytes(20, 2))}),
-            0);
+  ASSERT_EQ(
+      Zip("T:\\N.ZIP", {Source("ONE/SAME.TXT", TextBytes(10, 1)), Source("TWO/SAME.TXT", TextBytes(20, 2))}),
+      0);
   auto members = Members("T:\\N.ZIP");
   ASSERT_EQ(members.size(), 1u);
   EXPECT_EQ(members[0].central.UncompressedSize(), 10u);
@@ -326,8 +327,9 @@ TEST_F(Writer, CopiesMembersOfArchivesWithAnotherLayoutWhole) {
   // The whole long name is in both headers of the rewritten archive.
   Bytes bytes = ReadFile(Host("O.ZIP"));
   uint32_t at = members[1].central.LocalOffset();
-  EXPECT_EQ(std::string(bytes.begin() + at + 30, bytes.begin() + at + 30 + static_cast<long>(longName.size())),
-            longName);
+  EXPECT_EQ(
+      std::string(bytes.begin() + at + 30, bytes.begin() + at + 30 + static_cast<long>(longName.size())),
+      longName);
   std::string text(bytes.begin(), bytes.end());
   EXPECT_EQ(text.find(longName), static_cast<size_t>(at + 30));
   EXPECT_NE(text.rfind(longName), text.find(longName));
@@ -356,13 +358,14 @@ TEST_F(Writer, CallbacksAtTheirPlaces) {
     events.push_back("after " + name + " " + std::to_string(error));
     return true;
   });
-  engine_.SetMemberComment([&](const CentralFields&, const std::string& name, uint8_t*& comment, uint16_t& length) {
-    events.push_back("comment " + name);
-    comment = static_cast<uint8_t*>(engine_.memory.Allocate(3));
-    std::memcpy(comment, "hey", 3);
-    length = 3;
-    return true;
-  });
+  engine_.SetMemberComment(
+      [&](const CentralFields&, const std::string& name, uint8_t*& comment, uint16_t& length) {
+        events.push_back("comment " + name);
+        comment = static_cast<uint8_t*>(engine_.memory.Allocate(3));
+        std::memcpy(comment, "hey", 3);
+        length = 3;
+        return true;
+      });
   SpecList specs;
   engine_.NewSpecList(specs);
   engine_.AddExactName(specs, a);
@@ -394,6 +397,26 @@ TEST_F(Writer, CreateArchiveRefusesAnExistingFileAndBuildsFloppyTargetsInTheWork
   EXPECT_EQ(engine_.archivePath, "T:\\WORK\\DISK.ZIP");
   EXPECT_TRUE(std::filesystem::exists(Host("WORK/DISK.ZIP")));
   EXPECT_FALSE(std::filesystem::exists(Host("DISK.ZIP", 'S')));
+}
+
+}  // namespace
+}  // namespace csk::test
+
+namespace csk::test {
+namespace {
+
+// The end record counts members in 16 bits: a file past the 65,535th member is refused with its own code (not
+// "no memory"), and the archive stays as it was.
+TEST_F(WriterTest, AFileBeyondTheLastCountableMemberIsRefused) {
+  ZipArchive full;
+  full.members.resize(kMaxEntries);
+  for (size_t i = 0; i < full.members.size(); ++i) full.members[i].name = "F" + std::to_string(i);
+  WriteFile(Host("FULL.ZIP"), BuildZip(full));
+  const Bytes before = ReadFile(Host("FULL.ZIP"));
+
+  EXPECT_EQ(Zip("T:\\FULL.ZIP", {Source("NEW.TXT", TextBytes(100))}), kErrTooLarge);
+  EXPECT_EQ(ReadFile(Host("FULL.ZIP")), before);
+  EXPECT_FALSE(std::filesystem::exists(Host("FULL.!!!")));
 }
 
 }  // namespace
