@@ -172,17 +172,28 @@ void DeflateTrees::SetTextFlag() {
 }
 
 // Node a is smaller than node b when its frequency is lower, or equal and its depth no greater: that is,
-// when its key (frequency << 8 | depth) is no greater. Keys are set as nodes enter the heap.
+// when its key (frequency << 8 | depth) is no greater. Heap entries carry their node's key above the node
+// number; only the keys are compared.
+namespace {
+constexpr unsigned kNodeBits = 16;
+static_assert(kHeapSize <= (1 << kNodeBits));
+inline uint64_t HeapEntry(unsigned freq, unsigned depth, unsigned node) {
+  return (static_cast<uint64_t>(freq) << 8 | depth) << kNodeBits | node;
+}
+inline unsigned EntryNode(uint64_t e) { return static_cast<unsigned>(e & ((1u << kNodeBits) - 1)); }
+inline unsigned EntryDepth(uint64_t e) { return static_cast<unsigned>(e >> kNodeBits) & 0xFF; }
+inline uint64_t EntryKey(uint64_t e) { return e >> kNodeBits; }
+}  // namespace
+
 void DeflateTrees::SiftDown(int k) {
-  int* heap = t_->heap;
-  const uint32_t* key = t_->key;
+  uint64_t* heap = t_->heap;
   int heapLen = heapLen_;
-  int v = heap[k];
-  uint32_t vkey = key[v];
+  uint64_t v = heap[k];
+  uint64_t vkey = EntryKey(v);
   int j = k << 1;
   while (j <= heapLen) {
-    if (j < heapLen && key[heap[j + 1]] <= key[heap[j]]) ++j;
-    if (vkey <= key[heap[j]]) break;
+    if (j < heapLen && EntryKey(heap[j + 1]) <= EntryKey(heap[j])) ++j;
+    if (vkey <= EntryKey(heap[j])) break;
     heap[k] = heap[j];
     k = j;
     j <<= 1;
@@ -197,8 +208,7 @@ void DeflateTrees::BuildTree(TreeDesc& desc) {
   TreeNode* tree = desc.tree;
   const TreeNode* fixedTree = desc.fixedTree;
   int elems = desc.elems;
-  int* heap = t_->heap;
-  uint8_t* depth = t_->depth;
+  uint64_t* heap = t_->heap;
   int heapLen = 0;
   int maxCode = -1;
   int storeIndex = kHeapSize;
@@ -206,10 +216,8 @@ void DeflateTrees::BuildTree(TreeDesc& desc) {
 
   for (int n = 0; n < elems; ++n) {
     if (tree[n].freq != 0) {
-      heap[++heapLen] = n;
+      heap[++heapLen] = HeapEntry(tree[n].freq, 0, static_cast<unsigned>(n));
       maxCode = n;
-      depth[n] = 0;
-      t_->key[n] = static_cast<uint32_t>(tree[n].freq) << 8;
     } else {
       tree[n].len = 0;
     }
@@ -218,10 +226,8 @@ void DeflateTrees::BuildTree(TreeDesc& desc) {
   // Every used symbol needs a code of at least one bit: with fewer than two symbols, add some.
   while (heapLen < 2) {
     int node = maxCode < 2 ? ++maxCode : 0;
-    heap[++heapLen] = node;
+    heap[++heapLen] = HeapEntry(1, 0, static_cast<unsigned>(node));
     tree[node].freq = 1;
-    depth[node] = 0;
-    t_->key[node] = 1u << 8;
     --optLength_;
     if (fixedTree) staticLength_ -= fixedTree[node].len;
   }
@@ -232,18 +238,21 @@ void DeflateTrees::BuildTree(TreeDesc& desc) {
 
   int node = elems;
   do {
-    int n = heap[1];
+    uint64_t n = heap[1];
     heap[1] = heap[heapLen--];
     heapLen_ = heapLen;
     SiftDown(1);
-    int m = heap[1];
+    uint64_t m = heap[1];
     heap[--storeIndex] = n;
     heap[--storeIndex] = m;
-    tree[node].freq = static_cast<uint16_t>(tree[n].freq + tree[m].freq);
-    depth[node] = static_cast<uint8_t>((depth[n] >= depth[m] ? depth[n] : depth[m]) + 1);
-    t_->key[node] = static_cast<uint32_t>(tree[node].freq) << 8 | depth[node];
-    tree[n].dad = tree[m].dad = static_cast<uint16_t>(node);
-    heap[1] = node++;
+    unsigned nn = EntryNode(n);
+    unsigned mm = EntryNode(m);
+    unsigned dn = EntryDepth(n);
+    unsigned dm = EntryDepth(m);
+    tree[node].freq = static_cast<uint16_t>(tree[nn].freq + tree[mm].freq);
+    tree[nn].dad = tree[mm].dad = static_cast<uint16_t>(node);
+    heap[1] = HeapEntry(tree[node].freq, (dn >= dm ? dn : dm) + 1, static_cast<unsigned>(node));
+    ++node;
     SiftDown(1);
   } while (heapLen >= 2);
   heap[--storeIndex] = heap[1];
@@ -262,7 +271,7 @@ void DeflateTrees::GenBitLengths(TreeDesc& desc) {
   int base = desc.extraBase;
   int maxCode = desc.maxCode;
   int maxLength = desc.maxLength;
-  const int* heap = t_->heap;
+  const uint64_t* heap = t_->heap;
   int storeIndex = storeIndex_;
   uint16_t* blCount = t_->blCount;
   int overflow = 0;
@@ -270,9 +279,9 @@ void DeflateTrees::GenBitLengths(TreeDesc& desc) {
   for (int bits = 0; bits <= kMaxCodeBits; ++bits) blCount[bits] = 0;
 
   // Parents come before their children in the stored order, so each parent's length is known in time.
-  tree[heap[storeIndex]].len = 0;
+  tree[EntryNode(heap[storeIndex])].len = 0;
   for (int h = storeIndex + 1; h < kHeapSize; ++h) {
-    int n = heap[h];
+    int n = static_cast<int>(EntryNode(heap[h]));
     int bits = tree[tree[n].dad].len + 1;
     if (bits > maxLength) {
       bits = maxLength;
@@ -304,7 +313,7 @@ void DeflateTrees::GenBitLengths(TreeDesc& desc) {
   for (int bits = maxLength; bits != 0; --bits) {
     int n = blCount[bits];
     while (n != 0) {
-      int m = heap[--h];
+      int m = static_cast<int>(EntryNode(heap[--h]));
       if (m > maxCode) continue;
       if (tree[m].len != bits) {
         optLength_ += (static_cast<int64_t>(bits) - tree[m].len) * tree[m].freq;
