@@ -34,6 +34,7 @@ constexpr int kRepeatZero3 = 17;     // 3-10 zero lengths (3 extra bits)
 constexpr int kRepeatZero11 = 18;    // 11-138 zero lengths (7 extra bits)
 
 static_assert(kHeapSize == 573);
+constexpr uint32_t kOutSlack = 8;  // CompressBlock stores 8 bytes at a time at the fill count
 
 constexpr unsigned ReverseBits(unsigned code, int length) {
   unsigned r = 0;
@@ -107,7 +108,7 @@ bool DeflateTrees::Allocate(EngineMemory& memory, uint32_t maxSymbols) {
   if (!tables_.Reset(memory, 1, true)) return false;
   if (!symbolBuffer_.Reset(memory, maxSymbols)) return false;
   if (!distanceBuffer_.Reset(memory, maxSymbols)) return false;
-  if (!outBuffer_.Reset(memory, kOutBufferSize)) return false;
+  if (!outBuffer_.Reset(memory, kOutBufferSize + kOutSlack)) return false;
   t_ = tables_.get();
   symbols_ = symbolBuffer_.get();
   distances_ = distanceBuffer_.get();
@@ -470,24 +471,21 @@ void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
     t_->lengthBitCount[lc] = static_cast<uint8_t>(len + kExtraLengthBits[code]);
   }
   // The bit writer's state lives in locals here (stores into the output buffer could otherwise alias it).
-  // Entry and after every put: count < 32, so a put of up to 32 bits fits the 64-bit buffer.
+  // Each symbol goes into the 64-bit buffer as one value: a match's length code and extra bits (at most 20)
+  // joined with its distance code and extra bits (at most 28). Then every whole byte of the buffer is stored
+  // with one 8-byte write (the output buffer has kOutSlack bytes beyond kOutBufferSize for it), leaving fewer
+  // than 8 bits, so the buffer never holds more than 55.
   uint64_t buffer = bitBuffer_;
   unsigned count = bitCount_;
   uint32_t outCount = outCount_;
   uint8_t* const out = out_;
   bool failed = false;
-  auto put = [&](uint32_t value, unsigned length) {
-    buffer |= static_cast<uint64_t>(value) << count;
-    count += length;
-    if (count < 32) return;
-    uint32_t w = static_cast<uint32_t>(buffer);
-    out[outCount] = static_cast<uint8_t>(w);
-    out[outCount + 1] = static_cast<uint8_t>(w >> 8);
-    out[outCount + 2] = static_cast<uint8_t>(w >> 16);
-    out[outCount + 3] = static_cast<uint8_t>(w >> 24);
-    outCount += 4;
-    buffer >>= 32;
-    count -= 32;
+  auto flush = [&] {
+    std::memcpy(out + outCount, &buffer, 8);
+    unsigned bytes = count >> 3;
+    outCount += bytes;
+    buffer >>= 8 * bytes;  // bytes < 8: count never reaches 64
+    count &= 7;
     if (outCount + 4 > kOutBufferSize) {
       outCount_ = outCount;
       WriteOutBuffer();
@@ -495,21 +493,30 @@ void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
       failed = error_ != 0;
     }
   };
+  flush();  // the bits left by the block header and the trees: up to 31
 
   unsigned dx = 0;
   const unsigned symbolCount = error_ != 0 ? 0 : symbolCount_;
   for (unsigned lx = 0; lx < symbolCount && !failed; ++lx) {
     unsigned sym = symbols_[lx];
+    uint64_t value;
+    unsigned length;
     if (sym < kMatchSymbol) {
-      put(ltree[sym].code, ltree[sym].len);
+      value = ltree[sym].code;
+      length = ltree[sym].len;
     } else {
       unsigned lc = sym - kMatchSymbol;
-      put(t_->lengthBits[lc], t_->lengthBitCount[lc]);
       unsigned dist = distances_[dx++];
       unsigned code = DistanceCode(dist);
       const TreeNode& node = dtree[code];
-      put(node.code | ((dist - c_->baseDistance[code]) << node.len), node.len + kExtraDistanceBits[code]);
+      uint64_t distBits = node.code | ((dist - c_->baseDistance[code]) << node.len);
+      length = t_->lengthBitCount[lc];
+      value = t_->lengthBits[lc] | distBits << length;
+      length += node.len + kExtraDistanceBits[code];
     }
+    buffer |= value << count;
+    count += length;
+    flush();
   }
   bitBuffer_ = buffer;
   bitCount_ = count;
