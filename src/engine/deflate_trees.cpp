@@ -202,6 +202,43 @@ void DeflateTrees::SiftDown(int k) {
   heap[k] = v;
 }
 
+// Takes the smallest entry off the heap (heapLen_ >= 2) and answers it. The heap's last entry refills the
+// top and ends where SiftDown (1) would put it, found the other way round: first the path of the smaller
+// children is followed to the bottom, each moved up one level (these are the children SiftDown picks, as
+// moving the path up changes no pair of siblings below it), then the entry climbs back while its key is no
+// greater than its parent's, moving those parents down again. Keys grow along the path, so the climb stops
+// exactly where the sinking would have. The walk down has a trip count set by the heap's size and picks the
+// children without a branch (which one is smaller is a coin toss for the predictor); the last entry is
+// usually among the largest, so the climb is short.
+uint64_t DeflateTrees::PopHeap() {
+  uint64_t* heap = t_->heap;
+  uint64_t top = heap[1];
+  int heapLen = --heapLen_;
+  uint64_t v = heap[heapLen + 1];
+  uint64_t vkey = EntryKey(v);
+  int k = 1;
+  int j = 2;
+  while (j < heapLen) {
+    uint64_t left = heap[j];
+    uint64_t right = heap[j + 1];
+    uint64_t takeRight = EntryKey(right) <= EntryKey(left) ? 1 : 0;
+    uint64_t mask = 0 - takeRight;
+    heap[k] = (right & mask) | (left & ~mask);
+    k = j + static_cast<int>(takeRight);
+    j = k << 1;
+  }
+  if (j == heapLen) {  // a last parent with one child
+    heap[k] = heap[j];
+    k = j;
+  }
+  while (k > 1 && vkey <= EntryKey(heap[k >> 1])) {
+    heap[k] = heap[k >> 1];
+    k >>= 1;
+  }
+  heap[k] = v;
+  return top;
+}
+
 // Builds the Huffman tree of desc from the block's frequencies, then its code lengths and codes. The heap
 // occupies positions 1..heapLen_; finished nodes are stored downwards from the top, the root last, at
 // storeIndex_.
@@ -239,10 +276,8 @@ void DeflateTrees::BuildTree(TreeDesc& desc) {
 
   int node = elems;
   do {
-    uint64_t n = heap[1];
-    heap[1] = heap[heapLen--];
-    heapLen_ = heapLen;
-    SiftDown(1);
+    uint64_t n = PopHeap();
+    heapLen = heapLen_;
     uint64_t m = heap[1];
     heap[--storeIndex] = n;
     heap[--storeIndex] = m;

@@ -125,6 +125,7 @@ class DeflateTrees {
   void SetTextFlag();
   void BuildTree(TreeDesc& desc);
   void SiftDown(int k);
+  uint64_t PopHeap();
   void GenBitLengths(TreeDesc& desc);
   void GenCodes(TreeNode* tree, int maxCode);
   void ScanTree(TreeNode* tree, int maxCode);
