@@ -186,18 +186,28 @@ inline unsigned EntryDepth(uint64_t e) { return static_cast<unsigned>(e >> kNode
 inline uint64_t EntryKey(uint64_t e) { return e >> kNodeBits; }
 }  // namespace
 
+//
+// The slot after the last entry gets a key above any node's, so that a last entry without a sibling never
+// loses to it and the children are compared without a bounds test, and without a branch. The slot is free:
+// the stored nodes begin further up (after k merges of a tree of n leaves, heapLen is n - k and storeIndex
+// 573 - 2k, n at most 286).
 void DeflateTrees::SiftDown(int k) {
   uint64_t* heap = t_->heap;
   int heapLen = heapLen_;
+  heap[heapLen + 1] = ~uint64_t{0};
   uint64_t v = heap[k];
   uint64_t vkey = EntryKey(v);
   int j = k << 1;
   while (j <= heapLen) {
-    if (j < heapLen && EntryKey(heap[j + 1]) <= EntryKey(heap[j])) ++j;
-    if (vkey <= EntryKey(heap[j])) break;
-    heap[k] = heap[j];
-    k = j;
-    j <<= 1;
+    uint64_t left = heap[j];
+    uint64_t right = heap[j + 1];
+    uint64_t takeRight = EntryKey(right) <= EntryKey(left) ? 1 : 0;
+    uint64_t mask = 0 - takeRight;
+    uint64_t child = (right & mask) | (left & ~mask);
+    if (vkey <= EntryKey(child)) break;
+    heap[k] = child;
+    k = j + static_cast<int>(takeRight);
+    j = k << 1;
   }
   heap[k] = v;
 }
