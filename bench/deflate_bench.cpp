@@ -1,13 +1,16 @@
 // Deflate compressor speed, output size and memory, side by side with zlib's raw deflate at the same level,
 // over the benchmark corpus blobs ($CORPUS/blobs/{text,bin,mixed}.bin, default /tmp/corpus), in memory, one
 // thread. zlib runs with windowBits -14 (our 16 KiB distance range) and, for size only, -15 (the 32 KiB
-// window other ZIP writers use). Both sides include the CRC-32 of the source, as a member needs it.
+// window other ZIP writers use). Both sides include the CRC-32 of the source, as a member needs it. The
+// files rows compress every file of a corpus tree ($CORPUS/{text,bin,mixed}) as a member of its own, which
+// adds the per-member costs (set-up, a tree build for each small file) that an archive of many files pays.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -30,6 +33,24 @@ const std::vector<uint8_t>* Blob(const std::string& part) {
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto& slot = blobs[part] = std::move(data);
   return slot.empty() ? nullptr : &slot;
+}
+
+// Every regular file of the corpus tree of part, read once.
+const std::vector<std::vector<uint8_t>>& Files(const std::string& part) {
+  static std::map<std::string, std::vector<std::vector<uint8_t>>> trees;
+  auto it = trees.find(part);
+  if (it != trees.end()) return it->second;
+  auto& files = trees[part];
+  const char* dir = std::getenv("CORPUS");
+  std::filesystem::path root = std::string(dir && *dir ? dir : "/tmp/corpus") + "/" + part;
+  std::error_code ec;
+  for (auto e = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && e != std::filesystem::recursive_directory_iterator(); e.increment(ec)) {
+    if (!e->is_regular_file() || e->is_symlink()) continue;
+    std::ifstream in(e->path(), std::ios::binary);
+    files.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  return files;
 }
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
@@ -117,6 +138,68 @@ void BM_Zlib(benchmark::State& state, std::string part) {
   state.counters["ratio_pct"] = 100.0 * static_cast<double>(outSize) / static_cast<double>(input->size());
 }
 
+void BM_OursFiles(benchmark::State& state, std::string part) {
+  const auto& files = Files(part);
+  if (files.empty()) {
+    state.SkipWithError("corpus tree missing: run make-corpus.sh with CORPUS set");
+    return;
+  }
+  int level = static_cast<int>(state.range(0));
+  size_t inSize = 0;
+  size_t outSize = 0;
+  for (auto _ : state) {
+    inSize = outSize = 0;
+    for (const auto& input : files) {
+      csk::EngineMemory memory;
+      size_t pos = 0;
+      csk::EncodeIo io;
+      io.memory = &memory;
+      io.sourceSize = static_cast<uint32_t>(input.size());
+      io.readSource = [&](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
+        size_t n = input.size() - pos;
+        if (n > want) n = want;
+        std::memcpy(dst, input.data() + pos, n);
+        pos += n;
+        got = static_cast<uint32_t>(n);
+        return 0;
+      };
+      io.writeOut = [&](const uint8_t*, uint32_t n) -> uint16_t {
+        outSize += n;
+        return 0;
+      };
+      if (csk::DeflateMember(io, level).error != 0) state.SkipWithError("deflate failed");
+      inSize += input.size();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * inSize));
+  state.counters["files"] = static_cast<double>(files.size());
+  state.counters["out_bytes"] = static_cast<double>(outSize);
+}
+
+void BM_ZlibFiles(benchmark::State& state, std::string part) {
+  const auto& files = Files(part);
+  if (files.empty()) {
+    state.SkipWithError("corpus tree missing: run make-corpus.sh with CORPUS set");
+    return;
+  }
+  int level = static_cast<int>(state.range(0));
+  int windowBits = static_cast<int>(state.range(1));
+  std::vector<uint8_t> out;
+  size_t inSize = 0;
+  size_t outSize = 0;
+  for (auto _ : state) {
+    inSize = outSize = 0;
+    for (const auto& input : files) {
+      uLong crc = crc32(0, input.data(), static_cast<uInt>(input.size()));
+      benchmark::DoNotOptimize(crc);
+      outSize += ZlibCompress(input, level, -windowBits, out);
+      inSize += input.size();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * inSize));
+  state.counters["out_bytes"] = static_cast<double>(outSize);
+}
+
 // The engine's CRC-32 alone over the same input: the part of DeflateMember's time that is not compression.
 void BM_EngineCrc(benchmark::State& state, std::string part) {
   const std::vector<uint8_t>* input = Blob(part);
@@ -146,6 +229,16 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond)
           ->Iterations(2);
       benchmark::RegisterBenchmark(name("zlib", part).c_str(), BM_Zlib, part)
+          ->Args({level, 14})
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(2);
+    }
+    for (int level : {1, 6}) {
+      benchmark::RegisterBenchmark(name("ours_files", part).c_str(), BM_OursFiles, part)
+          ->Arg(level)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(2);
+      benchmark::RegisterBenchmark(name("zlib_files", part).c_str(), BM_ZlibFiles, part)
           ->Args({level, 14})
           ->Unit(benchmark::kMillisecond)
           ->Iterations(2);

@@ -34,6 +34,7 @@ constexpr int kRepeatZero3 = 17;     // 3-10 zero lengths (3 extra bits)
 constexpr int kRepeatZero11 = 18;    // 11-138 zero lengths (7 extra bits)
 
 static_assert(kHeapSize == 573);
+constexpr uint32_t kOutSlack = 8;  // CompressBlock stores 8 bytes at a time at the fill count
 
 constexpr unsigned ReverseBits(unsigned code, int length) {
   unsigned r = 0;
@@ -107,7 +108,7 @@ bool DeflateTrees::Allocate(EngineMemory& memory, uint32_t maxSymbols) {
   if (!tables_.Reset(memory, 1, true)) return false;
   if (!symbolBuffer_.Reset(memory, maxSymbols)) return false;
   if (!distanceBuffer_.Reset(memory, maxSymbols)) return false;
-  if (!outBuffer_.Reset(memory, kOutBufferSize)) return false;
+  if (!outBuffer_.Reset(memory, kOutBufferSize + kOutSlack)) return false;
   t_ = tables_.get();
   symbols_ = symbolBuffer_.get();
   distances_ = distanceBuffer_.get();
@@ -172,22 +173,80 @@ void DeflateTrees::SetTextFlag() {
 }
 
 // Node a is smaller than node b when its frequency is lower, or equal and its depth no greater: that is,
-// when its key (frequency << 8 | depth) is no greater. Keys are set as nodes enter the heap.
+// when its key (frequency << 8 | depth) is no greater. Heap entries carry their node's key above the node
+// number; only the keys are compared.
+namespace {
+constexpr unsigned kNodeBits = 16;
+static_assert(kHeapSize <= (1 << kNodeBits));
+inline uint64_t HeapEntry(unsigned freq, unsigned depth, unsigned node) {
+  return (static_cast<uint64_t>(freq) << 8 | depth) << kNodeBits | node;
+}
+inline unsigned EntryNode(uint64_t e) { return static_cast<unsigned>(e & ((1u << kNodeBits) - 1)); }
+inline unsigned EntryDepth(uint64_t e) { return static_cast<unsigned>(e >> kNodeBits) & 0xFF; }
+inline uint64_t EntryKey(uint64_t e) { return e >> kNodeBits; }
+}  // namespace
+
+//
+// The slot after the last entry gets a key above any node's, so that a last entry without a sibling never
+// loses to it and the children are compared without a bounds test, and without a branch. The slot is free:
+// the stored nodes begin further up (after k merges of a tree of n leaves, heapLen is n - k and storeIndex
+// 573 - 2k, n at most 286).
 void DeflateTrees::SiftDown(int k) {
-  int* heap = t_->heap;
-  const uint32_t* key = t_->key;
+  uint64_t* heap = t_->heap;
   int heapLen = heapLen_;
-  int v = heap[k];
-  uint32_t vkey = key[v];
+  heap[heapLen + 1] = ~uint64_t{0};
+  uint64_t v = heap[k];
+  uint64_t vkey = EntryKey(v);
   int j = k << 1;
   while (j <= heapLen) {
-    if (j < heapLen && key[heap[j + 1]] <= key[heap[j]]) ++j;
-    if (vkey <= key[heap[j]]) break;
-    heap[k] = heap[j];
-    k = j;
-    j <<= 1;
+    uint64_t left = heap[j];
+    uint64_t right = heap[j + 1];
+    uint64_t takeRight = EntryKey(right) <= EntryKey(left) ? 1 : 0;
+    uint64_t mask = 0 - takeRight;
+    uint64_t child = (right & mask) | (left & ~mask);
+    if (vkey <= EntryKey(child)) break;
+    heap[k] = child;
+    k = j + static_cast<int>(takeRight);
+    j = k << 1;
   }
   heap[k] = v;
+}
+
+// Takes the smallest entry off the heap (heapLen_ >= 2) and answers it. The heap's last entry refills the
+// top and ends where SiftDown (1) would put it, found the other way round: first the path of the smaller
+// children is followed to the bottom, each moved up one level (these are the children SiftDown picks, as
+// moving the path up changes no pair of siblings below it), then the entry climbs back while its key is no
+// greater than its parent's, moving those parents down again. Keys grow along the path, so the climb stops
+// exactly where the sinking would have. The walk down has a trip count set by the heap's size and picks the
+// children without a branch (which one is smaller is a coin toss for the predictor); the last entry is
+// usually among the largest, so the climb is short.
+uint64_t DeflateTrees::PopHeap() {
+  uint64_t* heap = t_->heap;
+  uint64_t top = heap[1];
+  int heapLen = --heapLen_;
+  uint64_t v = heap[heapLen + 1];
+  uint64_t vkey = EntryKey(v);
+  int k = 1;
+  int j = 2;
+  while (j < heapLen) {
+    uint64_t left = heap[j];
+    uint64_t right = heap[j + 1];
+    uint64_t takeRight = EntryKey(right) <= EntryKey(left) ? 1 : 0;
+    uint64_t mask = 0 - takeRight;
+    heap[k] = (right & mask) | (left & ~mask);
+    k = j + static_cast<int>(takeRight);
+    j = k << 1;
+  }
+  if (j == heapLen) {  // a last parent with one child
+    heap[k] = heap[j];
+    k = j;
+  }
+  while (k > 1 && vkey <= EntryKey(heap[k >> 1])) {
+    heap[k] = heap[k >> 1];
+    k >>= 1;
+  }
+  heap[k] = v;
+  return top;
 }
 
 // Builds the Huffman tree of desc from the block's frequencies, then its code lengths and codes. The heap
@@ -197,8 +256,7 @@ void DeflateTrees::BuildTree(TreeDesc& desc) {
   TreeNode* tree = desc.tree;
   const TreeNode* fixedTree = desc.fixedTree;
   int elems = desc.elems;
-  int* heap = t_->heap;
-  uint8_t* depth = t_->depth;
+  uint64_t* heap = t_->heap;
   int heapLen = 0;
   int maxCode = -1;
   int storeIndex = kHeapSize;
@@ -206,10 +264,8 @@ void DeflateTrees::BuildTree(TreeDesc& desc) {
 
   for (int n = 0; n < elems; ++n) {
     if (tree[n].freq != 0) {
-      heap[++heapLen] = n;
+      heap[++heapLen] = HeapEntry(tree[n].freq, 0, static_cast<unsigned>(n));
       maxCode = n;
-      depth[n] = 0;
-      t_->key[n] = static_cast<uint32_t>(tree[n].freq) << 8;
     } else {
       tree[n].len = 0;
     }
@@ -218,10 +274,8 @@ void DeflateTrees::BuildTree(TreeDesc& desc) {
   // Every used symbol needs a code of at least one bit: with fewer than two symbols, add some.
   while (heapLen < 2) {
     int node = maxCode < 2 ? ++maxCode : 0;
-    heap[++heapLen] = node;
+    heap[++heapLen] = HeapEntry(1, 0, static_cast<unsigned>(node));
     tree[node].freq = 1;
-    depth[node] = 0;
-    t_->key[node] = 1u << 8;
     --optLength_;
     if (fixedTree) staticLength_ -= fixedTree[node].len;
   }
@@ -232,18 +286,19 @@ void DeflateTrees::BuildTree(TreeDesc& desc) {
 
   int node = elems;
   do {
-    int n = heap[1];
-    heap[1] = heap[heapLen--];
-    heapLen_ = heapLen;
-    SiftDown(1);
-    int m = heap[1];
+    uint64_t n = PopHeap();
+    heapLen = heapLen_;
+    uint64_t m = heap[1];
     heap[--storeIndex] = n;
     heap[--storeIndex] = m;
-    tree[node].freq = static_cast<uint16_t>(tree[n].freq + tree[m].freq);
-    depth[node] = static_cast<uint8_t>((depth[n] >= depth[m] ? depth[n] : depth[m]) + 1);
-    t_->key[node] = static_cast<uint32_t>(tree[node].freq) << 8 | depth[node];
-    tree[n].dad = tree[m].dad = static_cast<uint16_t>(node);
-    heap[1] = node++;
+    unsigned nn = EntryNode(n);
+    unsigned mm = EntryNode(m);
+    unsigned dn = EntryDepth(n);
+    unsigned dm = EntryDepth(m);
+    tree[node].freq = static_cast<uint16_t>(tree[nn].freq + tree[mm].freq);
+    tree[nn].dad = tree[mm].dad = static_cast<uint16_t>(node);
+    heap[1] = HeapEntry(tree[node].freq, (dn >= dm ? dn : dm) + 1, static_cast<unsigned>(node));
+    ++node;
     SiftDown(1);
   } while (heapLen >= 2);
   heap[--storeIndex] = heap[1];
@@ -262,7 +317,7 @@ void DeflateTrees::GenBitLengths(TreeDesc& desc) {
   int base = desc.extraBase;
   int maxCode = desc.maxCode;
   int maxLength = desc.maxLength;
-  const int* heap = t_->heap;
+  const uint64_t* heap = t_->heap;
   int storeIndex = storeIndex_;
   uint16_t* blCount = t_->blCount;
   int overflow = 0;
@@ -270,9 +325,9 @@ void DeflateTrees::GenBitLengths(TreeDesc& desc) {
   for (int bits = 0; bits <= kMaxCodeBits; ++bits) blCount[bits] = 0;
 
   // Parents come before their children in the stored order, so each parent's length is known in time.
-  tree[heap[storeIndex]].len = 0;
+  tree[EntryNode(heap[storeIndex])].len = 0;
   for (int h = storeIndex + 1; h < kHeapSize; ++h) {
-    int n = heap[h];
+    int n = static_cast<int>(EntryNode(heap[h]));
     int bits = tree[tree[n].dad].len + 1;
     if (bits > maxLength) {
       bits = maxLength;
@@ -304,7 +359,7 @@ void DeflateTrees::GenBitLengths(TreeDesc& desc) {
   for (int bits = maxLength; bits != 0; --bits) {
     int n = blCount[bits];
     while (n != 0) {
-      int m = heap[--h];
+      int m = static_cast<int>(EntryNode(heap[--h]));
       if (m > maxCode) continue;
       if (tree[m].len != bits) {
         optLength_ += (static_cast<int64_t>(bits) - tree[m].len) * tree[m].freq;
@@ -461,24 +516,21 @@ void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
     t_->lengthBitCount[lc] = static_cast<uint8_t>(len + kExtraLengthBits[code]);
   }
   // The bit writer's state lives in locals here (stores into the output buffer could otherwise alias it).
-  // Entry and after every put: count < 32, so a put of up to 32 bits fits the 64-bit buffer.
+  // Each symbol goes into the 64-bit buffer as one value: a match's length code and extra bits (at most 20)
+  // joined with its distance code and extra bits (at most 28). Then every whole byte of the buffer is stored
+  // with one 8-byte write (the output buffer has kOutSlack bytes beyond kOutBufferSize for it), leaving fewer
+  // than 8 bits, so the buffer never holds more than 55.
   uint64_t buffer = bitBuffer_;
   unsigned count = bitCount_;
   uint32_t outCount = outCount_;
   uint8_t* const out = out_;
   bool failed = false;
-  auto put = [&](uint32_t value, unsigned length) {
-    buffer |= static_cast<uint64_t>(value) << count;
-    count += length;
-    if (count < 32) return;
-    uint32_t w = static_cast<uint32_t>(buffer);
-    out[outCount] = static_cast<uint8_t>(w);
-    out[outCount + 1] = static_cast<uint8_t>(w >> 8);
-    out[outCount + 2] = static_cast<uint8_t>(w >> 16);
-    out[outCount + 3] = static_cast<uint8_t>(w >> 24);
-    outCount += 4;
-    buffer >>= 32;
-    count -= 32;
+  auto flush = [&] {
+    std::memcpy(out + outCount, &buffer, 8);
+    unsigned bytes = count >> 3;
+    outCount += bytes;
+    buffer >>= 8 * bytes;  // bytes < 8: count never reaches 64
+    count &= 7;
     if (outCount + 4 > kOutBufferSize) {
       outCount_ = outCount;
       WriteOutBuffer();
@@ -486,21 +538,30 @@ void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
       failed = error_ != 0;
     }
   };
+  flush();  // the bits left by the block header and the trees: up to 31
 
   unsigned dx = 0;
   const unsigned symbolCount = error_ != 0 ? 0 : symbolCount_;
   for (unsigned lx = 0; lx < symbolCount && !failed; ++lx) {
     unsigned sym = symbols_[lx];
+    uint64_t value;
+    unsigned length;
     if (sym < kMatchSymbol) {
-      put(ltree[sym].code, ltree[sym].len);
+      value = ltree[sym].code;
+      length = ltree[sym].len;
     } else {
       unsigned lc = sym - kMatchSymbol;
-      put(t_->lengthBits[lc], t_->lengthBitCount[lc]);
       unsigned dist = distances_[dx++];
       unsigned code = DistanceCode(dist);
       const TreeNode& node = dtree[code];
-      put(node.code | ((dist - c_->baseDistance[code]) << node.len), node.len + kExtraDistanceBits[code]);
+      uint64_t distBits = node.code | ((dist - c_->baseDistance[code]) << node.len);
+      length = t_->lengthBitCount[lc];
+      value = t_->lengthBits[lc] | distBits << length;
+      length += node.len + kExtraDistanceBits[code];
     }
+    buffer |= value << count;
+    count += length;
+    flush();
   }
   bitBuffer_ = buffer;
   bitCount_ = count;

@@ -60,9 +60,10 @@ struct TreeTables {
   TreeNode literalTree[kHeapSize];
   TreeNode distanceTree[2 * kDistanceCodes + 1];
   TreeNode codeLengthTree[2 * kCodeLengthCodes + 1];
-  int heap[kHeapSize];  // 1-based min-heap at the low end; finished nodes are stored at the high end
-  uint8_t depth[kHeapSize];
-  uint32_t key[kHeapSize];  // heap order: frequency << 8 | depth
+  // 1-based min-heap at the low end; finished nodes are stored at the high end. Each entry is a node number
+  // in the low 16 bits under its key, frequency << 8 | depth, which orders the heap: the comparisons that
+  // sift an entry need no further loads.
+  uint64_t heap[kHeapSize];
   uint16_t blCount[kMaxCodeBits + 1];  // codes per length
   // While a block is sent: per length - 3, its length code and extra bits as one value, and the bit count.
   uint32_t lengthBits[256];
@@ -124,6 +125,7 @@ class DeflateTrees {
   void SetTextFlag();
   void BuildTree(TreeDesc& desc);
   void SiftDown(int k);
+  uint64_t PopHeap();
   void GenBitLengths(TreeDesc& desc);
   void GenCodes(TreeNode* tree, int maxCode);
   void ScanTree(TreeNode* tree, int maxCode);
