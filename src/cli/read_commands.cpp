@@ -117,6 +117,22 @@ bool ReadMembers(Engine& engine, const std::string& archiveArg, const SpecList& 
   return true;
 }
 
+// Opens the archive named first among args, builds the spec list of the other arguments and reads the
+// matching members without their comments, as testing and extracting need them. Returns 0, or the exit code
+// after a message (with everything released).
+int OpenForRun(Engine& engine, const ParsedArgs& args, SpecList& specs, EntryList& list) {
+  const std::string& archiveArg = args.positional[0];
+  if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
+  if (!BuildSpecs(engine, {args.positional.begin() + 1, args.positional.end()}, specs)) return kExitFatal;
+  engine.ClearOptions(OPT_KEEP_COMMENTS);
+  if (!ReadMembers(engine, archiveArg, specs, list)) {
+    engine.FreeEntryList(list);
+    engine.FreeSpecList(specs);
+    return kExitMemberFailed;
+  }
+  return 0;
+}
+
 int RunList(const ParsedArgs& args) {
   if (int rc = NeedArchive(args, "l")) return rc;
   const std::string& archiveArg = args.positional[0];
@@ -186,18 +202,10 @@ struct RunState {
 
 int RunTest(const ParsedArgs& args) {
   if (int rc = NeedArchive(args, "t")) return rc;
-  const std::string& archiveArg = args.positional[0];
   Engine engine;
-  if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
   SpecList specs;
-  if (!BuildSpecs(engine, {args.positional.begin() + 1, args.positional.end()}, specs)) return kExitFatal;
   EntryList list;
-  engine.ClearOptions(OPT_KEEP_COMMENTS);
-  if (!ReadMembers(engine, archiveArg, specs, list)) {
-    engine.FreeEntryList(list);
-    engine.FreeSpecList(specs);
-    return kExitMemberFailed;
-  }
+  if (int rc = OpenForRun(engine, args, specs, list)) return rc;
   RunState run(list);
   CatchInterrupt();
   engine.testOnly = true;
@@ -277,7 +285,6 @@ const char* MethodVerb(uint8_t method) {
 
 int RunExtract(const ParsedArgs& args) {
   if (int rc = NeedArchive(args, "x")) return rc;
-  const std::string& archiveArg = args.positional[0];
   bool overwrite = args.Has('o');
   bool newerOnly = args.Has('n');
 
@@ -298,16 +305,9 @@ int RunExtract(const ParsedArgs& args) {
   }
 
   Engine engine;
-  if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
   SpecList specs;
-  if (!BuildSpecs(engine, {args.positional.begin() + 1, args.positional.end()}, specs)) return kExitFatal;
   EntryList list;
-  engine.ClearOptions(OPT_KEEP_COMMENTS);
-  if (!ReadMembers(engine, archiveArg, specs, list)) {
-    engine.FreeEntryList(list);
-    engine.FreeSpecList(specs);
-    return kExitMemberFailed;
-  }
+  if (int rc = OpenForRun(engine, args, specs, list)) return rc;
   RunState run(list);
   Overwrite mode = overwrite ? Overwrite::kAll : Overwrite::kAsk;
   unsigned skipped = 0;
