@@ -1,5 +1,6 @@
-// A member's compressed bytes decoded from memory, for the decoder harnesses: DecodeInput over a byte range
-// read in blocks of a chosen size, and DecodeOutput over the 8193-byte buffer with an optional sink.
+// Members in memory for the harnesses: MemoryMember decodes compressed bytes (DecodeInput over a byte range
+// read in blocks of a chosen size, DecodeOutput over the 8193-byte buffer with an optional sink);
+// MemorySource gives a compressor a byte range as its source and collects what it writes.
 #pragma once
 
 #include <cstdint>
@@ -39,5 +40,45 @@ class MemoryMember {
   DecodeOutput out;
   EngineMemory memory;
 };
+
+class MemorySource {
+ public:
+  MemorySource(const uint8_t* bytes, size_t size) {
+    io.sourceSize = static_cast<uint32_t>(size);
+    io.memory = &memory;
+    io.readSource = [this, bytes, size](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
+      got = static_cast<uint32_t>(size - readPos < want ? size - readPos : want);
+      if (got) std::memcpy(dst, bytes + readPos, got);
+      readPos += got;
+      return 0;
+    };
+    io.writeOut = [this](const uint8_t* out, uint32_t n) -> uint16_t {
+      stream.insert(stream.end(), out, out + n);
+      return 0;
+    };
+  }
+  MemorySource(const MemorySource&) = delete;
+  MemorySource& operator=(const MemorySource&) = delete;
+
+  EngineMemory memory;
+  EncodeIo io;
+  std::vector<uint8_t> stream;  // what the compressor wrote
+  size_t readPos = 0;
+};
+
+// Decodes a whole stream from memory with decode(member) and returns what it produced; result gets the
+// decoder's result.
+template <class Decode>
+std::vector<uint8_t> DecodeAll(const std::vector<uint8_t>& stream, Decode decode, uint16_t& result) {
+  std::vector<uint8_t> back;
+  MemoryMember m(stream.data(), static_cast<uint32_t>(stream.size()), kInBlockSize,
+                 [&back](const uint8_t* bytes, uint32_t n, uint32_t) -> uint16_t {
+                   back.insert(back.end(), bytes, bytes + n);
+                   return 0;
+                 });
+  result = decode(m);
+  if (m.out.count > 0) m.out.Flush();
+  return back;
+}
 
 }  // namespace csk::fuzz
