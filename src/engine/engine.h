@@ -9,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/archive_output.h"
 #include "engine/callbacks.h"
 #include "engine/codec_io.h"
 #include "engine/directory.h"
@@ -158,6 +159,8 @@ class Engine {
   bool WriteOut(const void* bytes, uint32_t n);
   // Compresses the open source file into a new member described by entry (its name is the stored name).
   void CompressMember(ZipEntry& entry);
+  // Fills sourceSize, sourceStamp and sourceAttributes from the open source; the result of the look.
+  uint16_t TakeSourceInfo();
   // The ".!!!" name the archive takes while it is rewritten.
   std::string TemporaryPath() const;
   // The name a file of this full path is stored under, in backslash form, after the option word's rules.
@@ -177,6 +180,7 @@ class Engine {
   std::string workArchivePath;      // the archive built in the work directory
 
   DosFile output;                   // the new archive while a rewrite runs
+  ArchiveOutput archiveOutput;      // every write to output goes through its buffer
   bool outputCreated = false;       // PrepareRewrite created output in this rewrite
   bool archiveRenamed = false;      // PrepareRewrite gave the old archive its temporary name
   std::string temporaryPath;        // that temporary name
@@ -185,6 +189,8 @@ class Engine {
   uint16_t memberFlags = 0;
   uint8_t textFlag = 0;
   uint32_t sourceSize = 0;
+  DosDateTime sourceStamp = 0;
+  uint8_t sourceAttributes = 0;
   uint32_t bytesRead = 0;
   uint32_t bytesWritten = 0;
   uint32_t crc = 0;
@@ -220,7 +226,7 @@ class Engine {
   void ReadAllMembers(EntryList& list);
   // Fills fullNames for entries whose stored names were cut when read.
   void LoadFullNames(const EntryList& list);
-  void StoreSource();
+  void StoreSource(bool rewind);  // rewind: the source was read from, start it again
   void RemoveEntry(EntryList& list, ZipEntry* entry);
   // The same when the entry before it (none for the head) is known: no walk along the list.
   void RemoveEntryAfter(EntryList& list, ZipEntry* previous, ZipEntry* entry);

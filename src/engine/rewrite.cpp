@@ -50,17 +50,14 @@ std::string Engine::FullName(const ZipEntry& entry) const {
 
 uint16_t Engine::SkipOutput(int64_t n) {
   if (n <= 0) return 0;
-  uint32_t position = 0;
-  uint16_t result = DosPosition(output, position);
-  if (result != 0) return result;
-  uint64_t target = static_cast<uint64_t>(position) + static_cast<uint64_t>(n);
+  uint64_t target = static_cast<uint64_t>(archiveOutput.Position()) + static_cast<uint64_t>(n);
   if (target > 0xFFFFFFFFu) return kDosWriteError;  // archives are limited to 32-bit offsets
-  return DosSeek(output, static_cast<uint32_t>(target));
+  return archiveOutput.Seek(static_cast<uint32_t>(target));
 }
 
 bool Engine::WriteOut(const void* bytes, uint32_t n) {
   uint32_t written = 0;
-  lastError = DosWrite(output, bytes, n, written);
+  lastError = archiveOutput.Write(bytes, n, written);
   bytesWritten += written;
   if (lastError == 0 && written != n) lastError = kDosWriteError;
   return lastError == 0;
@@ -89,7 +86,9 @@ void Engine::PrepareRewrite() {
   lastError = DosOpen(temporaryPath, DosAccess::kReadOnly, archive);
   if (lastError != 0) return;
   lastError = DosCreate(archivePath, output);
-  if (lastError == 0) outputCreated = true;
+  if (lastError != 0) return;
+  outputCreated = true;
+  if (!archiveOutput.Start(output, memory)) lastError = kErrNoMemory;
 }
 
 void Engine::CopyMember(ZipEntry& entry) {
@@ -126,10 +125,7 @@ void Engine::CopyMember(ZipEntry& entry) {
   constexpr size_t kLocalCrc = kSignatureSize + (central::kCrc - central::kLocalImage);
   if (keepDescriptor) std::memcpy(header + kLocalCrc, local + kLocalCrc, 12);
 
-  uint32_t position = 0;
-  lastError = DosPosition(output, position);
-  if (lastError != 0) return;
-  Put32(entry.central.bytes + central::kLocalOffset, position);
+  Put32(entry.central.bytes + central::kLocalOffset, archiveOutput.Position());
   if (!WriteOut(header, kLocalHeaderSize)) return;
   if (!WriteOut(name.data(), static_cast<uint32_t>(name.size()))) return;
   lastError = SkipInput(localNameLength);
@@ -164,9 +160,7 @@ void Engine::CopyMember(ZipEntry& entry) {
 }
 
 void Engine::WriteDirectory(const EntryList& list) {
-  uint32_t directoryOffset = 0;
-  lastError = DosPosition(output, directoryOffset);
-  if (lastError != 0) return;
+  const uint32_t directoryOffset = archiveOutput.Position();
   uint32_t count = 0;
   uint32_t size = 0;
   std::string record;
@@ -201,14 +195,15 @@ void Engine::WriteDirectory(const EntryList& list) {
   if (commentLength != 0 && archiveComment && !WriteOut(archiveComment, commentLength)) return;
   // Every offset in the archive lies before its end, so an end that fits 32 bits means that all of them
   // did. The file services give a position past that as 0xFFFFFFFF; such an archive is refused.
-  uint32_t archiveEnd = 0;
-  lastError = DosPosition(output, archiveEnd);
-  if (lastError == 0 && archiveEnd == 0xFFFFFFFFu) lastError = kErrTooLarge;
+  if (archiveOutput.Position() == 0xFFFFFFFFu) lastError = kErrTooLarge;
 }
 
 void Engine::CommitRewrite() {
-  // The new archive reaches the disk before the old copy goes: flushed and closed, then the delete.
-  lastError = DosCommit(output);
+  // The new archive reaches the disk before the old copy goes: written out, flushed and closed, then the
+  // delete.
+  lastError = archiveOutput.Flush();
+  archiveOutput.Stop();
+  if (lastError == 0) lastError = DosCommit(output);
   uint16_t closed = DosClose(output);
   if (lastError == 0) lastError = closed;
   if (lastError != 0) {
@@ -228,6 +223,7 @@ void Engine::CommitRewrite() {
 }
 
 void Engine::RollbackRewrite() {
+  archiveOutput.Stop();
   if (output.IsOpen()) DosClose(output);
   if (outputCreated) DosDelete(archivePath);
   outputCreated = false;

@@ -141,8 +141,12 @@ bool MatchSpecs(std::string_view name, const SpecList& list) {
 void Engine::ExpandSpecs(const SpecList& specs, SpecList& files) {
   lastError = 0;
   try {
-    for (const SpecNode* node = specs.head; node; node = node->next) {
+    for (const SpecNode* node = specs.head; node;) {
       std::string dir = node->dir ? node->dir : "";
+      // Consecutive specs of one directory (a list of files, as a directory walk gives them) share one
+      // change into it and back.
+      const SpecNode* end = node->next;
+      while (end && dir == (end->dir ? end->dir : "")) end = end->next;
       // Changing into a directory on another drive also moves that drive's own current directory; both the
       // current drive's and the target drive's are put back, so that a later spec such as "T:A.TXT" still
       // means the directory it meant before.
@@ -168,7 +172,7 @@ void Engine::ExpandSpecs(const SpecList& specs, SpecList& files) {
         changeBack();
         return;
       }
-      {
+      for (; node != end; node = node->next) {
         std::string pattern = std::string(node->name) + "." + node->ext;
         DosFindData found;
         uint16_t result = DosFindFirst(pattern, kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrVolume | kAttrArchive,

@@ -168,9 +168,8 @@ void Engine::CopyPass(EntryList& list) {
     // Replacement: the member keeps its place, name, comment, attributes and version made by; its extra
     // field is dropped.
     CentralFields old = entry->central;
-    uint32_t start = 0;
-    lastError = DosPosition(output, start);
-    if (lastError == 0) lastError = DosSize(source, sourceSize);
+    uint32_t start = archiveOutput.Position();
+    lastError = TakeSourceInfo();
     if (lastError == 0) CompressMember(*entry);
     DosClose(source);
     bool failed = lastError != 0;
@@ -182,8 +181,8 @@ void Engine::CopyPass(EntryList& list) {
     if (failed) {
       // The caller chose to go on: the old member is copied as it was instead.
       entry->central = old;
-      lastError = DosSeek(output, start);
-      if (lastError == 0) lastError = DosTruncate(output);
+      lastError = archiveOutput.Seek(start);
+      if (lastError == 0) lastError = archiveOutput.Truncate();
       if (lastError == 0) CopyMember(*entry);
       continue;
     }
@@ -283,7 +282,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     ZipEntry* entry = list.tail;
     lastError = DosOpen(fullPath, DosAccess::kReadOnly, source);
     if (lastError != 0) break;
-    lastError = DosSize(source, sourceSize);
+    lastError = TakeSourceInfo();
     if (lastError != 0) break;
     memberMethod = MethodFor(methodPreference);
     std::string replacement;
@@ -297,18 +296,15 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     std::memcpy(entry->name, stored.data(), n);
     entry->name[n] = 0;
     entry->nameSize = static_cast<uint8_t>(n);
-    uint32_t start = 0;
-    lastError = DosPosition(output, start);
-    if (lastError == 0) CompressMember(*entry);
+    uint32_t start = archiveOutput.Position();
+    CompressMember(*entry);
     CentralFields& c = entry->central;
     Put16(c.bytes + central::kVersionMadeBy, kVersionMadeBy);
     c.SetCommentLength(0);
     Put16(c.bytes + central::kDiskStart, 0);
     Put16(c.bytes + central::kInternalAttr, textFlag);
     DosClose(source);
-    uint8_t attributes = 0;
-    DosGetAttributes(fullPath, attributes);
-    Put32(c.bytes + central::kExternalAttr, attributes);
+    Put32(c.bytes + central::kExternalAttr, sourceAttributes);
     bool failed = lastError != 0;
     if (callbacks.afterMember && callbacks.afterMember(c, fullPath, lastError) && !DeviceError(lastError)) {
       lastError = 0;
@@ -317,8 +313,8 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     if (failed) {
       // The caller chose to go on without this file: nothing of the attempt stays in the archive.
       RemoveEntry(list, entry);
-      lastError = DosSeek(output, start);
-      if (lastError == 0) lastError = DosTruncate(output);
+      lastError = archiveOutput.Seek(start);
+      if (lastError == 0) lastError = archiveOutput.Truncate();
       continue;
     }
     names.insert(storedKey);
@@ -332,9 +328,20 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
   }
 }
 
+uint16_t Engine::TakeSourceInfo() {
+  DosFileInfo info;
+  uint16_t result = DosGetFileInfo(source, info);
+  sourceSize = info.size;
+  sourceStamp = info.stamp;
+  sourceAttributes = info.attributes;
+  return result;
+}
+
+// Entry: the source is open at its first byte; sourceSize and sourceStamp describe it.
 void Engine::CompressMember(ZipEntry& entry) {
   textFlag = 0;
   memberFlags = 0;
+  bool rewind = false;  // the source has been read from
   // Member sizes are 32 bits. The file services give a larger file's size as 0xFFFFFFFF, so a source of
   // that size is asked for one byte more: a file of 4 GiB or more is refused rather than stored cut short.
   if (sourceSize == 0xFFFFFFFFu) {
@@ -344,18 +351,15 @@ void Engine::CompressMember(ZipEntry& entry) {
     if (lastError == 0) lastError = DosRead(source, &probe, 1, got);
     if (lastError == 0 && got != 0) lastError = kErrTooLarge;
     if (lastError != 0) return;
+    rewind = true;
   }
   std::string name = WithSlashes(FullName(entry));
-  uint32_t headerOffset = 0;
-  lastError = DosPosition(output, headerOffset);
-  if (lastError != 0) return;
+  const uint32_t headerOffset = archiveOutput.Position();
   uint32_t headerSize = kLocalHeaderSize + static_cast<uint32_t>(name.size());
   lastError = SkipOutput(headerSize);
   if (lastError != 0) return;
 
-  DosDateTime stamp = 0;
-  lastError = DosGetFileTime(source, stamp);
-  if (lastError != 0) return;
+  const DosDateTime stamp = sourceStamp;
   CentralFields& c = entry.central;
   Put16(c.bytes + central::kVersionNeeded, kVersionStored);
   Put16(c.bytes + central::kFlags, 0);
@@ -371,8 +375,9 @@ void Engine::CompressMember(ZipEntry& entry) {
   if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(memberMethod), name);
 
   if (memberMethod != kMethodStored) {
-    lastError = DosSeek(source, 0);
+    if (rewind) lastError = DosSeek(source, 0);
     if (lastError != 0) return;
+    rewind = true;
     EncodeIo io;
     io.readSource = [this](uint8_t* dst, uint32_t want, uint32_t& got) { return DosRead(source, dst, want, got); };
     io.writeOut = [this](const uint8_t* bytes, uint32_t n) -> uint16_t {
@@ -397,19 +402,17 @@ void Engine::CompressMember(ZipEntry& entry) {
     crc = r.crc;
     if (r.error == kNotSmaller || bytesWritten >= sourceSize) {
       // Not strictly smaller: store it, over the attempt.
-      lastError = DosSeek(output, headerOffset + headerSize);
+      lastError = archiveOutput.Seek(headerOffset + headerSize);
       if (lastError != 0) return;
       memberMethod = kMethodStored;
     }
   }
   if (memberMethod == kMethodStored) {
-    StoreSource();
+    StoreSource(rewind);
     if (lastError != 0) return;
   }
 
-  uint32_t memberEnd = 0;
-  lastError = DosPosition(output, memberEnd);
-  if (lastError != 0) return;
+  const uint32_t memberEnd = archiveOutput.Position();
   if (memberMethod == kMethodDeflated) {
     Put16(c.bytes + central::kVersionNeeded, kVersionDeflated);
     Put16(c.bytes + central::kFlags, memberFlags);
@@ -424,16 +427,16 @@ void Engine::CompressMember(ZipEntry& entry) {
   uint8_t header[kLocalHeaderSize];
   Put32(header, kLocalHeaderSig);
   std::memcpy(header + kSignatureSize, c.bytes + central::kLocalImage, kLocalFieldsSize);
-  lastError = DosSeek(output, headerOffset);
+  lastError = archiveOutput.Seek(headerOffset);
   if (lastError != 0) return;
   uint32_t counted = bytesWritten;
   if (!WriteOut(header, kLocalHeaderSize) || !WriteOut(name.data(), static_cast<uint32_t>(name.size()))) return;
   bytesWritten = counted;
-  lastError = DosSeek(output, memberEnd);
+  lastError = archiveOutput.Seek(memberEnd);
 }
 
-void Engine::StoreSource() {
-  lastError = DosSeek(source, 0);
+void Engine::StoreSource(bool rewind) {
+  lastError = rewind ? DosSeek(source, 0) : 0;
   if (lastError != 0) return;
   crc = kCrcPreset;
   bytesWritten = 0;
@@ -456,7 +459,7 @@ void Engine::StoreSource() {
   }
   memberMethod = kMethodStored;
   // A longer compressed attempt may lie beyond; the member ends here.
-  lastError = DosTruncate(output);
+  lastError = archiveOutput.Truncate();
 }
 
 }  // namespace csk

@@ -98,6 +98,14 @@ uint16_t DosCommit(DosFile& file);    // flushes the file's data to the disk
 uint16_t DosClose(DosFile& file);
 uint16_t DosGetFileTime(DosFile& file, DosDateTime& stamp);
 uint16_t DosSetFileTime(DosFile& file, DosDateTime stamp);
+// Size, stamp and attributes of an open file, from one look at it: what DosSize, DosGetFileTime and
+// DosGetAttributes of its path would give.
+struct DosFileInfo {
+  uint32_t size = 0;
+  DosDateTime stamp = 0;
+  uint8_t attributes = 0;
+};
+uint16_t DosGetFileInfo(DosFile& file, DosFileInfo& info);
 
 // DosDateTime and host time (seconds since 1970) in local time. Stamps step by 2 seconds (odd seconds
 // round down); times before 1980 read as 1 January 1980, 00:00:00, times after 2107 as its last second.
