@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cli/command.h"
 #include "cli/messages.h"
 #include "cli/progress.h"
@@ -236,17 +238,29 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
     created = true;
   }
 
-  // The files as DOS paths, in the order given.
+  // The files as DOS paths, in the order given. Once a file of a directory has its DOS path, the directory
+  // is reached through a drive (mapped before or for it), and the next files of the directory are converted
+  // directly.
   std::vector<std::string> files;
+  std::string convertedDir;
   for (const std::string& h : hostFiles) {
     std::string dos;
-    if (!DosPathOfFile(h, dos, error, false)) {
+    fs::path absolute = fs::absolute(h).lexically_normal();
+    std::string dir = absolute.parent_path().string();
+    if (!convertedDir.empty() && dir == convertedDir && HostToDosPath(absolute.string(), dos) == 0 &&
+        !dos.empty() && dos.size() <= kMaxDosPath) {
+      files.push_back(dos);
+      continue;
+    }
+    convertedDir.clear();
+    if (!DosPathOfFile(absolute.string(), dos, error, false)) {
       std::fprintf(stderr, "csk %s: %s\n", command, error.c_str());
       engine.CloseArchive();
       if (created) DosDelete(dosArchive);
       return kExitFatal;
     }
     files.push_back(dos);
+    convertedDir = dir;
   }
 
   engine.SetMethodPreference(preference);
@@ -263,11 +277,14 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
   engine.SetExtractQuery({});
   engine.SetAfterExtract({});
   engine.SetMemberComment({});
+  // Each member's line shows at once on a terminal. Elsewhere the lines are buffered, and standard output is
+  // flushed before anything goes to standard error, so that the two keep their order in a shared log.
+  const bool flushEachLine = isatty(STDOUT_FILENO) != 0;
   engine.SetBeforeMember([&](uint8_t method, const std::string& name) {
     const char* verb = method == 0 ? "Storing " : method == 1 ? "Shrinking " : method == 6 ? "Imploding " : "Deflating ";
     bar.Begin(name);
     std::printf("%s%s\n", verb, name.c_str());
-    std::fflush(stdout);
+    if (flushEachLine) std::fflush(stdout);
   });
   engine.SetProgress([&](uint32_t done, uint32_t total) {
     bar.Update(done, total);
@@ -276,6 +293,7 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
   engine.SetAfterMember([&](const CentralFields& c, const std::string& name, uint16_t result) {
     bar.End();
     if (result != 0) {
+      std::fflush(stdout);
       std::fprintf(stderr, "csk: %s: %s\n", DosToHost(name).c_str(), ResultMessage(result).c_str());
       return false;
     }
@@ -344,6 +362,7 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
   uint16_t result = engine.lastError;
   engine.CloseArchive();
   bar.End();
+  std::fflush(stdout);
 
   if (!ok) {
     if (created && result != kErrWorkFileExists) DosDelete(dosArchive);
@@ -367,6 +386,7 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
       if (DosDelete(path) == 0) {
         ++moved;
       } else {
+        std::fflush(stdout);
         std::fprintf(stderr, "csk: %s could not be deleted.\n", DosToHost(path).c_str());
       }
     }

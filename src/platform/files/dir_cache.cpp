@@ -26,7 +26,7 @@
 namespace csk::dos {
 namespace {
 
-constexpr size_t kMaxCached = 1024;
+constexpr size_t kMaxCached = 4096;
 constexpr uint32_t kReadsBeforeWatching = 32;  // directory reads served uncached before notifications start
 constexpr uint32_t kWatchMask =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
@@ -256,16 +256,10 @@ DosNameIndex* DirectoryIndex(const std::string& hostDir, int drive, const std::s
   return &d->index;
 }
 
-void ForgetDirectories() {
+void ForgetTrust() {
   Cache& c = TheCache();
-  for (auto& d : c.dirs) {
-    if (d->wd >= 0 && c.fd >= 0) inotify_rm_watch(c.fd, d->wd);
-  }
-  c.dirs.clear();
-  c.byWatch.clear();
   c.trusted.clear();
   for (bool& known : c.rootKnown) known = false;
-  if (c.fd >= 0) Drain(c);
 }
 
 }  // namespace csk::dos

@@ -42,7 +42,9 @@ uint16_t CheckDrive(int drive, int& index);
 // root is its host path: a directory reached from the root through trusted directories is then served
 // without asking the host. -1 asks the host as always.
 DosNameIndex* DirectoryIndex(const std::string& hostDir, int drive = -1, const std::string* root = nullptr);
-void ForgetDirectories();
+// Forgets which paths are trusted and which directories the drive roots were, keeping the indexes (which
+// the notifications keep exact): for a new drive map, whose roots may lie elsewhere.
+void ForgetTrust();
 
 // Records the directory found at a drive's root (st from stat), after applying queued notifications;
 // when another directory stands there now, the paths trusted below that root are forgotten.

@@ -317,7 +317,7 @@ void AddUsage(int index, int64_t delta) {
 
 void DosResetDrives() {
   dos::Drives().loaded = false;
-  dos::ForgetDirectories();
+  dos::ForgetTrust();
 }
 
 bool DosDriveExists(int drive) {
