@@ -400,6 +400,18 @@ TEST_F(DosFiles, DirectoryChangesOnResolvedPathsShowAtOnce) {
   EXPECT_EQ(search("C:\\SHORT\\*.TXT"), "IN.TXT");
   ASSERT_EQ(HostToDosPath((C() / "SHORT" / "IN.TXT").string(), dos), kDosOk);
   EXPECT_EQ(dos, "C:\\SHORT\\IN.TXT");
+  // A new name that sorts first takes the alias of a directory on the paths just resolved through it.
+  WriteHost(C() / "Long Directory" / "IN.TXT", "in");
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(ReadDos("C:\\LONGDI~1\\IN.TXT"), "in");
+    ASSERT_EQ(HostToDosPath((C() / "Long Directory" / "IN.TXT").string(), dos), kDosOk);
+    ASSERT_EQ(dos, "C:\\LONGDI~1\\IN.TXT");
+  }
+  fs::create_directories(C() / "Long Dir A");
+  EXPECT_EQ(ReadDos("C:\\LONGDI~1\\IN.TXT"), "<open failed>");
+  EXPECT_EQ(ReadDos("C:\\LONGDI~2\\IN.TXT"), "in");
+  ASSERT_EQ(HostToDosPath((C() / "Long Directory" / "IN.TXT").string(), dos), kDosOk);
+  EXPECT_EQ(dos, "C:\\LONGDI~2\\IN.TXT");
 }
 
 TEST_F(DosFiles, RenameNeverReplaces) {

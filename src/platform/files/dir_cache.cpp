@@ -52,6 +52,9 @@ struct TrustedPath {
 struct Cache {
   int fd = -2;  // -2: not tried yet; -1: notifications unavailable
   uint32_t uncachedReads = 0;
+  // Moves on with every change to a cached index and every loss of trust: a result worked out from trusted
+  // directories holds while it stands still.
+  uint64_t generation = 1;
   uint64_t clock = 0;
   std::vector<std::unique_ptr<CachedDir>> dirs;
   std::unordered_map<int, CachedDir*> byWatch;
@@ -95,6 +98,7 @@ void Drain(Cache& c) {
   for (;;) {
     ssize_t n = read(c.fd, buffer, sizeof buffer);
     if (n <= 0) return;  // EAGAIN: nothing more queued
+    ++c.generation;
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
@@ -154,6 +158,7 @@ void CheckRoot(int drive, const struct stat& st) {
   if (!c.rootKnown[drive] || c.rootDev[drive] != st.st_dev || c.rootIno[drive] != st.st_ino) {
     // Another directory now stands at the root (or it is checked for the first time): the paths
     // reached from it may lead elsewhere.
+    ++c.generation;
     for (auto it = c.trusted.begin(); it != c.trusted.end();) {
       it = it->second.drive == drive ? c.trusted.erase(it) : std::next(it);
     }
@@ -202,6 +207,7 @@ DosNameIndex* DirectoryIndex(const std::string& hostDir, int drive, const std::s
     } else if (!SameTime(d->mtime, st.st_mtim)) {
       d->valid = false;  // changed without a notification
       c.trusted.clear();
+      ++c.generation;
     }
   }
   if (d == nullptr) {
@@ -216,6 +222,7 @@ DosNameIndex* DirectoryIndex(const std::string& hostDir, int drive, const std::s
       }
       c.dirs.erase(c.dirs.begin() + static_cast<std::ptrdiff_t>(oldest));
       c.trusted.clear();
+      ++c.generation;
     }
     int wd = inotify_add_watch(c.fd, hostDir.c_str(), kWatchMask);
     if (wd < 0) return Fill(c.scratch, hostDir) ? &c.scratch : nullptr;
@@ -234,6 +241,7 @@ DosNameIndex* DirectoryIndex(const std::string& hostDir, int drive, const std::s
   if (!d->valid) {
     // The watch is in place before reading, so no change after this point goes unseen.
     Drain(c);
+    ++c.generation;
     if (!Fill(d->index, hostDir)) return nullptr;
     d->mtime = st.st_mtim;
     d->changed = false;
@@ -256,8 +264,11 @@ DosNameIndex* DirectoryIndex(const std::string& hostDir, int drive, const std::s
   return &d->index;
 }
 
+uint64_t NameGeneration() { return TheCache().generation; }
+
 void ForgetTrust() {
   Cache& c = TheCache();
+  ++c.generation;
   c.trusted.clear();
   for (bool& known : c.rootKnown) known = false;
 }

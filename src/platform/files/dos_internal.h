@@ -45,6 +45,9 @@ DosNameIndex* DirectoryIndex(const std::string& hostDir, int drive = -1, const s
 // Forgets which paths are trusted and which directories the drive roots were, keeping the indexes (which
 // the notifications keep exact): for a new drive map, whose roots may lie elsewhere.
 void ForgetTrust();
+// A number that changes whenever a cached index changes or trust is lost. A result worked out from trusted
+// directories alone (TrustedDirectory) stays right while the number stays the same.
+uint64_t NameGeneration();
 
 // Records the directory found at a drive's root (st from stat), after applying queued notifications;
 // when another directory stands there now, the paths trusted below that root are forgotten.

@@ -176,6 +176,28 @@ std::string HostPath(int index, const std::vector<std::string>& components) {
   return path;
 }
 
+namespace {
+
+// The directory part of the last path resolved through trusted directories alone, with what it resolved
+// to. The files of one directory are usually named one after another; while NameGeneration stands still
+// (and the drive, its current directory and the text are the same), their directory resolves the same way.
+struct DirectoryMemo {
+  uint64_t generation = 0;  // 0: empty
+  int index = -1;
+  bool rooted = false;
+  std::vector<std::string> current;  // the drive's current directory, for a path that is not rooted
+  std::string text;                  // the path up to its last component, as given
+  std::vector<std::string> components;
+  std::vector<std::string> typed;
+};
+
+DirectoryMemo& TheDirectoryMemo() {
+  static DirectoryMemo* memo = new DirectoryMemo;  // lives for the whole process
+  return *memo;
+}
+
+}  // namespace
+
 uint16_t Resolve(const std::string& dosPath, Resolved& out) {
   out = Resolved();
   if (dosPath.empty() || dosPath.size() > kMaxDosPath) return kDosPathNotFound;
@@ -194,34 +216,61 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out) {
   const std::string& root = s.drives[index].root;
 
   std::vector<std::string> parts;
+  size_t lastStart = pos;  // where the last part begins
   bool rooted = pos < dosPath.size() && (dosPath[pos] == '\\' || dosPath[pos] == '/');
   for (size_t k = pos; k <= dosPath.size();) {
     size_t sep = dosPath.find_first_of("\\/", k);
     if (sep == std::string::npos) sep = dosPath.size();
-    if (sep > k) parts.push_back(dosPath.substr(k, sep - k));
+    if (sep > k) {
+      parts.push_back(dosPath.substr(k, sep - k));
+      lastStart = k;
+    }
     k = sep + 1;
   }
 
-  std::vector<std::string> components = rooted ? std::vector<std::string>() : s.drives[index].current;
+  std::vector<std::string> components;
   // The typed path made absolute, component by component, for naming open files.
   std::vector<std::string> typed;
-  if (!rooted) {
-    std::string current;
-    if (DosPathOf(index, components, current, true) == kDosOk && current.size() > 3) {
-      for (size_t k = 3; k <= current.size();) {
-        size_t sep = current.find('\\', k);
-        if (sep == std::string::npos) sep = current.size();
-        typed.push_back(current.substr(k, sep - k));
-        k = sep + 1;
+  size_t first = 0;  // the first part still to walk
+  bool trustedWalk = false;  // every directory walked so far was trusted
+  DirectoryMemo& memo = TheDirectoryMemo();
+  const std::string_view text = std::string_view(dosPath).substr(0, lastStart);
+  if (parts.size() > 1 && memo.generation == NameGeneration() && memo.index == index && memo.rooted == rooted &&
+      memo.text == text && (rooted || memo.current == s.drives[index].current)) {
+    components = memo.components;
+    typed = memo.typed;
+    first = parts.size() - 1;
+  } else {
+    components = rooted ? std::vector<std::string>() : s.drives[index].current;
+    if (!rooted) {
+      std::string current;
+      if (DosPathOf(index, components, current, true) == kDosOk && current.size() > 3) {
+        for (size_t k = 3; k <= current.size();) {
+          size_t sep = current.find('\\', k);
+          if (sep == std::string::npos) sep = current.size();
+          typed.push_back(current.substr(k, sep - k));
+          k = sep + 1;
+        }
       }
     }
+    trustedWalk = parts.size() > 1 && TrustedDirectory(HostPath(index, components), index);
   }
   const auto finish = [&]() {
     out.dosFull = std::string(1, static_cast<char>('A' + index)) + ":\\";
     for (size_t k = 0; k < typed.size(); ++k) out.dosFull += (k ? "\\" : "") + typed[k];
   };
-  for (size_t i = 0; i < parts.size(); ++i) {
+  const uint64_t generation = NameGeneration();
+  for (size_t i = first; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
+    if (last && trustedWalk && generation == NameGeneration()) {
+      memo.generation = generation;
+      memo.index = index;
+      memo.rooted = rooted;
+      memo.current = rooted ? std::vector<std::string>() : s.drives[index].current;
+      memo.text = text;
+      memo.components = components;
+      memo.typed = typed;
+    }
     const std::string& part = parts[i];
     if (part == ".") continue;
     if (part == "..") {
@@ -252,7 +301,9 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out) {
     if (found == nullptr) return kDosPathNotFound;
     components.push_back(*found);
     std::string inner = HostPath(index, components);
-    if (!TrustedDirectory(inner, index) && !IsDirectory(inner)) return kDosPathNotFound;
+    bool trusted = TrustedDirectory(inner, index);
+    trustedWalk = trustedWalk && trusted;
+    if (!trusted && !IsDirectory(inner)) return kDosPathNotFound;
   }
   // The path names a directory itself (a root, ".", "..", a trailing separator or a bare drive).
   std::string named = HostPath(index, components);
@@ -284,16 +335,46 @@ uint16_t DosPathOf(int index, const std::vector<std::string>& components, std::s
       checked = -1;
     }
   }
+  // The DOS path of the directory above the last component, as the last call through trusted directories
+  // worked it out: the files of one directory usually come one after another.
+  struct Memo {
+    uint64_t generation = 0;  // 0: empty
+    int index = -1;
+    std::vector<std::string> above;
+    std::string path;
+  };
+  static Memo* memo = new Memo;  // lives for the whole process
   std::vector<std::string> above;
-  for (size_t i = 0; i < components.size(); ++i) {
+  size_t i = 0;
+  bool trustedWalk = checked >= 0 && components.size() > 1;
+  if (trustedWalk && memo->generation == NameGeneration() && memo->index == index &&
+      memo->above.size() + 1 == components.size() &&
+      std::equal(memo->above.begin(), memo->above.end(), components.begin())) {
+    above = memo->above;
+    path = memo->path;
+    i = components.size() - 1;
+    trustedWalk = false;
+  }
+  const uint64_t generation = NameGeneration();
+  std::string hostDir = HostPath(index, above);
+  for (; i < components.size(); ++i) {
+    if (trustedWalk) trustedWalk = TrustedDirectory(hostDir, checked);
+    if (i + 1 == components.size() && trustedWalk && generation == NameGeneration()) {
+      memo->generation = generation;
+      memo->index = index;
+      memo->above = above;
+      memo->path = path;
+    }
     std::string name;
-    if (DosNameIndex* names = DirectoryIndex(HostPath(index, above), checked, &root)) {
+    if (DosNameIndex* names = DirectoryIndex(hostDir, checked, &root)) {
       name = names->DosNameOf(components[i]);
     }
     if (name.empty()) name = Utf8ToAnsiLossy(components[i], '_');  // gone: its long name, converted
     if (i > 0) path += '\\';
     path += name;
     above.push_back(components[i]);
+    if (hostDir.back() != '/') hostDir += '/';
+    hostDir += components[i];
   }
   if (path.size() > kMaxDosPath) return kDosPathNotFound;
   dosPath = path;
