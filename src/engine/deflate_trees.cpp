@@ -107,7 +107,7 @@ bool DeflateTrees::Allocate(EngineMemory& memory, uint32_t maxSymbols) {
   // Only the trees start zeroed; every other buffer is written before it is read.
   if (!tables_.Reset(memory, 1, true)) return false;
   if (!symbolBuffer_.Reset(memory, maxSymbols)) return false;
-  if (!distanceBuffer_.Reset(memory, maxSymbols)) return false;
+  if (!distanceBuffer_.Reset(memory, maxSymbols + 1, true)) return false;  // a spare entry for CompressBlock
   if (!outBuffer_.Reset(memory, kOutBufferSize + kOutSlack)) return false;
   t_ = tables_.get();
   symbols_ = symbolBuffer_.get();
@@ -506,14 +506,31 @@ void DeflateTrees::SendAllTrees(int lcodes, int dcodes, int blcodes) {
 // Sends the block's symbols with the given codes, then the end-of-block code. A match goes out as two values:
 // length code with its extra bits, then distance code with its extra bits (at most 20 and 28 bits).
 void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
-  // Lengths whose code is unused in this block get a dummy entry (the symbol just past the largest used one
-  // holds ScanTree's sentinel length).
+  // Per symbol of the buffer, its code with the extra bits of a length, and their bit count: literals from
+  // the tree, lengths with their length code (lengths whose code is unused in this block get a dummy entry;
+  // the symbol just past the largest used one holds ScanTree's sentinel length). Per distance code, its
+  // code and bit counts.
+  uint32_t* const symbolBits = t_->symbolBits;
+  uint8_t* const symbolBitCount = t_->symbolBitCount;
+  for (unsigned n = 0; n < 256; ++n) {
+    symbolBits[n] = ltree[n].code;
+    symbolBitCount[n] = static_cast<uint8_t>(ltree[n].len <= kMaxCodeBits ? ltree[n].len : 0);
+  }
   for (unsigned lc = 0; lc < 256; ++lc) {
     unsigned code = c_->lengthCode[lc];
     const TreeNode& node = ltree[code + kEndOfBlock + 1];
     unsigned len = node.len <= kMaxCodeBits ? node.len : 0;
-    t_->lengthBits[lc] = node.code | ((lc - c_->baseLength[code]) << len);
-    t_->lengthBitCount[lc] = static_cast<uint8_t>(len + kExtraLengthBits[code]);
+    symbolBits[kMatchSymbol + lc] = node.code | ((lc - c_->baseLength[code]) << len);
+    symbolBitCount[kMatchSymbol + lc] = static_cast<uint8_t>(len + kExtraLengthBits[code]);
+  }
+  uint16_t distanceBits[kDistanceCodes];
+  uint8_t distanceCodeBits[kDistanceCodes];
+  uint8_t distanceBitCount[kDistanceCodes];
+  for (int code = 0; code < kDistanceCodes; ++code) {
+    unsigned len = dtree[code].len <= kMaxCodeBits ? dtree[code].len : 0;
+    distanceBits[code] = dtree[code].code;
+    distanceCodeBits[code] = static_cast<uint8_t>(len);
+    distanceBitCount[code] = static_cast<uint8_t>(len + kExtraDistanceBits[code]);
   }
   // The bit writer's state lives in locals here (stores into the output buffer could otherwise alias it).
   // Each symbol goes into the 64-bit buffer as one value: a match's length code and extra bits (at most 20)
@@ -540,25 +557,24 @@ void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
   };
   flush();  // the bits left by the block header and the trees: up to 31
 
+  // Literals and matches take one path: a literal's distance part is masked to nothing. (Which of the two
+  // comes next is too irregular to predict.) The distance buffer has a spare entry, read after the last match.
   unsigned dx = 0;
   const unsigned symbolCount = error_ != 0 ? 0 : symbolCount_;
+  const uint16_t* const distances = distances_;
   for (unsigned lx = 0; lx < symbolCount && !failed; ++lx) {
     unsigned sym = symbols_[lx];
-    uint64_t value;
-    unsigned length;
-    if (sym < kMatchSymbol) {
-      value = ltree[sym].code;
-      length = ltree[sym].len;
-    } else {
-      unsigned lc = sym - kMatchSymbol;
-      unsigned dist = distances_[dx++];
-      unsigned code = DistanceCode(dist);
-      const TreeNode& node = dtree[code];
-      uint64_t distBits = node.code | ((dist - c_->baseDistance[code]) << node.len);
-      length = t_->lengthBitCount[lc];
-      value = t_->lengthBits[lc] | distBits << length;
-      length += node.len + kExtraDistanceBits[code];
-    }
+    uint64_t value = symbolBits[sym];
+    unsigned length = symbolBitCount[sym];
+    unsigned isMatch = sym >> 8;  // symbols are below 512
+    unsigned dist = distances[dx];
+    dx += isMatch;
+    unsigned code = c_->distanceCode[dist < 256 ? dist : 256 + (dist >> 7)];
+    uint64_t distBits = distanceBits[code] | static_cast<uint64_t>(dist - c_->baseDistance[code])
+                                                 << distanceCodeBits[code];
+    uint64_t mask = 0 - static_cast<uint64_t>(isMatch);
+    value |= (distBits & mask) << length;
+    length += distanceBitCount[code] & static_cast<unsigned>(mask);
     buffer |= value << count;
     count += length;
     flush();

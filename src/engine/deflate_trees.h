@@ -65,9 +65,10 @@ struct TreeTables {
   // sift an entry need no further loads.
   uint64_t heap[kHeapSize];
   uint16_t blCount[kMaxCodeBits + 1];  // codes per length
-  // While a block is sent: per length - 3, its length code and extra bits as one value, and the bit count.
-  uint32_t lengthBits[256];
-  uint8_t lengthBitCount[256];
+  // While a block is sent: per buffered symbol (a literal, or kMatchSymbol + length - 3), its code with the
+  // extra bits of a length as one value, and the bit count.
+  uint32_t symbolBits[512];
+  uint8_t symbolBitCount[512];
 };
 
 class DeflateTrees {
