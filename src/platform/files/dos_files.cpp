@@ -86,7 +86,7 @@ uint16_t DosOpen(const std::string& path, DosAccess access, DosFile& file) {
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kOpen, false, fault)) return fault;
   dos::Resolved r;
-  if (uint16_t rc = dos::Resolve(path, r)) return rc;
+  if (uint16_t rc = dos::Resolve(path, r, true)) return rc;
   if (!r.exists) return kDosFileNotFound;
   struct stat st;
   if (stat(r.hostPath.c_str(), &st) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
@@ -104,7 +104,7 @@ uint16_t DosCreate(const std::string& path, DosFile& file) {
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kCreate, false, fault)) return fault;
   dos::Resolved r;
-  if (uint16_t rc = dos::Resolve(path, r)) return rc;
+  if (uint16_t rc = dos::Resolve(path, r, true)) return rc;
   if (r.IsRoot()) return kDosAccessDenied;
   if (r.exists) {
     struct stat st;

@@ -68,14 +68,15 @@ struct Resolved {
   bool exists = false;
   std::string hostPath;    // full host path
   std::string hostParent;  // host path of the containing directory
-  std::string dosFull;     // the path as typed, made absolute: "C:\DIR\Name given"
+  std::string dosFull;     // the path as typed, made absolute: "C:\DIR\Name given" (when asked for)
   bool IsRoot() const { return name.empty(); }
 };
 
 // Resolves every component that exists; the last one may be missing (exists false, name its host form).
 // Results: 3 for a text longer than kMaxDosPath, an empty or malformed path, a missing or non-directory
 // inner component, characters DOS refuses, or ".." above the root; 15 and 152 as CheckDrive.
-uint16_t Resolve(const std::string& dosPath, Resolved& out);
+// dosFull is filled only when wantFull is set.
+uint16_t Resolve(const std::string& dosPath, Resolved& out, bool wantFull = false);
 
 // "C:\DIR\NAME" of host components below a drive's root, each as its DOS name (the long name converted
 // when an entry is gone). 3 when longer than kMaxDosPath.

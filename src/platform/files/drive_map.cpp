@@ -189,6 +189,7 @@ struct DirectoryMemo {
   std::string text;                  // the path up to its last component, as given
   std::vector<std::string> components;
   std::vector<std::string> typed;
+  bool typedKnown = false;  // typed holds the current directory's names too
 };
 
 DirectoryMemo& TheDirectoryMemo() {
@@ -198,7 +199,7 @@ DirectoryMemo& TheDirectoryMemo() {
 
 }  // namespace
 
-uint16_t Resolve(const std::string& dosPath, Resolved& out) {
+uint16_t Resolve(const std::string& dosPath, Resolved& out, bool wantFull) {
   out = Resolved();
   if (dosPath.empty() || dosPath.size() > kMaxDosPath) return kDosPathNotFound;
   State& s = Drives();
@@ -231,18 +232,22 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out) {
   std::vector<std::string> components;
   // The typed path made absolute, component by component, for naming open files.
   std::vector<std::string> typed;
+  // A relative path names its directory through the DOS names of the current directory; they are only
+  // looked up when the full text is wanted.
+  const bool typedKnown = rooted || wantFull;
   size_t first = 0;  // the first part still to walk
   bool trustedWalk = false;  // every directory walked so far was trusted
   DirectoryMemo& memo = TheDirectoryMemo();
   const std::string_view text = std::string_view(dosPath).substr(0, lastStart);
   if (parts.size() > 1 && memo.generation == NameGeneration() && memo.index == index && memo.rooted == rooted &&
-      memo.text == text && (rooted || memo.current == s.drives[index].current)) {
+      memo.text == text && (rooted || memo.current == s.drives[index].current) &&
+      (memo.typedKnown || !typedKnown)) {
     components = memo.components;
     typed = memo.typed;
     first = parts.size() - 1;
   } else {
     components = rooted ? std::vector<std::string>() : s.drives[index].current;
-    if (!rooted) {
+    if (!rooted && wantFull) {
       std::string current;
       if (DosPathOf(index, components, current, true) == kDosOk && current.size() > 3) {
         for (size_t k = 3; k <= current.size();) {
@@ -256,6 +261,7 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out) {
     trustedWalk = parts.size() > 1 && TrustedDirectory(HostPath(index, components), index);
   }
   const auto finish = [&]() {
+    if (!typedKnown) return;
     out.dosFull = std::string(1, static_cast<char>('A' + index)) + ":\\";
     for (size_t k = 0; k < typed.size(); ++k) out.dosFull += (k ? "\\" : "") + typed[k];
   };
@@ -270,6 +276,7 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out) {
       memo.text = text;
       memo.components = components;
       memo.typed = typed;
+      memo.typedKnown = typedKnown;
     }
     const std::string& part = parts[i];
     if (part == ".") continue;
