@@ -18,7 +18,26 @@ namespace csk {
 namespace dos {
 namespace {
 
+// True when an absolute path has no empty, "." or ".." component and no trailing separator: it is its own
+// normal form.
+bool IsNormalAbsolute(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  if (path.size() == 1) return true;
+  if (path.back() == '/') return false;
+  for (size_t start = 1; start <= path.size();) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    size_t n = slash - start;
+    if (n == 0 || (n == 1 && path[start] == '.') || (n == 2 && path[start] == '.' && path[start + 1] == '.')) {
+      return false;
+    }
+    start = slash + 1;
+  }
+  return true;
+}
+
 std::string NormalRoot(const std::string& path) {
+  if (IsNormalAbsolute(path)) return path;
   std::string root = std::filesystem::path(path).lexically_normal().string();
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   return root;
@@ -52,24 +71,26 @@ bool BelowRoot(const std::string& root, const std::string& path, std::vector<std
 int DriveOfHostPath(const State& s, const std::string& path, std::vector<std::string>& components,
                     bool canonicalRoots) {
   int best = -1;
-  size_t bestLength = 0;
+  std::string bestRoot;
   for (int i = 0; i < 26; ++i) {
     const Drive& d = s.drives[i];
     if (!d.mapped) continue;
-    std::string root = d.root;
+    std::string canonicalRoot;
     if (canonicalRoots) {
       std::error_code ec;
-      auto canonical = std::filesystem::weakly_canonical(root, ec);
+      auto canonical = std::filesystem::weakly_canonical(d.root, ec);
       if (ec) continue;
-      root = NormalRoot(canonical.string());
+      canonicalRoot = NormalRoot(canonical.string());
     }
-    std::vector<std::string> below;
-    if (BelowRoot(root, path, below) && (best < 0 || root.size() > bestLength)) {
+    const std::string& root = canonicalRoots ? canonicalRoot : d.root;
+    bool below = root == "/" || path == root ||
+                 (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+    if (below && (best < 0 || root.size() > bestRoot.size())) {
       best = i;
-      bestLength = root.size();
-      components = below;
+      bestRoot = root;
     }
   }
+  if (best >= 0) BelowRoot(bestRoot, path, components);
   return best;
 }
 
