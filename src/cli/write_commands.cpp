@@ -243,17 +243,27 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
   // directly.
   std::vector<std::string> files;
   std::string convertedDir;
+  std::error_code cwdError;
+  const std::string cwd = fs::current_path(cwdError).string();
   for (const std::string& h : hostFiles) {
     std::string dos;
-    fs::path absolute = fs::absolute(h).lexically_normal();
-    std::string dir = absolute.parent_path().string();
-    if (!convertedDir.empty() && dir == convertedDir && HostToDosPath(absolute.string(), dos) == 0 &&
-        !dos.empty() && dos.size() <= kMaxDosPath) {
+    // The absolute form; a plain relative path (as a directory walk gives them) is joined to the working
+    // directory without the general normalisation.
+    std::string absolute;
+    if (!cwdError && !h.empty() && h[0] != '/' && h.back() != '/' && h.find("//") == std::string::npos &&
+        ("/" + h + "/").find("/./") == std::string::npos && ("/" + h + "/").find("/../") == std::string::npos) {
+      absolute = cwd + (cwd.back() == '/' ? "" : "/") + h;
+    } else {
+      absolute = fs::absolute(h).lexically_normal().string();
+    }
+    std::string dir = absolute.substr(0, absolute.rfind('/'));
+    if (!convertedDir.empty() && dir == convertedDir && HostToDosPath(absolute, dos) == 0 && !dos.empty() &&
+        dos.size() <= kMaxDosPath) {
       files.push_back(dos);
       continue;
     }
     convertedDir.clear();
-    if (!DosPathOfFile(absolute.string(), dos, error, false)) {
+    if (!DosPathOfFile(absolute, dos, error, false)) {
       std::fprintf(stderr, "csk %s: %s\n", command, error.c_str());
       engine.CloseArchive();
       if (created) DosDelete(dosArchive);
