@@ -211,6 +211,8 @@ struct DirectoryMemo {
   std::vector<std::string> components;
   std::vector<std::string> typed;
   bool typedKnown = false;  // typed holds the current directory's names too
+  std::string hostDir;      // the directory's host path
+  DosNameIndex* names = nullptr;  // its cached index (kept while the generation stands)
 };
 
 DirectoryMemo& TheDirectoryMemo() {
@@ -258,6 +260,7 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out, bool wantFull) {
   const bool typedKnown = rooted || wantFull;
   size_t first = 0;  // the first part still to walk
   bool trustedWalk = false;  // every directory walked so far was trusted
+  bool memoHit = false;
   DirectoryMemo& memo = TheDirectoryMemo();
   const std::string_view text = std::string_view(dosPath).substr(0, lastStart);
   if (parts.size() > 1 && memo.generation == NameGeneration() && memo.index == index && memo.rooted == rooted &&
@@ -266,6 +269,7 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out, bool wantFull) {
     components = memo.components;
     typed = memo.typed;
     first = parts.size() - 1;
+    memoHit = true;
   } else {
     components = rooted ? std::vector<std::string>() : s.drives[index].current;
     if (!rooted && wantFull) {
@@ -287,10 +291,13 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out, bool wantFull) {
     for (size_t k = 0; k < typed.size(); ++k) out.dosFull += (k ? "\\" : "") + typed[k];
   };
   const uint64_t generation = NameGeneration();
+  bool storeMemo = false;
   for (size_t i = first; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     if (last && trustedWalk && generation == NameGeneration()) {
-      memo.generation = generation;
+      // Complete, and valid, once the directory's index is known below.
+      storeMemo = true;
+      memo.generation = 0;
       memo.index = index;
       memo.rooted = rooted;
       memo.current = rooted ? std::vector<std::string>() : s.drives[index].current;
@@ -310,10 +317,16 @@ uint16_t Resolve(const std::string& dosPath, Resolved& out, bool wantFull) {
     std::string name = StripTrailingDots(part);
     if (!IsAcceptableLongName(name)) return kDosPathNotFound;
     typed.push_back(name);
-    std::string dirPath = HostPath(index, components);
-    DosNameIndex* names = DirectoryIndex(dirPath, index, &root);
+    const bool fromMemo = last && memoHit;
+    std::string dirPath = fromMemo ? memo.hostDir : HostPath(index, components);
+    DosNameIndex* names = fromMemo ? memo.names : DirectoryIndex(dirPath, index, &root);
     if (names == nullptr) {
       return errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : FromErrno(errno, ErrorContext::kPath);
+    }
+    if (last && storeMemo && generation == NameGeneration()) {
+      memo.hostDir = dirPath;
+      memo.names = names;
+      memo.generation = generation;
     }
     const std::string* found = names->Find(name);
     if (last) {
