@@ -383,32 +383,44 @@ uint16_t DosPathOf(int index, const std::vector<std::string>& components, std::s
     int index = -1;
     std::vector<std::string> above;
     std::string path;
+    std::string hostDir;            // the directory's host path
+    DosNameIndex* names = nullptr;  // its cached index (kept while the generation stands)
   };
   static Memo* memo = new Memo;  // lives for the whole process
-  std::vector<std::string> above;
   size_t i = 0;
   bool trustedWalk = checked >= 0 && components.size() > 1;
-  if (trustedWalk && memo->generation == NameGeneration() && memo->index == index &&
-      memo->above.size() + 1 == components.size() &&
-      std::equal(memo->above.begin(), memo->above.end(), components.begin())) {
-    above = memo->above;
-    path = memo->path;
-    i = components.size() - 1;
-    trustedWalk = false;
+  const bool memoHit = trustedWalk && memo->generation == NameGeneration() && memo->index == index &&
+                       memo->above.size() + 1 == components.size() &&
+                       std::equal(memo->above.begin(), memo->above.end(), components.begin());
+  if (memoHit) {
+    // The directory above the last component, as before: only that component is looked up.
+    std::string name = memo->names->DosNameOf(components.back());
+    if (name.empty()) name = Utf8ToAnsiLossy(components.back(), '_');
+    path = memo->path + '\\' + name;
+    if (path.size() > kMaxDosPath) return kDosPathNotFound;
+    dosPath = path;
+    return kDosOk;
   }
+  std::vector<std::string> above;
   const uint64_t generation = NameGeneration();
   std::string hostDir = HostPath(index, above);
   for (; i < components.size(); ++i) {
     if (trustedWalk) trustedWalk = TrustedDirectory(hostDir, checked);
-    if (i + 1 == components.size() && trustedWalk && generation == NameGeneration()) {
-      memo->generation = generation;
+    const bool storeMemo = i + 1 == components.size() && trustedWalk && generation == NameGeneration();
+    if (storeMemo) {
+      memo->generation = 0;  // complete once the index is known
       memo->index = index;
       memo->above = above;
       memo->path = path;
+      memo->hostDir = hostDir;
     }
     std::string name;
     if (DosNameIndex* names = DirectoryIndex(hostDir, checked, &root)) {
       name = names->DosNameOf(components[i]);
+      if (storeMemo && generation == NameGeneration()) {
+        memo->names = names;
+        memo->generation = generation;
+      }
     }
     if (name.empty()) name = Utf8ToAnsiLossy(components[i], '_');  // gone: its long name, converted
     if (i > 0) path += '\\';
