@@ -45,6 +45,21 @@ constexpr unsigned ReverseBits(unsigned code, int length) {
   return r;
 }
 
+// The low length bits of code in reverse order, by bytes: the same as ReverseBits for codes below 2^16.
+struct ByteReversal {
+  uint8_t table[256];
+};
+constexpr ByteReversal MakeByteReversal() {
+  ByteReversal r{};
+  for (unsigned n = 0; n < 256; ++n) r.table[n] = static_cast<uint8_t>(ReverseBits(n, 8));
+  return r;
+}
+constexpr ByteReversal kByteReversal = MakeByteReversal();
+inline unsigned ReverseCode(unsigned code, int length) {
+  unsigned reversed16 = static_cast<unsigned>(kByteReversal.table[code & 0xFF]) << 8 | kByteReversal.table[(code >> 8) & 0xFF];
+  return reversed16 >> (16 - length);
+}
+
 constexpr DeflateConstTables MakeConstTables() {
   DeflateConstTables c{};
   // Length codes: each code covers 2^extra consecutive lengths; length 258 has a code of its own.
@@ -382,7 +397,7 @@ void DeflateTrees::GenCodes(TreeNode* tree, int maxCode) {
   for (int n = 0; n <= maxCode; ++n) {
     int len = tree[n].len;
     if (len == 0) continue;
-    tree[n].code = static_cast<uint16_t>(ReverseBits(nextCode[len]++, len));
+    tree[n].code = static_cast<uint16_t>(ReverseCode(nextCode[len]++, len));
   }
 }
 
