@@ -26,7 +26,7 @@
 namespace csk::dos {
 namespace {
 
-constexpr size_t kMaxCached = 4096;
+constexpr size_t kMaxCached = 1024;
 constexpr uint32_t kReadsBeforeWatching = 32;  // directory reads served uncached before notifications start
 constexpr uint32_t kWatchMask =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
