@@ -11,6 +11,15 @@
 
 namespace csk::fuzz {
 
+// The input block size a decoder harness takes from bits 4-5 of its settings byte.
+inline uint32_t InputBlockOf(uint8_t settings) {
+  static constexpr uint32_t kBlocks[] = {4096, 1, 7, 512};
+  return kBlocks[(settings >> 4) & 3];
+}
+
+// A size in three little-endian bytes.
+inline uint32_t Get24(const uint8_t* p) { return p[0] | p[1] << 8 | static_cast<uint32_t>(p[2]) << 16; }
+
 class MemoryMember {
  public:
   MemoryMember(const uint8_t* bytes, uint32_t size, uint32_t blockSize, DecodeOutput::SinkFn sink = nullptr)

@@ -11,9 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   const int factor = (data[0] & 3) + 1;
-  static constexpr uint32_t kBlocks[] = {4096, 1, 7, 512};
-  const uint32_t block = kBlocks[(data[0] >> 4) & 3];
-  const uint32_t uncompressed = data[1] | data[2] << 8 | static_cast<uint32_t>(data[3]) << 16;
+  const uint32_t block = csk::fuzz::InputBlockOf(data[0]);
+  const uint32_t uncompressed = csk::fuzz::Get24(data + 1);
   const uint8_t* body = data + 4;
   const uint32_t bodySize = static_cast<uint32_t>(size - 4);
 

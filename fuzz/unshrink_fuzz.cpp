@@ -9,8 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  static constexpr uint32_t kBlocks[] = {4096, 1, 7, 512};
-  const uint32_t block = kBlocks[(data[0] >> 4) & 3];
+  const uint32_t block = csk::fuzz::InputBlockOf(data[0]);
   const uint8_t* body = data + 1;
   const uint32_t bodySize = static_cast<uint32_t>(size - 1);
 

@@ -177,6 +177,17 @@ void ReportFailure(const std::string& hostArchive, uint16_t error) {
   std::fprintf(stderr, "csk: %s was left as it was.\n", hostArchive.c_str());
 }
 
+// After a delete or comment rewrite: releases the specs, closes the archive and reports a failure. false when
+// the rewrite failed.
+bool EndMaintenance(Engine& engine, SpecList& specs, const std::string& hostArchive) {
+  uint16_t result = engine.lastError;
+  engine.FreeSpecList(specs);
+  engine.CloseArchive();
+  if (result == 0) return true;
+  ReportFailure(hostArchive, result);
+  return false;
+}
+
 int Percent(int64_t in, int64_t out) {
   if (in == 0) return 0;
   double p = 100.0 - 100.0 * static_cast<double>(out) / static_cast<double>(in);
@@ -245,17 +256,13 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
   std::string convertedDir;
   std::error_code cwdError;
   const std::string cwd = fs::current_path(cwdError).string();
+  const std::string cwdPrefix = !cwd.empty() && cwd.back() == '/' ? cwd : cwd + "/";
   for (const std::string& h : hostFiles) {
     std::string dos;
-    // The absolute form; a plain relative path (as a directory walk gives them) is joined to the working
-    // directory without the general normalisation.
-    std::string absolute;
-    if (!cwdError && !h.empty() && h[0] != '/' && h.back() != '/' && h.find("//") == std::string::npos &&
-        ("/" + h + "/").find("/./") == std::string::npos && ("/" + h + "/").find("/../") == std::string::npos) {
-      absolute = cwd + (cwd.back() == '/' ? "" : "/") + h;
-    } else {
-      absolute = fs::absolute(h).lexically_normal().string();
-    }
+    // The absolute form; a path that joined to the working directory is already normal (as a directory
+    // walk gives them) skips the general normalisation.
+    std::string absolute = !h.empty() && h[0] == '/' ? h : cwdPrefix + h;
+    if (cwdError || !IsNormalAbsolutePath(absolute)) absolute = fs::absolute(h).lexically_normal().string();
     std::string dir = absolute.substr(0, absolute.rfind('/'));
     if (!convertedDir.empty() && dir == convertedDir && HostToDosPath(absolute, dos) == 0 && !dos.empty() &&
         dos.size() <= kMaxDosPath) {
@@ -461,13 +468,7 @@ int RunDelete(const ParsedArgs& args) {
     ++deleted;
   });
   engine.DeleteMembers(specs);
-  uint16_t result = engine.lastError;
-  engine.FreeSpecList(specs);
-  engine.CloseArchive();
-  if (result != 0) {
-    ReportFailure(hostArchive, result);
-    return kExitFatal;
-  }
+  if (!EndMaintenance(engine, specs, hostArchive)) return kExitFatal;
   std::printf("Deleted %u members from %s\n", deleted, fs::path(hostArchive).filename().c_str());
   return kExitOk;
 }
@@ -568,13 +569,7 @@ int RunMemberComment(const ParsedArgs& args) {
     return kExitMemberFailed;
   }
   engine.RewriteComments(specs);
-  uint16_t result = engine.lastError;
-  engine.FreeSpecList(specs);
-  engine.CloseArchive();
-  if (result != 0) {
-    ReportFailure(hostArchive, result);
-    return kExitFatal;
-  }
+  if (!EndMaintenance(engine, specs, hostArchive)) return kExitFatal;
   if (changed == 0) {
     std::fprintf(stderr, "csk c: %s has no member %s.\n", hostArchive.c_str(), member.c_str());
     return kExitMemberFailed;

@@ -26,7 +26,6 @@ class ArchiveOutput {
   bool Start(DosFile& file, EngineMemory& memory);
   // Drops what is buffered and releases the buffer (after a flush, or when the file is abandoned).
   void Stop();
-  bool Started() const { return file_ != nullptr; }
 
   // The write position. Past 32 bits it reads as 0xFFFFFFFF, as the file services give it.
   uint32_t Position() const {

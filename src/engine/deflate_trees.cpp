@@ -401,10 +401,15 @@ void DeflateTrees::GenCodes(TreeNode* tree, int maxCode) {
   }
 }
 
-// Counts the code-length symbols that describe tree's lengths 0..maxCode as runs. Leaves a sentinel length
-// just after maxCode, which SendTree relies on.
-void DeflateTrees::ScanTree(TreeNode* tree, int maxCode) {
-  TreeNode* bl = t_->codeLengthTree;
+namespace {
+
+// The runs in which tree's lengths 0..maxCode are described with the code-length alphabet. run (kind, length,
+// count, first) is called once per run, in order: kind is the symbol that codes it (kRepeatPrevious,
+// kRepeatZero3, kRepeatZero11), or -1 for count lengths sent one by one; first tells that a repeat of a
+// non-zero length starts a new length, which then goes out once itself before the repeat code. Reads the
+// length after maxCode as the sentinel that ends the last run.
+template <typename Run>
+void ForEachLengthRun(const TreeNode* tree, int maxCode, Run run) {
   int prevLen = -1;
   int nextLen = tree[0].len;
   int count = 0;
@@ -414,21 +419,19 @@ void DeflateTrees::ScanTree(TreeNode* tree, int maxCode) {
     maxCount = 138;
     minCount = 3;
   }
-  tree[maxCode + 1].len = 0xFFFF;
 
   for (int n = 0; n <= maxCode; ++n) {
     int curLen = nextLen;
     nextLen = tree[n + 1].len;
     if (++count < maxCount && curLen == nextLen) continue;
     if (count < minCount) {
-      bl[curLen].freq = static_cast<uint16_t>(bl[curLen].freq + count);
+      run(-1, curLen, count, false);
     } else if (curLen != 0) {
-      if (curLen != prevLen) ++bl[curLen].freq;
-      ++bl[kRepeatPrevious].freq;
+      run(kRepeatPrevious, curLen, count, curLen != prevLen);
     } else if (count <= 10) {
-      ++bl[kRepeatZero3].freq;
+      run(kRepeatZero3, curLen, count, false);
     } else {
-      ++bl[kRepeatZero11].freq;
+      run(kRepeatZero11, curLen, count, false);
     }
     count = 0;
     prevLen = curLen;
@@ -445,54 +448,46 @@ void DeflateTrees::ScanTree(TreeNode* tree, int maxCode) {
   }
 }
 
+}  // namespace
+
+// Counts the code-length symbols that describe tree's lengths 0..maxCode as runs. Leaves a sentinel length
+// just after maxCode, which SendTree relies on.
+void DeflateTrees::ScanTree(TreeNode* tree, int maxCode) {
+  TreeNode* bl = t_->codeLengthTree;
+  tree[maxCode + 1].len = 0xFFFF;
+  ForEachLengthRun(tree, maxCode, [bl](int kind, int length, int count, bool first) {
+    if (kind < 0) {
+      bl[length].freq = static_cast<uint16_t>(bl[length].freq + count);
+      return;
+    }
+    if (first) ++bl[length].freq;
+    ++bl[kind].freq;
+  });
+}
+
 // Sends tree's lengths 0..maxCode with the code-length codes, in the runs ScanTree counted.
 void DeflateTrees::SendTree(const TreeNode* tree, int maxCode) {
   const TreeNode* bl = t_->codeLengthTree;
-  int prevLen = -1;
-  int nextLen = tree[0].len;
-  int count = 0;
-  int maxCount = 7;
-  int minCount = 4;
-  if (nextLen == 0) {
-    maxCount = 138;
-    minCount = 3;
-  }
-
-  for (int n = 0; n <= maxCode; ++n) {
-    int curLen = nextLen;
-    nextLen = tree[n + 1].len;
-    if (++count < maxCount && curLen == nextLen) continue;
-    if (count < minCount) {
+  ForEachLengthRun(tree, maxCode, [this, bl](int kind, int length, int count, bool first) {
+    if (kind < 0) {
       do {
-        SendCode(curLen, bl);
+        SendCode(length, bl);
       } while (--count != 0);
-    } else if (curLen != 0) {
-      if (curLen != prevLen) {
-        SendCode(curLen, bl);
-        --count;
-      }
-      SendCode(kRepeatPrevious, bl);
+      return;
+    }
+    if (first) {
+      SendCode(length, bl);
+      --count;
+    }
+    SendCode(kind, bl);
+    if (kind == kRepeatPrevious) {
       SendBits(static_cast<uint32_t>(count - 3), 2);
-    } else if (count <= 10) {
-      SendCode(kRepeatZero3, bl);
+    } else if (kind == kRepeatZero3) {
       SendBits(static_cast<uint32_t>(count - 3), 3);
     } else {
-      SendCode(kRepeatZero11, bl);
       SendBits(static_cast<uint32_t>(count - 11), 7);
     }
-    count = 0;
-    prevLen = curLen;
-    if (nextLen == 0) {
-      maxCount = 138;
-      minCount = 3;
-    } else if (curLen == nextLen) {
-      maxCount = 6;
-      minCount = 3;
-    } else {
-      maxCount = 7;
-      minCount = 4;
-    }
-  }
+  });
 }
 
 // Builds the code-length tree; answers the index in kCodeLengthOrder of the last length to send (at least 3).

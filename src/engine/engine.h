@@ -215,7 +215,7 @@ class Engine {
                   uint32_t& produced);
 
   // Writer internals.
-  bool AllocateWriteBuffers();
+  bool AllocateWriteBuffers();  // false: nothing is held and lastError is 8
   void FreeWriteBuffers();
   void ZipFilesBody(const SpecList& specs, EntryList& list);
   void CopyPass(EntryList& list);

@@ -248,24 +248,27 @@ inline uint32_t EntryAmount(uint32_t e, uint64_t bits) {
   return EntryValue(e) + static_cast<uint32_t>((bits >> (total - extra)) & ((1u << extra) - 1));
 }
 
+// Copies from src to out in words of kStep bytes until out reaches stop (at least one word); src lies at
+// least kStep bytes behind out, or the bytes repeat with that period.
+template <size_t kStep>
+inline void CopyWords(uint8_t* out, const uint8_t* src, const uint8_t* stop) {
+  do {
+    std::memcpy(out, src, kStep);
+    out += kStep;
+    src += kStep;
+  } while (out < stop);
+}
+
 // Copies a match of length bytes from dist bytes back. May store up to 15 bytes past the match's end.
 inline uint8_t* CopyMatch(uint8_t* out, uint32_t dist, uint32_t length) {
   const uint8_t* src = out - dist;
   uint8_t* const stop = out + length;
   if (dist >= 16) {
-    do {
-      std::memcpy(out, src, 16);
-      out += 16;
-      src += 16;
-    } while (out < stop);
+    CopyWords<16>(out, src, stop);
     return stop;
   }
   if (dist >= 8) {
-    do {
-      std::memcpy(out, src, 8);
-      out += 8;
-      src += 8;
-    } while (out < stop);
+    CopyWords<8>(out, src, stop);
     return stop;
   }
   if (dist == 1) {
@@ -283,12 +286,7 @@ inline uint8_t* CopyMatch(uint8_t* out, uint32_t dist, uint32_t length) {
   if (length <= 8) return stop;
   static constexpr uint8_t kPeriod[8] = {0, 0, 8, 9, 8, 10, 12, 14};
   out += 8;
-  src = out - kPeriod[dist];
-  do {
-    std::memcpy(out, src, 8);
-    out += 8;
-    src += 8;
-  } while (out < stop);
+  CopyWords<8>(out, out - kPeriod[dist], stop);
   return stop;
 }
 

@@ -31,11 +31,7 @@ void Engine::RewriteComments(const SpecList& specs) {
 
 void Engine::MaintenanceRewrite(const SpecList& specs, bool deleting) {
   lastError = 0;
-  if (!AllocateWriteBuffers()) {
-    FreeWriteBuffers();
-    lastError = kErrNoMemory;
-    return;
-  }
+  if (!AllocateWriteBuffers()) return;
   EntryList list;
   NewEntryList(list);
   try {

@@ -57,7 +57,10 @@ std::string WithSlashes(std::string name) {
 }  // namespace
 
 bool Engine::AllocateWriteBuffers() {
-  return readBuffer.Reset(memory, kReadBlock) && copyBuffer.Reset(memory, kCopyBlock);
+  if (readBuffer.Reset(memory, kReadBlock) && copyBuffer.Reset(memory, kCopyBlock)) return true;
+  FreeWriteBuffers();
+  lastError = kErrNoMemory;
+  return false;
 }
 
 void Engine::FreeWriteBuffers() {
@@ -106,11 +109,7 @@ void Engine::RefreshMembers() {
 
 void Engine::ZipFiles(const SpecList& specs) {
   lastError = 0;
-  if (!AllocateWriteBuffers()) {
-    FreeWriteBuffers();
-    lastError = kErrNoMemory;
-    return;
-  }
+  if (!AllocateWriteBuffers()) return;
   EntryList list;
   NewEntryList(list);
   try {

@@ -277,12 +277,8 @@ uint16_t DosGetFileInfo(DosFile& file, DosFileInfo& info) {
   if (fstat(DosFileAccess::Fd(file), &st) != 0) return dos::FromErrno(errno, ErrorContext::kRead);
   info.size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
   info.stamp = DosStampFromHostTime(st.st_mtime);
-  // As ReadAttributes gives them for the file's path: open files are regular files.
   const std::string& host = DosFileAccess::HostPath(file);
-  size_t slash = host.rfind('/');
-  bool dotName = slash != std::string::npos ? host.compare(slash + 1, 1, ".") == 0 : host.compare(0, 1, ".") == 0;
-  info.attributes = static_cast<uint8_t>(kAttrArchive | (OwnerMayWrite(st) ? 0 : kAttrReadOnly) |
-                                         (dotName ? kAttrHidden : 0));
+  info.attributes = dos::AttributesOf(st, host.substr(host.rfind('/') + 1));
   return kDosOk;
 }
 

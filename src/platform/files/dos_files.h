@@ -161,6 +161,8 @@ bool DosDriveExists(int drive);
 // missing (then it is the host form of the text given), a missing inner one is 3. DosFullPath gives the
 // canonical "C:\DIR\NAME.EXT" with DOS names (3 when it passes kMaxDosPath).
 uint16_t HostToDosPath(const std::string& hostPath, std::string& dosPath);
+// True when a host path is absolute and in normal form: no empty, "." or ".." component, no trailing '/'.
+bool IsNormalAbsolutePath(const std::string& path);
 uint16_t DosToHostPath(const std::string& dosPath, std::string& hostPath);
 uint16_t DosFullPath(const std::string& path, std::string& full);
 

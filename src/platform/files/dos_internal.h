@@ -94,6 +94,8 @@ struct HostAttributes {
   int64_t mtime = 0;
 };
 HostAttributes ReadAttributes(const std::string& hostPath, const std::string& hostName);
+// The attribute byte of a host entry from its stat, by those rules.
+uint8_t AttributesOf(const struct stat& st, const std::string& hostName);
 
 // Bytes stored below a drive's root (counted when unknown) and its accounting after a change.
 uint64_t DriveUsage(int index);

@@ -15,15 +15,20 @@ using dos::ErrorContext;
 
 namespace dos {
 
+uint8_t AttributesOf(const struct stat& st, const std::string& hostName) {
+  uint8_t attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
+  if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+  if (!hostName.empty() && hostName[0] == '.') attributes |= kAttrHidden;
+  return attributes;
+}
+
 HostAttributes ReadAttributes(const std::string& hostPath, const std::string& hostName) {
   HostAttributes a;
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0 && lstat(hostPath.c_str(), &st) != 0) return a;
   a.ok = true;
   a.isDirectory = S_ISDIR(st.st_mode);
-  a.attributes = a.isDirectory ? kAttrDirectory : kAttrArchive;
-  if ((st.st_mode & S_IWUSR) == 0) a.attributes |= kAttrReadOnly;
-  if (!hostName.empty() && hostName[0] == '.') a.attributes |= kAttrHidden;
+  a.attributes = AttributesOf(st, hostName);
   a.size = a.isDirectory ? 0 : static_cast<uint64_t>(st.st_size);
   a.mtime = static_cast<int64_t>(st.st_mtime);
   return a;

@@ -18,26 +18,8 @@ namespace csk {
 namespace dos {
 namespace {
 
-// True when an absolute path has no empty, "." or ".." component and no trailing separator: it is its own
-// normal form.
-bool IsNormalAbsolute(const std::string& path) {
-  if (path.empty() || path[0] != '/') return false;
-  if (path.size() == 1) return true;
-  if (path.back() == '/') return false;
-  for (size_t start = 1; start <= path.size();) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    size_t n = slash - start;
-    if (n == 0 || (n == 1 && path[start] == '.') || (n == 2 && path[start] == '.' && path[start + 1] == '.')) {
-      return false;
-    }
-    start = slash + 1;
-  }
-  return true;
-}
-
 std::string NormalRoot(const std::string& path) {
-  if (IsNormalAbsolute(path)) return path;
+  if (IsNormalAbsolutePath(path)) return path;
   std::string root = std::filesystem::path(path).lexically_normal().string();
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   return root;
@@ -383,51 +365,45 @@ uint16_t DosPathOf(int index, const std::vector<std::string>& components, std::s
     int index = -1;
     std::vector<std::string> above;
     std::string path;
-    std::string hostDir;            // the directory's host path
-    DosNameIndex* names = nullptr;  // its cached index (kept while the generation stands)
+    DosNameIndex* names = nullptr;  // the directory's cached index (kept while the generation stands)
   };
   static Memo* memo = new Memo;  // lives for the whole process
-  size_t i = 0;
+  // A component's DOS name in the index of its directory; a component that is gone gets its long name,
+  // converted.
+  const auto dosName = [](DosNameIndex* names, const std::string& hostName) {
+    std::string name = names ? names->DosNameOf(hostName) : std::string();
+    return name.empty() ? Utf8ToAnsiLossy(hostName, '_') : name;
+  };
   bool trustedWalk = checked >= 0 && components.size() > 1;
-  const bool memoHit = trustedWalk && memo->generation == NameGeneration() && memo->index == index &&
-                       memo->above.size() + 1 == components.size() &&
-                       std::equal(memo->above.begin(), memo->above.end(), components.begin());
-  if (memoHit) {
+  if (trustedWalk && memo->generation == NameGeneration() && memo->index == index &&
+      memo->above.size() + 1 == components.size() &&
+      std::equal(memo->above.begin(), memo->above.end(), components.begin())) {
     // The directory above the last component, as before: only that component is looked up.
-    std::string name = memo->names->DosNameOf(components.back());
-    if (name.empty()) name = Utf8ToAnsiLossy(components.back(), '_');
-    path = memo->path + '\\' + name;
-    if (path.size() > kMaxDosPath) return kDosPathNotFound;
-    dosPath = path;
-    return kDosOk;
-  }
-  std::vector<std::string> above;
-  const uint64_t generation = NameGeneration();
-  std::string hostDir = HostPath(index, above);
-  for (; i < components.size(); ++i) {
-    if (trustedWalk) trustedWalk = TrustedDirectory(hostDir, checked);
-    const bool storeMemo = i + 1 == components.size() && trustedWalk && generation == NameGeneration();
-    if (storeMemo) {
-      memo->generation = 0;  // complete once the index is known
-      memo->index = index;
-      memo->above = above;
-      memo->path = path;
-      memo->hostDir = hostDir;
-    }
-    std::string name;
-    if (DosNameIndex* names = DirectoryIndex(hostDir, checked, &root)) {
-      name = names->DosNameOf(components[i]);
-      if (storeMemo && generation == NameGeneration()) {
+    path = memo->path + '\\' + dosName(memo->names, components.back());
+  } else {
+    std::vector<std::string> above;
+    const uint64_t generation = NameGeneration();
+    std::string hostDir = HostPath(index, above);
+    for (size_t i = 0; i < components.size(); ++i) {
+      if (trustedWalk) trustedWalk = TrustedDirectory(hostDir, checked);
+      const bool storeMemo = i + 1 == components.size() && trustedWalk && generation == NameGeneration();
+      if (storeMemo) {
+        memo->generation = 0;  // complete once the index is known
+        memo->index = index;
+        memo->above = above;
+        memo->path = path;
+      }
+      DosNameIndex* names = DirectoryIndex(hostDir, checked, &root);
+      if (storeMemo && names && generation == NameGeneration()) {
         memo->names = names;
         memo->generation = generation;
       }
+      if (i > 0) path += '\\';
+      path += dosName(names, components[i]);
+      above.push_back(components[i]);
+      if (hostDir.back() != '/') hostDir += '/';
+      hostDir += components[i];
     }
-    if (name.empty()) name = Utf8ToAnsiLossy(components[i], '_');  // gone: its long name, converted
-    if (i > 0) path += '\\';
-    path += name;
-    above.push_back(components[i]);
-    if (hostDir.back() != '/') hostDir += '/';
-    hostDir += components[i];
   }
   if (path.size() > kMaxDosPath) return kDosPathNotFound;
   dosPath = path;
@@ -508,6 +484,22 @@ uint16_t DosFreeSpace(int drive, uint64_t& bytes) {
   if (statvfs(d.root.c_str(), &vfs) != 0) return dos::FromErrno(errno, dos::ErrorContext::kPath);
   bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
   return kDosOk;
+}
+
+bool IsNormalAbsolutePath(const std::string& path) {
+  if (path.empty() || path[0] != '/') return false;
+  if (path.size() == 1) return true;
+  if (path.back() == '/') return false;
+  for (size_t start = 1; start <= path.size();) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    size_t n = slash - start;
+    if (n == 0 || (n == 1 && path[start] == '.') || (n == 2 && path[start] == '.' && path[start + 1] == '.')) {
+      return false;
+    }
+    start = slash + 1;
+  }
+  return true;
 }
 
 uint16_t HostToDosPath(const std::string& hostPath, std::string& dosPath) {
