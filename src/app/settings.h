@@ -23,8 +23,8 @@ struct Settings {
   bool indivComments = false;  // "Ind. file &Comments"
   bool storePaths = false;     // "Store &Paths"
   bool driveLetter = false;    // "Keep drive &Letter"
-  int compMethod = 1;          // 1 deflate, 2 implode, 3 shrink, 4 store; other values are the dialog's to mend
-  int deflateLevel = 9;        // 1 to 9; other values are the dialog's to mend
+  int compMethod = 1;    // 1 deflate, 2 implode, 3 shrink, 4 store; other values are the dialog's to mend
+  int deflateLevel = 9;  // 1 to 9; other values are the dialog's to mend
   // GeneralDefaults.
   std::string currentDir;  // StartUpDir upper-cased, or the program's directory; made current by reading
   std::string destDir;     // OutPutDir as written; empty: the zip dialog fills in the current directory

@@ -56,10 +56,12 @@ TEST_F(IniFileTest, AFileTheFieldCannotHoldWholeIsShownReadOnlyAndKeepsItsTail) 
     const char* what;
   };
   const Case cases[] = {
-      {std::string(kIniEditLimit, 'a'), IniEditState::kLoaded, kIniEditLimit, "exactly the limit is editable"},
+      {std::string(kIniEditLimit, 'a'), IniEditState::kLoaded, kIniEditLimit,
+       "exactly the limit is editable"},
       {std::string(kIniEditLimit + 1, 'b'), IniEditState::kReadOnly, kIniEditLimit, "one byte more"},
       {std::string(20000, 'c'), IniEditState::kReadOnly, kIniEditLimit, "far longer"},
-      {std::string("[ZipDefaults]\0tail", 18), IniEditState::kReadOnly, 13, "a zero byte ends the field's text"},
+      {std::string("[ZipDefaults]\0tail", 18), IniEditState::kReadOnly, 13,
+       "a zero byte ends the field's text"},
   };
   for (const Case& c : cases) {
     Write(Ini(), c.bytes);
@@ -95,7 +97,7 @@ TEST_F(IniFileTest, AFullDiskLeavesTheOldFileAsItWas) {
 TEST_F(IniFileTest, AFailureAtAnyFileOperationLeavesTheOldOrTheNewFileWhole) {
   const std::string old = "[ZipDefaults]\r\nZipCmd=Add\r\n";
   const std::string edited = "[ZipDefaults]\r\nZipCmd=Update\r\n";
-  const DosFaultOp ops[] = {DosFaultOp::kCreate, DosFaultOp::kWrite, DosFaultOp::kAnyIo,
+  const DosFaultOp ops[] = {DosFaultOp::kCreate, DosFaultOp::kWrite,  DosFaultOp::kAnyIo,
                             DosFaultOp::kClose,  DosFaultOp::kRename, DosFaultOp::kDelete};
   int failures = 0;
   for (DosFaultOp op : ops) {
@@ -109,7 +111,8 @@ TEST_F(IniFileTest, AFailureAtAnyFileOperationLeavesTheOldOrTheNewFileWhole) {
       const bool fired = DosFaultCount(op) >= nth;
       DosClearFaults();
       const std::string now = Read(Ini());
-      const std::string where = "operation " + std::to_string(static_cast<int>(op)) + " #" + std::to_string(nth);
+      const std::string where =
+          "operation " + std::to_string(static_cast<int>(op)) + " #" + std::to_string(nth);
       if (result == IniSaveResult::kSaved) {
         EXPECT_EQ(now, edited) << where;
       } else {

@@ -32,23 +32,26 @@ TEST_F(SettingsTest, EachKeyConvertsItsValue) {
   const KeyCase cases[] = {
       {"ZipDefaults", "DefaultName", "BACKUP", [](const Settings& s) { return s.defaultName == "BACKUP"; },
        "a name is taken as written"},
-      {"ZipDefaults", "DefaultName", "LONGERNAME", [](const Settings& s) { return s.defaultName == "LONGERNA"; },
-       "a name is cut to 8 characters"},
-      {"ZipDefaults", "ZipCmd", "freshen", [](const Settings& s) { return s.zipAction == ZipAction::kFreshen; },
-       "the action word ignores case"},
+      {"ZipDefaults", "DefaultName", "LONGERNAME",
+       [](const Settings& s) { return s.defaultName == "LONGERNA"; }, "a name is cut to 8 characters"},
+      {"ZipDefaults", "ZipCmd", "freshen",
+       [](const Settings& s) { return s.zipAction == ZipAction::kFreshen; }, "the action word ignores case"},
       {"ZipDefaults", "ZipCmd", "UPDATE", [](const Settings& s) { return s.zipAction == ZipAction::kUpdate; },
        "update"},
-      {"ZipDefaults", "ZipCmd", "Move", [](const Settings& s) { return s.zipAction == ZipAction::kMove; }, "move"},
+      {"ZipDefaults", "ZipCmd", "Move", [](const Settings& s) { return s.zipAction == ZipAction::kMove; },
+       "move"},
       {"ZipDefaults", "ZipCmd", "Delete", [](const Settings& s) { return s.zipAction == ZipAction::kAdd; },
        "an unknown word gives Add"},
-      {"ZipDefaults", "ZipCmd", "Freshened", [](const Settings& s) { return s.zipAction == ZipAction::kFreshen; },
+      {"ZipDefaults", "ZipCmd", "Freshened",
+       [](const Settings& s) { return s.zipAction == ZipAction::kFreshen; },
        "the word is read through a buffer of seven characters"},
       {"ZipDefaults", "FileComment", "YES", [](const Settings& s) { return s.fileComment; },
        "a yes-flag ignores case"},
       {"ZipDefaults", "FileComment", "Yesterday", [](const Settings& s) { return s.fileComment; },
        "a yes-flag reads three characters"},
       {"ZipDefaults", "FileComment", "Y", [](const Settings& s) { return !s.fileComment; }, "Y is not yes"},
-      {"ZipDefaults", "IndivComments", "yes", [](const Settings& s) { return s.indivComments; }, "IndivComments"},
+      {"ZipDefaults", "IndivComments", "yes", [](const Settings& s) { return s.indivComments; },
+       "IndivComments"},
       {"ZipDefaults", "StorePaths", "Yes", [](const Settings& s) { return s.storePaths; }, "StorePaths"},
       {"ZipDefaults", "DriveLetter", "Yes", [](const Settings& s) { return s.driveLetter; }, "DriveLetter"},
       {"ZipDefaults", "DriveLetter", "No", [](const Settings& s) { return !s.driveLetter; }, "No is off"},
@@ -75,9 +78,10 @@ TEST_F(SettingsTest, EachKeyConvertsItsValue) {
       {"GeneralDefaults", "WinX", "-5", [](const Settings& s) { return s.winX == -5; }, "a negative edge"},
       {"GeneralDefaults", "WinY", "40000", [](const Settings& s) { return s.winY == 10; },
        "a value beyond 16 bits keeps the default"},
-      {"GeneralDefaults", "WinH", "$1F4", [](const Settings& s) { return s.winH == 500; }, "$ is hexadecimal"},
-      {"GeneralDefaults", "CopyOverWritePrompt", "yes", [](const Settings& s) { return s.copyOverWritePrompt; },
-       "CopyOverWritePrompt"},
+      {"GeneralDefaults", "WinH", "$1F4", [](const Settings& s) { return s.winH == 500; },
+       "$ is hexadecimal"},
+      {"GeneralDefaults", "CopyOverWritePrompt", "yes",
+       [](const Settings& s) { return s.copyOverWritePrompt; }, "CopyOverWritePrompt"},
       {"UnZipDefaults", "OverWritePrompt", "Yes", [](const Settings& s) { return s.overWritePrompt; },
        "OverWritePrompt"},
       {"ZipDefaults", "OverWritePrompt", "Yes", [](const Settings& s) { return !s.overWritePrompt; },
@@ -86,7 +90,8 @@ TEST_F(SettingsTest, EachKeyConvertsItsValue) {
   for (const KeyCase& c : cases) {
     std::string ini = "[" + std::string(c.section) + "]\r\n";
     if (c.value != nullptr) ini += std::string(c.key) + "=" + c.value + "\r\n";
-    EXPECT_TRUE(c.holds(ReadWith(ini))) << c.what << ": " << c.key << "=" << (c.value ? c.value : "(missing)");
+    EXPECT_TRUE(c.holds(ReadWith(ini)))
+        << c.what << ": " << c.key << "=" << (c.value ? c.value : "(missing)");
   }
 }
 
