@@ -86,7 +86,7 @@ class SearchDialog : public Dialog {
     if (!found_.empty()) list.SetCurSel(0);
   }
 
-  const HelpFile& file_;
+  const HelpFile file_;  // a copy: the viewer may load the file anew while the dialog is open
   std::vector<const HelpTopic*> found_;
   int chosen_ = -1;
 };
