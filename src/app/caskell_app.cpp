@@ -6,6 +6,7 @@
 #include "resources/program_resources.h"
 #include "ui/kit_state.h"
 #include "ui/message_dialogs.h"
+#include "util/delay.h"
 
 namespace csk {
 namespace {
@@ -49,9 +50,12 @@ CaskellApp::CaskellApp(int& argc, char** argv) : Application(kTitle, argc, argv)
   // The kit first, so that the program's own resources, installed after it, are found before the kit's.
   InitKit();
   InstallProgramResources();
+  // Waiting in util's Delay lets the waiting messages run (the windowing layer itself knows no util).
+  SetPumpHook([]() { csk::PumpAll(); });
 }
 
 CaskellApp::~CaskellApp() {
+  SetPumpHook(nullptr);
   main_.reset();
   ReleaseKit();
 }
