@@ -5,11 +5,14 @@
 // items are updated, added and taken away, never rebuilt under a running command.
 #include "platform/window/mdi_frame.h"
 
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <algorithm>
 
@@ -78,6 +81,22 @@ QString ListText(int number, const std::string& title) {
   return ToQ((number <= 9 ? "&" + n : n) + " " + escaped);
 }
 
+// The control-menu box of a document's caption: a gray box with the bar of the era's document windows
+// (drawn here; the toolkit's own emblem does not belong in the program's captions).
+QIcon ControlMenuIcon() {
+  QPixmap box(16, 16);
+  box.fill(QColor(192, 192, 192));
+  QPainter p(&box);
+  p.setPen(QColor(0, 0, 0));
+  p.drawRect(0, 0, 15, 15);
+  p.fillRect(3, 6, 10, 3, QColor(255, 255, 255));
+  p.drawRect(3, 6, 10, 3);
+  p.fillRect(4, 10, 10, 1, QColor(0, 0, 0));
+  p.fillRect(14, 7, 1, 4, QColor(0, 0, 0));
+  p.end();
+  return QIcon(box);
+}
+
 }  // namespace
 
 struct MdiClientImpl {
@@ -123,6 +142,7 @@ bool MdiChild::CreateControls() {
   // The document's own frame decides about closing; the holder goes with the window (Destroy).
   sub->setAttribute(Qt::WA_DeleteOnClose, false);
   sub->setWindowTitle(ToQ(Attr().title));
+  sub->setWindowIcon(ControlMenuIcon());
 
   // Unplaced documents cascade down from the top left, one caption lower each, starting again at the top
   // when the next would reach past the bottom.
