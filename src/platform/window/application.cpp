@@ -20,7 +20,6 @@
 #include "platform/window/dialog.h"
 #include "platform/window/resources.h"
 #include "platform/window/window_qt.h"
-#include "util/delay.h"
 
 namespace csk {
 
@@ -372,12 +371,9 @@ Application::Application(const std::string& name, int& argc, char** argv) : impl
   QApplication::setQuitOnLastWindowClosed(false);
   QApplication::setApplicationName(ToQ(name));
   impl_->pump = new PumpObject(impl_.get());
-  // Waiting in util's Delay lets the waiting messages run.
-  SetPumpHook([]() { csk::PumpAll(); });
 }
 
 Application::~Application() {
-  SetPumpHook(nullptr);
   delete impl_->pump;
   impl_->pending.clear();
   if (gApp == this) gApp = nullptr;

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -145,7 +146,12 @@ struct WindowImpl {
   QWidget* qtParentForNext = nullptr;  // toolkit parent of a top-level window about to be made
   bool modalFrame = false;             // made for a modal dialog
   QEventLoop* modalLoop = nullptr;     // the nested loop of a running modal dialog
+  // The toolkit window that holds the frame with its own caption and border (a sub-window of a
+  // multiple-document client), or null: then the frame is the window that is shown, placed and titled.
+  QPointer<QWidget> holder;
+  std::function<void()> onRelease;  // called once when the window is destroyed, for whoever holds it
 
+  QWidget* Outer() const { return holder ? holder.data() : frame.data(); }
   ControlImpl* Find(int id) const;
   ControlImpl* FindByWidget(const QWidget* w) const;
   void BuildScrollBars();
