@@ -81,26 +81,6 @@ void MapWorkingDirectories(const std::string& hostArchive) {
   DosResetDrives();
 }
 
-// The DOS path of a host file. The archive keeps its host name (a long name stays long on the host) when
-// its directory can be named; other files are named by their DOS names.
-bool DosPathOfFile(const std::string& host, std::string& dos, std::string& error, bool keepLongName) {
-  fs::path absolute = fs::absolute(host).lexically_normal();
-  if (keepLongName) {
-    std::string dir;
-    std::string name = absolute.filename().string();
-    if (HostToDosPath(absolute.parent_path().string(), dir) == 0) {
-      std::string candidate = AddBackslash(dir) + name;
-      std::string back;
-      if (candidate.size() <= kMaxDosPath && name.find_first_of(" +,;=[]") == std::string::npos &&
-          (!fs::exists(absolute) || (DosToHostPath(candidate, back) == 0 && fs::path(back) == absolute))) {
-        dos = candidate;
-        return true;
-      }
-    }
-  }
-  return HostToDos(absolute.string(), false, dos, error);
-}
-
 // Files named on the command line: a directory stands for every file below it, @LIST for the names in
 // LIST, one a line. Returns false, with a sentence, for a name that does not exist.
 bool CollectFiles(const std::vector<std::string>& args, std::vector<std::string>& files, std::string& error) {
@@ -142,27 +122,14 @@ bool CollectFiles(const std::vector<std::string>& args, std::vector<std::string>
   return true;
 }
 
-// Warns about a ".!!!" file beside the archive, which an interrupted rewrite leaves.
-void WarnInterrupted(const std::string& dosArchive, const std::string& hostArchive) {
-  std::string work = InterruptedRewritePath(dosArchive);
-  uint8_t attributes = 0;
-  if (work == dosArchive || DosGetAttributes(work, attributes) != 0 || (attributes & kAttrDirectory)) return;
-  std::string hostWork = DosToHost(work);
-  std::fprintf(stderr,
-               "csk: warning: %s lies beside the archive: an earlier rewrite of %s was interrupted.\n"
-               "csk: If the archive is missing or damaged, rename %s back to %s to recover the old archive;\n"
-               "csk: otherwise delete it. No rewrite of the archive starts while it is there.\n",
-               hostWork.c_str(), hostArchive.c_str(), hostWork.c_str(), fs::path(hostArchive).filename().c_str());
-}
-
 // Opens the named archive for a rewrite; prints why not.
 bool OpenForRewrite(Engine& engine, const std::string& hostArchive, std::string& dosArchive) {
   std::string error;
-  if (!DosPathOfFile(hostArchive, dosArchive, error, true)) {
+  if (!ArchiveDosPath(hostArchive, dosArchive, error)) {
     std::fprintf(stderr, "csk: %s\n", error.c_str());
     return false;
   }
-  WarnInterrupted(dosArchive, hostArchive);
+  WarnIfRewriteInterrupted(dosArchive, hostArchive);
   engine.OpenArchive(dosArchive);
   if (engine.lastError != 0) {
     std::fprintf(stderr, "csk: cannot open %s: %s\n", hostArchive.c_str(), ResultMessage(engine.lastError).c_str());
@@ -237,10 +204,11 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
     std::fprintf(stderr, "csk %s: %s not found!\n", command, hostArchive.c_str());
     return kExitFatal;
   } else {
-    if (!DosPathOfFile(hostArchive, dosArchive, error, true)) {
+    if (!ArchiveDosPath(hostArchive, dosArchive, error)) {
       std::fprintf(stderr, "csk: %s\n", error.c_str());
       return kExitFatal;
     }
+    WarnIfRewriteInterrupted(dosArchive, hostArchive);
     engine.CreateArchive(dosArchive);
     if (engine.lastError != 0) {
       std::fprintf(stderr, "csk: cannot create %s: %s\n", hostArchive.c_str(), ResultMessage(engine.lastError).c_str());
@@ -270,7 +238,7 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
       continue;
     }
     convertedDir.clear();
-    if (!DosPathOfFile(absolute, dos, error, false)) {
+    if (!HostToDos(absolute, false, dos, error)) {
       std::fprintf(stderr, "csk %s: %s\n", command, error.c_str());
       engine.CloseArchive();
       if (created) DosDelete(dosArchive);

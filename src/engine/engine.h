@@ -147,6 +147,14 @@ class Engine {
   void RewriteComments(const SpecList& specs);
   void SetArchiveComment(const uint8_t* text, uint16_t length);
 
+  // The name the archive of this path takes while it is rewritten: its directory and its base name (the
+  // file name up to its first dot) with the extension ".!!!": C:\DATA\BACKUP.ZIP gives C:\DATA\BACKUP.!!!
+  // and C:\DATA\backup.2024.zip gives C:\DATA\backup.!!!. Needs no open archive.
+  static std::string TemporaryPath(const std::string& path);
+  // True while a file of that name exists: an earlier rewrite was interrupted, that file may be the only
+  // copy of the old archive, and no rewrite of the archive starts (lastError kErrWorkFileExists).
+  static bool TemporaryCopyExists(const std::string& path);
+
   // Rewrite routines shared by the writer and maintenance.
   void PrepareRewrite();
   void CopyMember(ZipEntry& entry);
@@ -161,8 +169,6 @@ class Engine {
   void CompressMember(ZipEntry& entry);
   // Fills sourceSize, sourceStamp and sourceAttributes from the open source; the result of the look.
   uint16_t TakeSourceInfo();
-  // The ".!!!" name the archive takes while it is rewritten.
-  std::string TemporaryPath() const;
   // The name a file of this full path is stored under, in backslash form, after the option word's rules.
   std::string StoredName(const std::string& fullPath) const;
   // The whole stored name of an entry (the entry itself keeps at most 79 characters).

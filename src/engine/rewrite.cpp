@@ -38,8 +38,13 @@ std::string HeaderName(std::string name) {
 
 }  // namespace
 
-std::string Engine::TemporaryPath() const {
-  return AddBackslash(DirectoryPart(archivePath)) + BaseName(archivePath) + ".!!!";
+std::string Engine::TemporaryPath(const std::string& path) {
+  return AddBackslash(DirectoryPart(path)) + BaseName(path) + ".!!!";
+}
+
+bool Engine::TemporaryCopyExists(const std::string& path) {
+  uint8_t attributes = 0;
+  return DosGetAttributes(TemporaryPath(path), attributes) == 0;
 }
 
 std::string Engine::FullName(const ZipEntry& entry) const {
@@ -67,15 +72,15 @@ void Engine::PrepareRewrite() {
   outputCreated = false;
   archiveRenamed = false;
   CloseArchive();
-  temporaryPath = TemporaryPath();
-  uint8_t attributes = 0;
-  if (DosGetAttributes(temporaryPath, attributes) == 0) {
+  temporaryPath = TemporaryPath(archivePath);
+  if (TemporaryCopyExists(archivePath)) {
     // An earlier rewrite was interrupted; its ".!!!" file may be the only copy of the archive.
     lastError = kErrWorkFileExists;
     return;
   }
   // A read-only archive is not replaced: the rename would succeed, but the old copy could not be deleted
   // afterwards, and the new file would not be read-only. Refused before anything changes.
+  uint8_t attributes = 0;
   if (DosGetAttributes(archivePath, attributes) == 0 && (attributes & kAttrReadOnly)) {
     lastError = kDosAccessDenied;
     return;

@@ -248,7 +248,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     return NameKey(DosFullPath(path, full) == 0 ? full : path);
   };
   std::string archiveKey = fullKey(archivePath);
-  std::string temporaryKey = fullKey(TemporaryPath());
+  std::string temporaryKey = fullKey(TemporaryPath(archivePath));
   std::string archiveName = NameKey(FileNamePart(archiveKey));
   std::string temporaryName = NameKey(FileNamePart(temporaryKey));
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "util/dos_path.h"
 #include "writer_fixture.h"
 
 namespace csk::test {
@@ -146,6 +147,42 @@ TEST_F(Writer, NeverAddsTheArchiveOrItsWorkFile) {
   for (auto& m : Members("T:\\SELF.ZIP")) names.push_back(m.name);
   EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.TXT"}));
   EXPECT_FALSE(std::filesystem::exists(Host("SELF.!!!")));
+}
+
+// The temporary name comes from the path alone: the archive's directory and its file name up to the first
+// dot, with ".!!!". A host name of several dots has two spellings, its long name and its DOS alias, and each
+// gives its own name; a rewrite is refused exactly when the file of the name of the spelling it was given
+// exists.
+TEST_F(Writer, TemporaryNameIsTheFileNameUpToItsFirstDot) {
+  struct Case {
+    const char* archive;
+    const char* temporary;
+  } cases[] = {
+      {"C:\\DATA\\BACKUP.ZIP", "C:\\DATA\\BACKUP.!!!"},
+      {"C:\\DATA\\backup.2024.zip", "C:\\DATA\\backup.!!!"},
+      {"C:BACKUP.ZIP", "C:BACKUP.!!!"},
+      {"BACKUP", "BACKUP.!!!"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Engine::TemporaryPath(c.archive), c.temporary) << c.archive;
+
+  ASSERT_EQ(Zip("T:\\backup.2024.zip", {Source("A.TXT", TextBytes(300))}), 0);
+  std::string alias;
+  ASSERT_EQ(DosFullPath("T:\\backup.2024.zip", alias), 0);
+  ASSERT_EQ(alias, "T:\\BACKUP~1.ZIP");
+  const std::string spellings[] = {"T:\\backup.2024.zip", alias};
+  for (int i = 0; i < 2; ++i) {
+    const std::string& given = spellings[i];
+    const std::string& other = spellings[1 - i];
+    SCOPED_TRACE(given);
+    std::filesystem::path work = Host(FileNamePart(Engine::TemporaryPath(given)));
+    WriteFile(work, ToBytes("an earlier rewrite's copy"));
+    EXPECT_TRUE(Engine::TemporaryCopyExists(given));
+    EXPECT_FALSE(Engine::TemporaryCopyExists(other));
+    EXPECT_EQ(Zip(given, {Source("B.TXT", TextBytes(200))}), kErrWorkFileExists);
+    EXPECT_EQ(Zip(other, {Source("B.TXT", TextBytes(200))}), 0);
+    EXPECT_EQ(ReadFile(work), ToBytes("an earlier rewrite's copy"));
+    std::filesystem::remove(work);
+  }
 }
 
 TEST_F(Writer, StoredNamesFollowTheOptionWord) {
