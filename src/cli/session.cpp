@@ -98,9 +98,11 @@ std::string DosToHost(const std::string& dosPath) {
 
 bool ArchiveDosPath(const std::string& hostArchive, std::string& dosPath, std::string& error) {
   fs::path absolute = fs::absolute(hostArchive).lexically_normal();
-  std::string dir;
+  std::string dir, dirError;
   std::string name = absolute.filename().string();
-  if (HostToDosPath(absolute.parent_path().string(), dir) == 0) {
+  // The directory through a drive of its own or of an ancestor (as HostToDos gives it), so that the path
+  // does not depend on the generated names of the directories above.
+  if (HostToDos(absolute.parent_path().string(), true, dir, dirError)) {
     std::string candidate = AddBackslash(dir) + name;
     std::string back;
     if (candidate.size() <= kMaxDosPath && name.find_first_of(" +,;=[]") == std::string::npos &&
