@@ -134,8 +134,9 @@ bool OpenArchiveArg(Engine& engine, const std::string& hostPath) {
   }
   WarnIfRewriteInterrupted(dosPath, hostPath);
   engine.OpenArchive(dosPath);
-  if (engine.lastError != 0) {
-    std::fprintf(stderr, "csk: cannot open %s: %s\n", hostPath.c_str(), ResultMessage(engine.lastError).c_str());
+  if (engine.LastEngineError() != 0) {
+    std::fprintf(stderr, "csk: cannot open %s: %s\n", hostPath.c_str(),
+                 ResultMessage(engine.LastEngineError()).c_str());
     return false;
   }
   return true;

@@ -131,8 +131,9 @@ bool OpenForRewrite(Engine& engine, const std::string& hostArchive, std::string&
   }
   WarnIfRewriteInterrupted(dosArchive, hostArchive);
   engine.OpenArchive(dosArchive);
-  if (engine.lastError != 0) {
-    std::fprintf(stderr, "csk: cannot open %s: %s\n", hostArchive.c_str(), ResultMessage(engine.lastError).c_str());
+  if (engine.LastEngineError() != 0) {
+    std::fprintf(stderr, "csk: cannot open %s: %s\n", hostArchive.c_str(),
+                 ResultMessage(engine.LastEngineError()).c_str());
     return false;
   }
   return true;
@@ -144,11 +145,9 @@ void ReportFailure(const std::string& hostArchive, uint16_t error) {
   std::fprintf(stderr, "csk: %s was left as it was.\n", hostArchive.c_str());
 }
 
-// After a delete or comment rewrite: releases the specs, closes the archive and reports a failure. false when
-// the rewrite failed.
-bool EndMaintenance(Engine& engine, SpecList& specs, const std::string& hostArchive) {
-  uint16_t result = engine.lastError;
-  engine.FreeSpecList(specs);
+// After a delete or comment rewrite: closes the archive and reports a failure. false when the rewrite failed.
+bool EndMaintenance(Engine& engine, const std::string& hostArchive) {
+  uint16_t result = engine.LastEngineError();
   engine.CloseArchive();
   if (result == 0) return true;
   ReportFailure(hostArchive, result);
@@ -166,13 +165,13 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
     std::fprintf(stderr, "csk %s: name the archive and at least one file (see csk --help).\n", command);
     return kExitFatal;
   }
-  uint8_t preference = 4;
+  MethodPreference preference = MethodPreference::kDeflate;
   if (args.Has('m')) {
     const std::string& m = args.options.at('m');
-    if (m == "store") preference = 1;
-    else if (m == "shrink") preference = 2;
-    else if (m == "implode") preference = 3;
-    else if (m == "deflate") preference = 4;
+    if (m == "store") preference = MethodPreference::kStore;
+    else if (m == "shrink") preference = MethodPreference::kShrink;
+    else if (m == "implode") preference = MethodPreference::kImplode;
+    else if (m == "deflate") preference = MethodPreference::kDeflate;
     else {
       std::fprintf(stderr, "csk %s: unknown method \"%s\" (store, shrink, implode or deflate).\n", command, m.c_str());
       return kExitFatal;
@@ -210,8 +209,9 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
     }
     WarnIfRewriteInterrupted(dosArchive, hostArchive);
     engine.CreateArchive(dosArchive);
-    if (engine.lastError != 0) {
-      std::fprintf(stderr, "csk: cannot create %s: %s\n", hostArchive.c_str(), ResultMessage(engine.lastError).c_str());
+    if (engine.LastEngineError() != 0) {
+      std::fprintf(stderr, "csk: cannot create %s: %s\n", hostArchive.c_str(),
+                   ResultMessage(engine.LastEngineError()).c_str());
       return kExitFatal;
     }
     created = true;
@@ -250,9 +250,9 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
 
   engine.SetMethodPreference(preference);
   if (level) engine.SetDeflateLevel(level);
-  engine.ClearOptions(OPT_NAME_ONLY | OPT_STRIP_DRIVE);
-  if (!args.Has('p')) engine.SetOptions(OPT_NAME_ONLY);
-  if (!args.Has('l')) engine.SetOptions(OPT_STRIP_DRIVE);
+  engine.ClearOptions(kOptNameOnly | kOptStripDrive);
+  if (!args.Has('p')) engine.SetOptions(kOptNameOnly);
+  if (!args.Has('l')) engine.SetOptions(kOptStripDrive);
 
   ProgressBar bar;
   int64_t bytesIn = 0, bytesOut = 0;
@@ -317,34 +317,39 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
     return false;
   };
 
-  auto buildSpecs = [&](const std::vector<std::string>& paths, SpecList& specs) {
-    engine.NewSpecList(specs);
+  auto buildSpecs = [&](const std::vector<std::string>& paths, ScopedSpecList& specs) {
+    specs.Free();
     for (const std::string& p : paths) {
       if (!engine.AddExactName(specs, p)) return false;
     }
     return true;
   };
 
-  SpecList specs;
-  bool ok = true;
+  ScopedSpecList specs(engine);
+  uint16_t result = 0;
   if (mode == Mode::kFreshen || mode == Mode::kUpdate) {
     engine.SetReplaceQuery(freshenHook);
     engine.RefreshMembers();
-    ok = engine.lastError == 0;
-    if (ok && mode == Mode::kUpdate && !remaining.empty() && !interrupted) {
+    result = engine.LastEngineError();
+    if (result == 0 && mode == Mode::kUpdate && !remaining.empty() && !interrupted) {
       engine.SetReplaceQuery([&](const std::string&, std::string&, CentralFields&) { return interrupted == 0; });
-      if (!buildSpecs(remaining, specs)) engine.lastError = kErrNoMemory;
-      else engine.ZipFiles(specs);
-      ok = engine.lastError == 0;
+      if (!buildSpecs(remaining, specs)) {
+        result = kErrNoMemory;
+      } else {
+        engine.ZipFiles(specs);
+        result = engine.LastEngineError();
+      }
     }
   } else {
     engine.SetReplaceQuery([&](const std::string&, std::string&, CentralFields&) { return interrupted == 0; });
-    if (!buildSpecs(files, specs)) engine.lastError = kErrNoMemory;
-    else engine.ZipFiles(specs);
-    ok = engine.lastError == 0;
+    if (!buildSpecs(files, specs)) {
+      result = kErrNoMemory;
+    } else {
+      engine.ZipFiles(specs);
+      result = engine.LastEngineError();
+    }
   }
-  engine.FreeSpecList(specs);
-  uint16_t result = engine.lastError;
+  bool ok = result == 0;
   engine.CloseArchive();
   bar.End();
   std::fflush(stdout);
@@ -398,12 +403,9 @@ int RunMove(const ParsedArgs& a) { return RunZip(a, Mode::kMove, "m"); }
 
 // Checks that some member matches the specs, so that a command that would change nothing says so.
 bool AnyMemberMatches(Engine& engine, const SpecList& specs) {
-  EntryList list;
-  engine.NewEntryList(list);
+  ScopedEntryList list(engine);
   engine.ReadDirectory(list, specs);
-  bool any = engine.lastError == 0 && list.count != 0;
-  engine.FreeEntryList(list);
-  return any;
+  return engine.LastEngineError() == 0 && list.count != 0;
 }
 
 int RunDelete(const ParsedArgs& args) {
@@ -416,19 +418,17 @@ int RunDelete(const ParsedArgs& args) {
   Engine engine;
   std::string dosArchive;
   if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;
-  SpecList specs;
-  engine.NewSpecList(specs);
+  ScopedSpecList specs(engine);
   for (size_t i = 1; i < args.positional.size(); ++i) {
     if (!engine.AddSpec(specs, args.positional[i])) {
       std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());
-      engine.FreeSpecList(specs);
       return kExitFatal;
     }
   }
   if (!AnyMemberMatches(engine, specs)) {
-    std::fprintf(stderr, "csk d: %s\n", ResultMessage(engine.lastError ? engine.lastError : kErrNothingSelected).c_str());
-    engine.FreeSpecList(specs);
-    return engine.lastError == kErrNothingSelected ? kExitMemberFailed : kExitFatal;
+    uint16_t error = engine.LastEngineError();
+    std::fprintf(stderr, "csk d: %s\n", ResultMessage(error ? error : kErrNothingSelected).c_str());
+    return error == kErrNothingSelected ? kExitMemberFailed : kExitFatal;
   }
   unsigned deleted = 0;
   engine.SetBeforeMember([&](uint8_t, const std::string& name) {
@@ -436,7 +436,7 @@ int RunDelete(const ParsedArgs& args) {
     ++deleted;
   });
   engine.DeleteMembers(specs);
-  if (!EndMaintenance(engine, specs, hostArchive)) return kExitFatal;
+  if (!EndMaintenance(engine, hostArchive)) return kExitFatal;
   std::printf("Deleted %u members from %s\n", deleted, fs::path(hostArchive).filename().c_str());
   return kExitOk;
 }
@@ -484,8 +484,8 @@ int RunArchiveComment(const ParsedArgs& args) {
   std::string dosArchive;
   if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;
   engine.SetArchiveComment(reinterpret_cast<const uint8_t*>(comment.data()), static_cast<uint16_t>(comment.size()));
-  if (engine.lastError != 0) {
-    ReportFailure(hostArchive, engine.lastError);
+  if (engine.LastEngineError() != 0) {
+    ReportFailure(hostArchive, engine.LastEngineError());
     return kExitFatal;
   }
   std::printf("The archive comment of %s is now %zu bytes long.\n", fs::path(hostArchive).filename().c_str(),
@@ -510,8 +510,7 @@ int RunMemberComment(const ParsedArgs& args) {
   Engine engine;
   std::string dosArchive;
   if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;
-  SpecList specs;
-  engine.NewSpecList(specs);
+  ScopedSpecList specs(engine);
   std::string key = member;
   for (char& c : key) c = c == '\\' ? '/' : c;
   key = Upper(key).substr(0, kMaxNameLength);  // the engine names members by their first 79 characters
@@ -522,7 +521,7 @@ int RunMemberComment(const ParsedArgs& args) {
     if (Upper(n) != key) return false;
     uint8_t* fresh = nullptr;
     if (!comment.empty()) {
-      fresh = static_cast<uint8_t*>(engine.memory.Allocate(comment.size()));
+      fresh = static_cast<uint8_t*>(engine.Memory().Allocate(comment.size()));
       if (!fresh) return false;
       std::memcpy(fresh, comment.data(), comment.size());
     }
@@ -533,11 +532,10 @@ int RunMemberComment(const ParsedArgs& args) {
   });
   if (!engine.AddSpec(specs, member) || !AnyMemberMatches(engine, specs)) {
     std::fprintf(stderr, "csk c: %s has no member %s.\n", hostArchive.c_str(), member.c_str());
-    engine.FreeSpecList(specs);
     return kExitMemberFailed;
   }
   engine.RewriteComments(specs);
-  if (!EndMaintenance(engine, specs, hostArchive)) return kExitFatal;
+  if (!EndMaintenance(engine, hostArchive)) return kExitFatal;
   if (changed == 0) {
     std::fprintf(stderr, "csk c: %s has no member %s.\n", hostArchive.c_str(), member.c_str());
     return kExitMemberFailed;

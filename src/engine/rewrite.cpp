@@ -238,18 +238,16 @@ void Engine::RollbackRewrite() {
   endRecordPos = -1;
 }
 
-void Engine::ReadAllMembers(EntryList& list) {
-  SpecList all;
-  NewSpecList(all);
+void Engine::ReadAllMembers(ScopedEntryList& list) {
+  ScopedSpecList all(*this);
   if (!AddSpec(all, "*.*")) {
     lastError = kErrNoMemory;
     return;
   }
   uint16_t saved = options;
-  SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
+  SetOptions(kOptKeepComments | kOptKeepExtras);
   ReadDirectory(list, all);
   options = saved;
-  FreeSpecList(all);
   // An archive without members (the end record alone) is a valid archive to rewrite.
   if (lastError == kErrNothingSelected && memberCount == 0 && list.count == 0) lastError = 0;
   if (lastError == 0) LoadFullNames(list);
