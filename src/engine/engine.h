@@ -104,7 +104,8 @@ class Engine {
   void ReadDirectory(ScopedEntryList& list, const SpecList& specs);
 
   // --- File-spec lists and options ------------------------------------------------------------------
-  // Adds a spec with wildcard expansion, or a full path as it is; false (and 8) when memory is short.
+  // Adds a spec with wildcard expansion, or a full path as it is; false when memory is short (callers report
+  // 8).
   bool AddSpec(ScopedSpecList& list, std::string_view spec) { return AddSpecNode(list, spec, true); }
   bool AddExactName(ScopedSpecList& list, std::string_view path) { return AddSpecNode(list, path, false); }
   // Appends one exact node per existing disk file that a node of specs matches.
