@@ -74,8 +74,8 @@ QueryDialog::QueryDialog(Window* owner, const std::string& question)
 
 void QueryDialog::SetupWindow() {
   KitDialog::SetupWindow();
-  MakePanel(*this, kMsgFrame, PanelKind::kSunken);
-  Item(kMsgText).SetText(text_);
+  MakePanel(*this, kQueryFrame, PanelKind::kSunken);
+  Item(kQueryText).SetText(text_);
 }
 
 void ShowMessage(Window* owner, const std::string& text) {

@@ -11,18 +11,10 @@
 
 #include <string>
 
+#include "resources/ids/statusdlg.h"
 #include "ui/kit_dialog.h"
 
 namespace csk {
-
-// Control numbers of STATUSDLG.
-constexpr int kStatusFrame = 100;
-constexpr int kStatusGauge = 101;
-constexpr int kStatusList = 201;
-constexpr int kStatusTextFrame = 103;
-constexpr int kStatusText = 301;
-constexpr int kStatusOkay = 1;
-constexpr int kStatusCancel = 2;
 
 constexpr size_t kMaxStatusTitle = 79;
 constexpr size_t kMaxSummaryLength = 200;

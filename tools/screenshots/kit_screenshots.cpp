@@ -64,35 +64,44 @@ void ShootDialog(D& d, const std::string& name) {
   d.Destroy();
 }
 
+// Control numbers of the sample template KITSAMPLE.
+constexpr int kSampleLabel = 100;
+constexpr int kSampleEdit = 101;
+constexpr int kSampleRaised = 110;
+constexpr int kSampleSunken = 111;
+constexpr int kSampleRaisedText = 112;
+constexpr int kSampleSunkenText = 113;
+constexpr int kSampleList = 120;
+
 class KitSample : public KitDialog {
  public:
   explicit KitSample(const DialogTemplate* t) : KitDialog(nullptr, t) {}
   void SetupWindow() override {
     KitDialog::SetupWindow();
-    for (int id : {1, 2, 412}) {
+    for (int id : {kBtnOk, kBtnCancel, kBtnGo}) {
       MakeBitmapButton(*this, id);
       PlaceBitmapButton(*this, id, false);
     }
-    MakePanel(*this, 110, PanelKind::kRaised);
-    MakePanel(*this, 111, PanelKind::kSunken);
-    MakeOverwriteEdit(*this, 101, 40);
-    Item(101).SetText("Comment typed over");
-    Item(120).AddString("First line");
-    Item(120).AddString("Second line");
+    MakePanel(*this, kSampleRaised, PanelKind::kRaised);
+    MakePanel(*this, kSampleSunken, PanelKind::kSunken);
+    MakeOverwriteEdit(*this, kSampleEdit, 40);
+    Item(kSampleEdit).SetText("Comment typed over");
+    Item(kSampleList).AddString("First line");
+    Item(kSampleList).AddString("Second line");
   }
 };
 
 constexpr ControlTemplate kSampleControls[] = {
-    {ControlKind::kStatic, 100, "Overwrite field:", 6, 6, 70, 8, 0},
-    {ControlKind::kEdit, 101, "", 6, 16, 100, 12, kWsTabStop},
-    {ControlKind::kFrame, 110, "", 6, 36, 60, 24, 0},
-    {ControlKind::kStatic, 112, "Raised", 14, 44, 40, 8, 0},
-    {ControlKind::kFrame, 111, "", 76, 36, 60, 24, 0},
-    {ControlKind::kStatic, 113, "Sunken", 84, 44, 40, 8, 0},
-    {ControlKind::kListBox, 120, "", 146, 6, 60, 54, kWsTabStop},
-    {ControlKind::kOwnerButton, 1, "Ok", 6, 70, 32, 20, kWsTabStop},
-    {ControlKind::kOwnerButton, 412, "Go", 44, 70, 32, 20, kWsTabStop},
-    {ControlKind::kOwnerButton, 2, "Cancel", 82, 70, 32, 20, kWsTabStop},
+    {ControlKind::kStatic, kSampleLabel, "Overwrite field:", 6, 6, 70, 8, 0},
+    {ControlKind::kEdit, kSampleEdit, "", 6, 16, 100, 12, kWsTabStop},
+    {ControlKind::kFrame, kSampleRaised, "", 6, 36, 60, 24, 0},
+    {ControlKind::kStatic, kSampleRaisedText, "Raised", 14, 44, 40, 8, 0},
+    {ControlKind::kFrame, kSampleSunken, "", 76, 36, 60, 24, 0},
+    {ControlKind::kStatic, kSampleSunkenText, "Sunken", 84, 44, 40, 8, 0},
+    {ControlKind::kListBox, kSampleList, "", 146, 6, 60, 54, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnOk, "Ok", 6, 70, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnGo, "Go", 44, 70, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnCancel, "Cancel", 82, 70, 32, 20, kWsTabStop},
 };
 constexpr DialogTemplate kSample = {"KITSAMPLE", "Kit Controls", 20, 20, 212, 94, 0, 0, kSampleControls};
 
@@ -234,7 +243,7 @@ int Run(int argc, char** argv) {
   KitSample controls(&kSample);
   controls.Create();
   controls.Show(ShowState::kNormal);
-  controls.Item(412).Focus();
+  controls.Item(kBtnGo).Focus();
   SaveWithCaption(controls, "kit_controls");
   SetScreenColorCount(2);
   controls.Invalidate();
