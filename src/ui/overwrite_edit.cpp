@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "ui/kit_dialog.h"
 #include "ui/kit_state.h"
 
 namespace csk {
@@ -24,11 +23,13 @@ int AverageCharWidth(Control edit, const Dialog& dialog) {
 
 OverwriteEdit::OverwriteEdit(Dialog& dialog, int id, size_t maxLength) : dialog_(dialog), id_(id) {
   Control edit = dialog_.Item(id_);
-  edit.SetTextLimit(maxLength);
+  SetMaxLength(maxLength);
   edit.SetWantKeys(kWantAllKeys);
   edit.SetKeyFilter([this](const KeyMessage& key) { return OnKey(static_cast<int>(key.msg), key.code); });
   MakeCaret();
 }
+
+void OverwriteEdit::SetMaxLength(size_t maxLength) { dialog_.Item(id_).SetTextLimit(maxLength); }
 
 int OverwriteEdit::CaretWidth() const {
   if (!overwrite_) return 2;

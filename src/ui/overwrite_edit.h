@@ -18,6 +18,7 @@ class OverwriteEdit {
 
   int Id() const { return id_; }
   bool Overwrite() const { return overwrite_; }
+  void SetMaxLength(size_t maxLength);
   // The caret's width for the current mode, in pixels.
   int CaretWidth() const;
   // Makes the caret anew (when the field gets the focus and when the mode changes).

@@ -32,7 +32,6 @@ StatusDialog::~StatusDialog() {
 }
 
 void StatusDialog::SetupWindow() {
-  KitDialog::SetupWindow();
   MakePanel(*this, kStatusFrame, PanelKind::kSunken);
   MakePanel(*this, kStatusGauge, PanelKind::kRaised);
   MakePanel(*this, kStatusTextFrame, PanelKind::kSunken);
@@ -58,8 +57,8 @@ bool StatusDialog::OnCommand(int id, int notifyCode, intptr_t) {
   return false;
 }
 
-void StatusDialog::OnPaint(Canvas& canvas, const Rect& dirty) {
-  KitDialog::OnPaint(canvas, dirty);
+void StatusDialog::OnPaint(Canvas& canvas, const Rect&) {
+  // The panels are painted already; the gauge comes over its raised panel.
   if (!gaugeShown_) return;
   const Rect g = Gauge().GetRect();
   DrawGauge(canvas, g.left, g.top, g.Width(), g.Height(), percent_, ColorDisplay());

@@ -18,7 +18,6 @@ class ButtonDialog : public KitDialog {
  public:
   ButtonDialog() : KitDialog(nullptr, "KITTESTDLG") {}
   void SetupWindow() override {
-    KitDialog::SetupWindow();
     for (int id : {kIdOk, test::kGoButton, test::kFacelessButton}) {
       MakeBitmapButton(*this, id);
       PlaceBitmapButton(*this, id, false);

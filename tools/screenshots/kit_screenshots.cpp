@@ -1,13 +1,20 @@
 // Pictures of the kit: every dialog and control drawn offscreen and saved as PNG files into the folder
-// given on the command line, plus a sheet of all picture-button faces and icons at twice their size.
+// given on the command line, plus a sheet of all picture-button faces and icons at twice their size, and
+// a standard open dialog that carries the kit's picture buttons and panels.
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/files/dos_files.h"
 #include "platform/window/application.h"
+#include "platform/window/file_dialog.h"
 #include "platform/window/window_qt.h"
+#include "resources/ids/filedlg.h"
 #include "resources/kit_resources.h"
 #include "ui/kit_dialog.h"
 #include "ui/kit_state.h"
@@ -77,7 +84,6 @@ class KitSample : public KitDialog {
  public:
   explicit KitSample(const DialogTemplate* t) : KitDialog(nullptr, t) {}
   void SetupWindow() override {
-    KitDialog::SetupWindow();
     for (int id : {kBtnOk, kBtnCancel, kBtnGo}) {
       MakeBitmapButton(*this, id);
       PlaceBitmapButton(*this, id, false);
@@ -104,6 +110,92 @@ constexpr ControlTemplate kSampleControls[] = {
     {ControlKind::kOwnerButton, kBtnCancel, "Cancel", 82, 70, 32, 20, kWsTabStop},
 };
 constexpr DialogTemplate kSample = {"KITSAMPLE", "Kit Controls", 20, 20, 212, 94, 0, 0, kSampleControls};
+
+// Control numbers of the sample file dialog KITFILESAMPLE beyond the standard ones.
+constexpr int kFileSampleFiles = 100;
+constexpr int kFileSampleDirs = 101;
+constexpr int kFileSampleFake = 1;
+
+constexpr ControlTemplate kFileSampleControls[] = {
+    {ControlKind::kFrame, kFileSampleFiles, "", 6, 6, 100, 140, 0},
+    {ControlKind::kStatic, kIdFileNameLabel, "File &Name:", 10, 10, 92, 8, 0},
+    {ControlKind::kEdit, kIdFileNameEdit, "", 10, 19, 92, 12, kWsTabStop | kEsAutoHScroll},
+    {ControlKind::kListBox, kIdFileList, "", 10, 34, 92, 82, kWsTabStop | kLbsSort | kWsVScroll},
+    {ControlKind::kStatic, kIdFileTypesLabel, "List Files of &Type:", 10, 119, 92, 8, 0},
+    {ControlKind::kComboBox, kIdFileTypes, "", 10, 128, 92, 60, kWsTabStop | kCbsDropDownList},
+    {ControlKind::kFrame, kFileSampleDirs, "", 112, 6, 100, 140, 0},
+    {ControlKind::kStatic, -1, "&Directories:", 116, 10, 92, 8, 0},
+    {ControlKind::kStatic, kIdDirLine, "", 116, 20, 92, 10, kSsNoPrefix},
+    {ControlKind::kListBox, kIdDirList, "", 116, 32, 92, 84, kWsTabStop | kWsVScroll},
+    {ControlKind::kStatic, kIdDrivesLabel, "Dri&ves:", 116, 119, 92, 8, 0},
+    {ControlKind::kComboBox, kIdDrives, "", 116, 128, 92, 60, kWsTabStop | kCbsDropDownList},
+    {ControlKind::kOwnerButton, kBtnView, "&View", 220, 6, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnZip, "&Zip", 220, 30, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnUnzip, "&Unzip", 220, 54, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnFileCancel, "Cancel", 220, 126, 32, 20, kWsTabStop},
+    {ControlKind::kCheckBox, kIdReadOnly, "&Read Only", 220, 100, 32, 10, kCtlHidden},
+    {ControlKind::kPushButton, kFileSampleFake, "fake 1", 220, 112, 20, 10, kCtlHidden | kBsDefPushButton},
+};
+constexpr DialogTemplate kFileSampleDialogs[] = {
+    {"KITFILESAMPLE", "Mark Files", 20, 20, 258, 152, 0, 0, kFileSampleControls}};
+constexpr ResourceSet kFileSampleResources = {kFileSampleDialogs, {}, {}, {}, {}};
+
+// The standard open dialog under a template of its own, with the kit's buttons and panels.
+class KitFileSample : public FileDialog {
+ public:
+  KitFileSample() : FileDialog(nullptr, FileDialogKind::kOpen, "KITFILESAMPLE") {
+    Attr().title = "Mark Files";
+    DialogKit::Of(*this);
+  }
+  void SetupWindow() override {
+    FileDialog::SetupWindow();
+    MakePanel(*this, kFileSampleFiles, PanelKind::kSunken);
+    MakePanel(*this, kFileSampleDirs, PanelKind::kSunken);
+    for (int id : {kBtnView, kBtnZip, kBtnUnzip, kBtnFileCancel}) {
+      MakeBitmapButton(*this, id);
+      PlaceBitmapButton(*this, id, false);
+    }
+  }
+};
+
+void ShootFileDialog() {
+  const std::filesystem::path drive = std::filesystem::temp_directory_path() / "csk_kit_screenshot_drive";
+  std::filesystem::remove_all(drive);
+  std::filesystem::create_directories(drive / "WORK" / "LETTERS");
+  std::filesystem::create_directories(drive / "WORK" / "PHOTOS");
+  for (const char* f : {"WORK/BACKUP.ZIP", "WORK/BUDGET.XLS", "WORK/CSK.INI", "WORK/NOTES.TXT",
+                        "WORK/README.TXT", "WORK/REPORT.DOC"}) {
+    std::ofstream(drive / f) << "x";
+  }
+  const char* old = std::getenv("CSK_DRIVES");
+  const std::string oldDrives = old != nullptr ? old : "";
+  setenv("CSK_DRIVES", ("C=" + drive.string()).c_str(), 1);
+  DosResetDrives();
+  DosChangeDir("C:\\WORK");
+  AddResources(kFileSampleResources);
+  KitFileSample dlg;
+  dlg.Filters() = {{"All Files", "*.*"}, {"TXT Files", "*.TXT"}, {"ZIP Files", "*.ZIP"}};
+  dlg.SetFileName("*.*");
+  dlg.SetOptions(kOfnAllowMultiSelect | kOfnHideReadOnly);
+  Application::Instance()->Post([&dlg]() {
+    Control files = dlg.Item(kIdFileList);
+    files.SetSel(3, true);
+    files.SetSel(4, true);
+    dlg.Item(kIdFileNameEdit).SetText("NOTES.TXT README.TXT");
+    dlg.Item(kBtnZip).Focus();
+    SaveWithCaption(dlg, "kit_file_dialog");
+    dlg.EndDialog(kIdCancel);
+  });
+  dlg.Execute();
+  RemoveResources(kFileSampleResources);
+  if (old != nullptr) {
+    setenv("CSK_DRIVES", oldDrives.c_str(), 1);
+  } else {
+    unsetenv("CSK_DRIVES");
+  }
+  DosResetDrives();
+  std::filesystem::remove_all(drive);
+}
 
 class SampleList : public wsLgListBox {
  public:
@@ -251,6 +343,7 @@ int Run(int argc, char** argv) {
   SetScreenColorCount(0);
   controls.Destroy();
 
+  ShootFileDialog();
   ShootBars();
   ShootList();
   ShootArtwork();

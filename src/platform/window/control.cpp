@@ -74,6 +74,8 @@ class OwnerButtonWidget : public QAbstractButton {
     painted_ = true;
     lastDown_ = down;
     lastFocus_ = focus;
+    const WindowHooks& hooks = owner->Impl().hooks;
+    if (hooks.drawItem && hooks.drawItem(info)) return;
     owner->OnDrawItem(info);
   }
   void focusInEvent(QFocusEvent* e) override {

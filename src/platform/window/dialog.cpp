@@ -1,6 +1,6 @@
 // Dialogs from templates: controls built at their dialog-unit positions, the modal run with its own
-// nested loop (the owner's window is blocked, every other window stays usable), and the default handling
-// of commands 1 and 2.
+// nested loop (the owner's window is blocked, every other window stays usable), the default handling
+// of commands 1 and 2, the next-control request, and the hooks through which extensions see the dialog.
 #include "platform/window/dialog.h"
 
 #include <QScreen>
@@ -33,12 +33,79 @@ Window* TopOwner(Window* w) {
 Dialog::Dialog(Window* parent, std::string templateName) : Window(parent), templateName_(std::move(templateName)) {
   Attr().style = kWsCaption | kWsSysMenu | kDsModalFrame;
   SetBackground(SolidBrush(SysColor(kColorBtnFace)));
+  InstallHooks();
 }
 
 Dialog::Dialog(Window* parent, const DialogTemplate* tmpl)
     : Window(parent), templateName_(tmpl && tmpl->name ? tmpl->name : ""), template_(tmpl) {
   Attr().style = kWsCaption | kWsSysMenu | kDsModalFrame;
   SetBackground(SolidBrush(SysColor(kColorBtnFace)));
+  InstallHooks();
+}
+
+Dialog::~Dialog() {
+  // The window goes while the extensions can still see it go; then nothing may call into them.
+  Destroy();
+  Impl().hooks = WindowHooks{};
+}
+
+void Dialog::InstallHooks() {
+  WindowHooks& h = Impl().hooks;
+  h.message = [this](const Message& m, intptr_t& result) { return HookMessage(m, result); };
+  h.paint = [this](Canvas& canvas, const Rect& dirty) {
+    for (DialogExtension* e : ExtensionList()) {
+      canvas.Save();
+      e->OnPaint(canvas, dirty);
+      canvas.Restore();
+    }
+  };
+  h.drawItem = [this](const DrawItemInfo& info) {
+    for (DialogExtension* e : ExtensionList()) {
+      if (e->OnDrawItem(info)) return true;
+    }
+    return false;
+  };
+}
+
+std::vector<DialogExtension*> Dialog::ExtensionList() const {
+  std::vector<DialogExtension*> out;
+  out.reserve(extensions_.size());
+  for (const auto& e : extensions_) out.push_back(e.get());
+  return out;
+}
+
+DialogExtension& Dialog::Attach(std::unique_ptr<DialogExtension> extension) {
+  DialogExtension& e = *extension;
+  extensions_.push_back(std::move(extension));
+  if (Exists()) e.OnControlsMade();
+  return e;
+}
+
+bool Dialog::HookMessage(const Message& m, intptr_t& result) {
+  for (DialogExtension* e : ExtensionList()) {
+    if (e->OnMessage(m, result)) return true;
+  }
+  if (m.msg == kWmNextDlgCtl) {
+    FocusNextControl(static_cast<int>(m.wParam), m.lParam != 0);
+    result = 0;
+    return true;
+  }
+  return false;
+}
+
+void Dialog::FocusNextControl(int fromId, bool previous) {
+  const auto& controls = Impl().controls;
+  const auto n = static_cast<int>(controls.size());
+  const auto at = [&controls](int i) { return Control(controls[static_cast<size_t>(i)].get()); };
+  int from = 0;
+  while (from < n && !(at(from).IsValid() && at(from).Id() == fromId)) ++from;
+  if (from == n) return;
+  for (int k = 1; k < n; ++k) {
+    Control next = at(((previous ? from - k : from + k) % n + n) % n);
+    if (!(next.Impl()->style & kWsTabStop) || !next.IsVisible() || !next.IsEnabled()) continue;
+    next.Focus();
+    return;
+  }
 }
 
 int Dialog::UnitsToPixelsX(int units) const { return units * UnitsOf(template_).x / 4; }
@@ -51,6 +118,7 @@ bool Dialog::CreateControls() {
     if (CreateControlWidget(this, c.kind, c.id, c.text ? c.text : "", r, c.style) == nullptr) return false;
     if (c.kind == ControlKind::kPushButton && (c.style & kBsDefPushButton)) defaultButton_ = c.id;
   }
+  for (DialogExtension* e : ExtensionList()) e->OnControlsMade();
   return true;
 }
 

@@ -3,9 +3,13 @@
 // the dialog was closed with. Create makes one modeless. In a dialog, Enter gives the command of the
 // focused push button or else of the default button (kBsDefPushButton, else 1), Escape and the system
 // Close give 2, and the default handling of commands 1 and 2 closes the dialog with that number.
+// A dialog hosts extensions (DialogExtension): parts that see its messages, paints and draw requests
+// before its own handlers, whatever class the dialog is; the kit's picture buttons and panels are one.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/window/control.h"
 #include "platform/window/window.h"
@@ -14,11 +18,41 @@ namespace csk {
 
 struct DialogTemplate;
 
+// A part a dialog hosts beside its own handlers. It is made for one dialog (it keeps that dialog if it
+// needs it), attached with Dialog::Attach and owned by the dialog from then on; it stays for all of the
+// dialog's runs. Extensions are asked in the order they were attached, before the dialog's handlers.
+class DialogExtension {
+ public:
+  virtual ~DialogExtension() = default;
+  // The template's controls exist and the dialog's SetupWindow comes next (at every Create, and at once
+  // when the extension is attached to a dialog whose window exists).
+  virtual void OnControlsMade() {}
+  // Every message of the dialog, before its OnMessage (kWmDestroy when its window goes). True: handled,
+  // with the result in result; nothing else sees the message then.
+  virtual bool OnMessage(const Message& /*m*/, intptr_t& /*result*/) { return false; }
+  // After the background is erased and before the dialog's OnPaint, on the dialog's client area.
+  virtual void OnPaint(Canvas& /*canvas*/, const Rect& /*dirty*/) {}
+  // A draw request of an owner-drawn control. True: drawn, and the dialog's OnDrawItem is not asked.
+  virtual bool OnDrawItem(const DrawItemInfo& /*info*/) { return false; }
+};
+
 class Dialog : public Window {
  public:
   Dialog(Window* parent, std::string templateName);
   // A dialog from a template given directly (built-in dialogs and tests).
   Dialog(Window* parent, const DialogTemplate* tmpl);
+  ~Dialog() override;
+
+  // Hands the extension to the dialog and returns it.
+  DialogExtension& Attach(std::unique_ptr<DialogExtension> extension);
+  // The first attached extension of this type, or nullptr.
+  template <typename T>
+  T* FindExtension() const {
+    for (const auto& e : extensions_) {
+      if (auto* t = dynamic_cast<T*>(e.get())) return t;
+    }
+    return nullptr;
+  }
 
   // Runs the dialog modally; returns the closing number, or -1 when the template does not exist.
   int Execute();
@@ -46,10 +80,22 @@ class Dialog : public Window {
   int UnitsToPixelsX(int units) const;
   int UnitsToPixelsY(int units) const;
 
+  // The next-control request (kWmNextDlgCtl, word parameter fromId, long parameter 1 for previous) of
+  // every dialog: the focus moves to the next control after fromId that takes Tab (kWsTabStop, shown and
+  // enabled), or the previous one, in the order the controls were made (the template's order), round
+  // from the last to the first. Nothing moves when fromId is not a control of the dialog.
+  void FocusNextControl(int fromId, bool previous = false);
+
  protected:
   bool CreateControls() override;
 
  private:
+  void InstallHooks();
+  bool HookMessage(const Message& m, intptr_t& result);
+  // The extensions as they are now: a hook may attach another one meanwhile.
+  std::vector<DialogExtension*> ExtensionList() const;
+
+  std::vector<std::unique_ptr<DialogExtension>> extensions_;
   std::string templateName_;
   const DialogTemplate* template_ = nullptr;
   bool modal_ = false;
