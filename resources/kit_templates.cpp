@@ -1,5 +1,6 @@
 // Dialog templates of the kit: the message dialog MSGDLG, the query dialog QUERYDLG and the status dialog
 // STATUSDLG. Units are the system font's dialog units (2 pixels each way).
+#include "resources/ids/kit_classes.h"
 #include "resources/ids/msgdlg.h"
 #include "resources/ids/querydlg.h"
 #include "resources/ids/statusdlg.h"
@@ -29,7 +30,7 @@ constexpr ControlTemplate kQueryControls[] = {
 constexpr ControlTemplate kStatusControls[] = {
     {ControlKind::kFrame, kStatusFrame, "", 5, 5, 200, 104, 0},
     {ControlKind::kListBox, kStatusList, "", 10, 10, 190, 60, kWsVScroll},  // eight lines
-    {ControlKind::kFrame, kStatusGauge, "", 12, 78, 186, 12, 0},
+    {ControlKind::kCustom, kStatusGauge, "", 12, 78, 186, 12, 0, kGaugeClass},
     {ControlKind::kFrame, kStatusTextFrame, "", 5, 114, 200, 12, 0},
     {ControlKind::kStatic, kStatusText, "", 8, 116, 194, 8, kSsNoPrefix},
     {ControlKind::kOwnerButton, kStatusOkay, "Okay", 65, 130, 32, 20, kTab},

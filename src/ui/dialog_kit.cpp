@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/window/resources.h"
+#include "ui/gauge.h"
 #include "ui/kit_colors.h"
 #include "ui/kit_state.h"
 
@@ -23,7 +24,6 @@ DialogKit::DialogKit(Dialog& dialog) : dialog_(dialog) {
 }
 
 void DialogKit::OnControlsMade() {
-  Forget();
   const DialogTemplate* t = dialog_.Template();
   if (t == nullptr) return;
   for (const ControlTemplate& c : t->controls) {
@@ -35,6 +35,7 @@ void DialogKit::OnControlsMade() {
 void DialogKit::Forget() {
   buttons_.clear();
   panels_.clear();
+  gauges_.clear();
   edits_.clear();
 }
 
@@ -65,6 +66,12 @@ void DialogKit::OnPaint(Canvas& canvas, const Rect&) {
   for (const PanelEntry& p : panels_) {
     const Rect r = dialog_.Item(p.id).GetRect();
     DrawPanel(canvas, r.left, r.top, r.Width(), r.Height(), p.kind, colour);
+  }
+  // Gauges come over their raised panels.
+  for (const GaugeEntry& g : gauges_) {
+    if (g.percent < 0) continue;
+    const Rect r = dialog_.Item(g.id).GetRect();
+    DrawGauge(canvas, r.left, r.top, r.Width(), r.Height(), g.percent, colour);
   }
 }
 
@@ -126,6 +133,33 @@ OverwriteEdit* DialogKit::MakeOverwriteEdit(int id, size_t maxLength) {
   if (!dialog_.Item(id).IsValid()) return nullptr;
   edits_.push_back(std::make_unique<OverwriteEdit>(dialog_, id, maxLength));
   return edits_.back().get();
+}
+
+void DialogKit::MakeGauge(int id) {
+  const bool known =
+      std::any_of(gauges_.begin(), gauges_.end(), [id](const GaugeEntry& g) { return g.id == id; });
+  if (known || !dialog_.Item(id).IsValid()) return;
+  MakePanel(id, PanelKind::kRaised);
+  gauges_.push_back(GaugeEntry{id, -1});
+}
+
+void DialogKit::SetGauge(int id, int percent) {
+  for (GaugeEntry& g : gauges_) {
+    if (g.id != id) continue;
+    g.percent = std::clamp(percent, 0, 100);
+    // The bar with its bevel, and the scale and labels below it.
+    const Rect r = dialog_.Item(id).GetRect();
+    dialog_.InvalidateRect(Rect{r.left - 4, r.top - 4, r.right + 8, r.bottom + 34}, false);
+    dialog_.Update();
+    return;
+  }
+}
+
+int DialogKit::GaugePercent(int id) const {
+  for (const GaugeEntry& g : gauges_) {
+    if (g.id == id) return g.percent;
+  }
+  return -1;
 }
 
 BitmapButton* MakeBitmapButton(Dialog& dialog, int id) { return DialogKit::Of(dialog).MakeBitmapButton(id); }

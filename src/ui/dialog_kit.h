@@ -1,7 +1,7 @@
 // The kit as a part of any dialog: the light-gray pattern background, the colours of the dialog's
-// controls, picture buttons drawn from their faces, raised and sunken panels over frame controls, and
-// overwrite fields. It is a DialogExtension, so a dialog of any class hosts it (KitDialog, the standard
-// file dialogs and their extensions, a test's plain Dialog):
+// controls, picture buttons drawn from their faces, raised and sunken panels over frame controls,
+// percentage gauges and overwrite fields. It is a DialogExtension, so a dialog of any class hosts it
+// (KitDialog, the standard file dialogs and their extensions, a test's plain Dialog):
 //   class MarkFiles : public FileDialog {
 //     MarkFiles() : FileDialog(owner, FileDialogKind::kOpen, "MARKDLG") { DialogKit::Of(*this); }
 //     void SetupWindow() override {
@@ -12,8 +12,8 @@
 //     }
 //     bool OnCommand(int id, int code, intptr_t l) override;  // kBtnZip here, the rest to FileDialog
 //   };
-// Buttons, panels and fields are made in SetupWindow (or later) and go with the dialog's window; the
-// next run makes them again.
+// Buttons, panels and fields are made in SetupWindow (or later), or by the kit's control classes while
+// the dialog is made (kit_classes.h), and go with the dialog's window; the next run makes them again.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +49,13 @@ class DialogKit : public DialogExtension {
   void MakePanel(int id, PanelKind kind);
   // The edit of this number becomes an overwrite field; a second call only sets its maximum length.
   OverwriteEdit* MakeOverwriteEdit(int id, size_t maxLength);
+  // The frame control of this number shows the percentage gauge on a raised panel, with its scale below
+  // it on the dialog; the bar itself shows once a percentage is set.
+  void MakeGauge(int id);
+  // Shows the gauge at percent (0 to 100) and repaints it at once.
+  void SetGauge(int id, int percent);
+  // The gauge's percentage; -1 while it shows none or when there is no gauge of that number.
+  int GaugePercent(int id) const;
 
   BitmapButton* Button(int id);
   OverwriteEdit* Edit(int id);
@@ -64,11 +71,16 @@ class DialogKit : public DialogExtension {
     int id;
     PanelKind kind;
   };
+  struct GaugeEntry {
+    int id;
+    int percent;
+  };
   void Forget();
 
   Dialog& dialog_;
   std::vector<std::unique_ptr<BitmapButton>> buttons_;
   std::vector<PanelEntry> panels_;
+  std::vector<GaugeEntry> gauges_;
   std::vector<std::unique_ptr<OverwriteEdit>> edits_;
 };
 

@@ -36,6 +36,7 @@ ControlColors ColorsForControl(ControlKind kind, int id) {
     case ControlKind::kFrame:  // drawn as a panel, or as the platform's black frame
     case ControlKind::kEdit:
     case ControlKind::kComboBox:
+    case ControlKind::kCustom:  // controls of their own drawing ask themselves (kWmCtlColor)
       return ControlColors{};
   }
   return ControlColors{};

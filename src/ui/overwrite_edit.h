@@ -1,6 +1,7 @@
 // A text field with an overwrite mode, toggled by Insert: while it is on, a typed character replaces the
 // one after the caret (a full stop, backspace and escape excepted), and the caret is a block as wide as
-// an average character. Tab moves on to TabTarget when one is set, else to the dialog's next control.
+// an average character. Tab moves on to TabTarget when one is set, else to the dialog's next control;
+// Shift+Tab moves to the dialog's previous control.
 #pragma once
 
 #include <cstddef>
@@ -25,9 +26,9 @@ class OverwriteEdit {
   void MakeCaret();
 
  private:
-  bool OnKey(int msg, int code);
+  bool OnKey(const KeyMessage& key);
   void TypeOver();
-  void MoveOn();
+  void MoveOn(bool back);
 
   Dialog& dialog_;
   int id_;

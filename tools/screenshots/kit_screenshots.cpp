@@ -15,6 +15,7 @@
 #include "platform/window/file_dialog.h"
 #include "platform/window/window_qt.h"
 #include "resources/ids/filedlg.h"
+#include "resources/ids/kit_classes.h"
 #include "resources/kit_resources.h"
 #include "ui/kit_dialog.h"
 #include "ui/kit_state.h"
@@ -258,6 +259,62 @@ void ShootList() {
   parent.Destroy();
 }
 
+// Control numbers of the sample template KITCUSTOM, whose controls are of the kit's registered classes.
+constexpr int kCustomList = 100;
+constexpr int kCustomGauge = 101;
+constexpr int kCustomFieldLabel = 102;
+constexpr int kCustomField = 103;
+constexpr int kCustomPane = 104;
+
+constexpr ControlTemplate kCustomControls[] = {
+    {ControlKind::kCustom, kCustomList, "", 6, 6, 150, 62, kWsTabStop | kWsVScroll | kWsHScroll,
+     kLargeListBoxClass},
+    {ControlKind::kCustom, kCustomGauge, "", 10, 76, 142, 10, 0, kGaugeClass},
+    {ControlKind::kStatic, kCustomFieldLabel, "Overwrite field:", 6, 106, 150, 8, 0},
+    {ControlKind::kCustom, kCustomField, "Typed over", 6, 115, 150, 12, kWsTabStop, kOverwriteEditClass},
+    {ControlKind::kCustom, kCustomPane, "Ready", 6, 132, 150, 12, 0, kStatusPaneClass},
+    {ControlKind::kOwnerButton, kBtnOk, "Ok", 164, 6, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnCancel, "Cancel", 164, 30, 32, 20, kWsTabStop},
+};
+constexpr DialogTemplate kCustomSample = {"KITCUSTOM", "Registered Classes", 20, 20, 202, 150, 0,
+                                          0,           kCustomControls};
+
+class CustomSample : public KitDialog {
+ public:
+  CustomSample() : KitDialog(nullptr, &kCustomSample), list_(this) {
+    list_.SetCount(100000);
+    BindControlWindow(kCustomList, list_);
+  }
+  void SetupWindow() override {
+    for (int id : {kBtnOk, kBtnCancel}) {
+      MakeBitmapButton(*this, id);
+      PlaceBitmapButton(*this, id, false);
+    }
+    MakeOverwriteEdit(*this, kCustomField, 40);
+  }
+
+ private:
+  class Lines : public wsLgListBox {
+   public:
+    explicit Lines(Window* parent) : wsLgListBox(parent, kCustomList, 0, 0, 0, 0) {}
+    std::string GetItemText(int32_t n) override { return std::to_string(n) + "  line of the text file"; }
+    std::string GetHeaderText() override { return "Line 4 of 100000"; }
+  };
+  Lines list_;
+};
+
+void ShootCustomControls() {
+  CustomSample d;
+  d.Create();
+  d.Show(ShowState::kNormal);
+  d.ControlWindow<wsLgListBox>(kCustomList)->SetCurrent(4);
+  d.Kit().SetGauge(kCustomGauge, 62);
+  d.Item(kCustomPane).SetText("Zipping README.TXT");
+  d.Item(kCustomField).Focus();
+  SaveWithCaption(d, "kit_custom_controls");
+  d.Destroy();
+}
+
 void ShootStatus(bool colour) {
   SetScreenColorCount(colour ? 0 : 2);
   StatusDialog status(nullptr, colour ? "Zipping C:\\WORK\\BACKUP.ZIP" : "Testing (2-colour screen)");
@@ -346,6 +403,7 @@ int Run(int argc, char** argv) {
   ShootFileDialog();
   ShootBars();
   ShootList();
+  ShootCustomControls();
   ShootArtwork();
   std::printf("%d screenshots in %s\n", gSaved, gDir.c_str());
   return gSaved > 0 ? 0 : 1;

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/window/control_class.h"
 #include "platform/window/resources.h"
 #include "platform/window/window_qt.h"
 
@@ -113,12 +114,63 @@ int Dialog::UnitsToPixelsY(int units) const { return units * UnitsOf(template_).
 
 bool Dialog::CreateControls() {
   if (template_ == nullptr) return false;
+  adopted_.clear();  // the last run's windows went with its window
   for (const ControlTemplate& c : template_->controls) {
     const QRect r(UnitsToPixelsX(c.x), UnitsToPixelsY(c.y), UnitsToPixelsX(c.cx), UnitsToPixelsY(c.cy));
+    if (c.kind == ControlKind::kCustom) {
+      const auto bound =
+          std::find_if(bound_.begin(), bound_.end(), [&c](const auto& b) { return b.first == c.id; });
+      const bool made = bound != bound_.end() ? PlaceControlWindow(*bound->second, c, FromQ(r))
+                                              : MakeClassControl(*this, c, FromQ(r));
+      if (!made) return false;
+      continue;
+    }
     if (CreateControlWidget(this, c.kind, c.id, c.text ? c.text : "", r, c.style) == nullptr) return false;
     if (c.kind == ControlKind::kPushButton && (c.style & kBsDefPushButton)) defaultButton_ = c.id;
   }
   for (DialogExtension* e : ExtensionList()) e->OnControlsMade();
+  return true;
+}
+
+Window* Dialog::AdoptControlWindow(std::unique_ptr<Window> control, const ControlTemplate& entry,
+                                   const Rect& r) {
+  if (control == nullptr) return nullptr;
+  Window* w = control.get();
+  adopted_.push_back(std::move(control));
+  return PlaceControlWindow(*w, entry, r) ? w : nullptr;
+}
+
+void Dialog::BindControlWindow(int id, Window& control) {
+  for (auto& b : bound_) {
+    if (b.first == id) {
+      b.second = &control;
+      return;
+    }
+  }
+  bound_.emplace_back(id, &control);
+}
+
+bool Dialog::PlaceControlWindow(Window& control, const ControlTemplate& entry, const Rect& r) {
+  if (control.Parent() != this || !Exists()) return false;
+  const bool hidden = (entry.style & kCtlHidden) != 0;
+  WindowAttr& a = control.Attr();
+  a.id = entry.id;
+  a.style = (entry.style & ~kCtlHidden) | kWsChild | (hidden ? 0 : kWsVisible);
+  a.x = r.left;
+  a.y = r.top;
+  a.width = r.Width();
+  a.height = r.Height();
+  if (!control.Create()) return false;
+  // Listed with the controls, so that Item finds it and the next-control request walks through it.
+  auto c = std::make_unique<ControlImpl>();
+  c->owner = this;
+  c->id = entry.id;
+  c->kind = ControlKind::kCustom;
+  c->style = entry.style;
+  c->text = entry.text != nullptr ? entry.text : "";
+  c->hidden = hidden;
+  c->widget = WidgetOf(control);
+  Impl().controls.push_back(std::move(c));
   return true;
 }
 

@@ -5,6 +5,7 @@
 // Close give 2, and the default handling of commands 1 and 2 closes the dialog with that number.
 // A dialog hosts extensions (DialogExtension): parts that see its messages, paints and draw requests
 // before its own handlers, whatever class the dialog is; the kit's picture buttons and panels are one.
+// Its template may place controls of registered classes (control_class.h) beside the layer's own kinds.
 #pragma once
 
 #include <memory>
@@ -16,6 +17,7 @@
 
 namespace csk {
 
+struct ControlTemplate;
 struct DialogTemplate;
 
 // A part a dialog hosts beside its own handlers. It is made for one dialog (it keeps that dialog if it
@@ -54,7 +56,8 @@ class Dialog : public Window {
     return nullptr;
   }
 
-  // Runs the dialog modally; returns the closing number, or -1 when the template does not exist.
+  // Runs the dialog modally; returns the closing number, or -1 when the template does not exist or its
+  // controls cannot be made (a class nobody registered).
   int Execute();
   // Makes the dialog modeless (shown when the template has kWsVisible, otherwise by Show).
   bool Create() override;
@@ -86,6 +89,22 @@ class Dialog : public Window {
   // from the last to the first. Nothing moves when fromId is not a control of the dialog.
   void FocusNextControl(int fromId, bool previous = false);
 
+  // Controls of registered classes that are child windows (the large list box, the status pane).
+  // Adopt: the class's window for a template entry, constructed with this dialog as its parent. It is
+  // placed at r with the entry's number and style (kWsChild added, kWsVisible unless kCtlHidden), made,
+  // and found by number like any control (Item, ChildWindow). The dialog owns it until it is made again
+  // or the dialog object goes. Returns the window, or nullptr when it could not be made.
+  Window* AdoptControlWindow(std::unique_ptr<Window> control, const ControlTemplate& entry, const Rect& r);
+  // Before Create: this window, constructed with this dialog as its parent, stands for the template's
+  // control of this number instead of one its class would make (a subclass that supplies the owner's own
+  // texts, say). The caller keeps it and keeps it alive as long as the dialog's window.
+  void BindControlWindow(int id, Window& control);
+  // The child window of a template's control as its class; nullptr when there is none or it is another.
+  template <typename T>
+  T* ControlWindow(int id) const {
+    return dynamic_cast<T*>(ChildWindow(id));
+  }
+
  protected:
   bool CreateControls() override;
 
@@ -95,7 +114,12 @@ class Dialog : public Window {
   // The extensions as they are now: a hook may attach another one meanwhile.
   std::vector<DialogExtension*> ExtensionList() const;
 
+  // Places a child window for a template entry and lists it among the controls.
+  bool PlaceControlWindow(Window& control, const ControlTemplate& entry, const Rect& r);
+
   std::vector<std::unique_ptr<DialogExtension>> extensions_;
+  std::vector<std::unique_ptr<Window>> adopted_;
+  std::vector<std::pair<int, Window*>> bound_;
   std::string templateName_;
   const DialogTemplate* template_ = nullptr;
   bool modal_ = false;

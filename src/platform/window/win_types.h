@@ -194,13 +194,14 @@ enum class ControlKind : uint8_t {
   kOwnerButton,  // push button drawn by its owner (OnDrawItem)
   kCheckBox,
   kRadioButton,
-  kGroupBox,     // a titled frame
-  kStatic,       // static text
-  kFrame,        // a black rectangle frame; the kit draws panels over these
-  kIcon,         // a static showing the icon named by its text
+  kGroupBox,  // a titled frame
+  kStatic,    // static text
+  kFrame,     // a black rectangle frame; the kit draws panels over these
+  kIcon,      // a static showing the icon named by its text
   kEdit,
   kListBox,
   kComboBox,
+  kCustom,  // a control of a registered class (control_class.h), named by the template
 };
 
 // Scroll bars and scroll codes.
