@@ -61,7 +61,6 @@ MessageDialog::MessageDialog(Window* owner, const std::string& text)
 }
 
 void MessageDialog::SetupWindow() {
-  KitDialog::SetupWindow();
   MakePanel(*this, kMsgFrame, PanelKind::kSunken);
   Item(kMsgText).SetText(text_);
   // A text with "!" is a warning: the raised hand shows, otherwise the program's icon.
@@ -73,9 +72,8 @@ QueryDialog::QueryDialog(Window* owner, const std::string& question)
     : KitDialog(owner, "QUERYDLG"), text_(Cut(question, kMaxMessageLength)) {}
 
 void QueryDialog::SetupWindow() {
-  KitDialog::SetupWindow();
-  MakePanel(*this, kMsgFrame, PanelKind::kSunken);
-  Item(kMsgText).SetText(text_);
+  MakePanel(*this, kQueryFrame, PanelKind::kSunken);
+  Item(kQueryText).SetText(text_);
 }
 
 void ShowMessage(Window* owner, const std::string& text) {

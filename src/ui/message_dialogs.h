@@ -6,18 +6,11 @@
 #include <string>
 
 #include "platform/window/window.h"
+#include "resources/ids/msgdlg.h"
+#include "resources/ids/querydlg.h"
 #include "ui/kit_dialog.h"
 
 namespace csk {
-
-// Control numbers of MSGDLG and QUERYDLG.
-constexpr int kMsgFrame = 100;
-constexpr int kMsgIcon = 500;      // CSKI in MSGDLG, QUESMARK in QUERYDLG
-constexpr int kMsgHandIcon = 501;  // HANDUP
-constexpr int kMsgText = 201;
-constexpr int kMsgContinue = 2;
-constexpr int kQueryYes = 1;
-constexpr int kQueryNo = 2;
 
 constexpr size_t kMaxMessageLength = 250;
 

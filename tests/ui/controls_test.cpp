@@ -18,7 +18,6 @@ class ButtonDialog : public KitDialog {
  public:
   ButtonDialog() : KitDialog(nullptr, "KITTESTDLG") {}
   void SetupWindow() override {
-    KitDialog::SetupWindow();
     for (int id : {kIdOk, test::kGoButton, test::kFacelessButton}) {
       MakeBitmapButton(*this, id);
       PlaceBitmapButton(*this, id, false);
@@ -75,8 +74,8 @@ TEST_F(DialogFixture, PictureButtonsAre63By39AndShowTheirFaces) {
     EXPECT_EQ(r.Width(), 63) << "laid out at 80 x 28";
     EXPECT_EQ(r.Height(), 39);
   }
-  const Bitmap normal = LoadBitmap(test::kGoButton + 1000);
-  const Bitmap focused = LoadBitmap(test::kGoButton + 5000);
+  const Bitmap normal = LoadBitmap(test::kGoButton + kNormalFaceOffset);
+  const Bitmap focused = LoadBitmap(test::kGoButton + kFocusedFaceOffset);
   ASSERT_FALSE(normal.IsNull());
   ASSERT_FALSE(focused.IsNull());
   QWidget* go = W(test::kGoButton);

@@ -20,7 +20,7 @@ constexpr ControlTemplate kKitTestControls[] = {
     {ControlKind::kFrame, kPanelRaised, "", 10, 90, 60, 20, 0},
     {ControlKind::kFrame, kPanelSunken, "", 80, 90, 60, 20, 0},
     {ControlKind::kListBox, kListId, "", 150, 10, 40, 40, kWsTabStop},
-    {ControlKind::kListBox, kFileTypeList, "", 150, 60, 40, 40, kWsTabStop},
+    {ControlKind::kListBox, kIdFileTypes, "", 150, 60, 40, 40, kWsTabStop},
 };
 
 constexpr DialogTemplate kKitTestDialogs[] = {

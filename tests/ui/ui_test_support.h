@@ -13,6 +13,8 @@
 #include "platform/window/control.h"
 #include "platform/window/window.h"
 #include "platform/window/window_qt.h"
+#include "resources/ids/buttons.h"
+#include "resources/ids/filedlg.h"
 
 namespace csk::test {
 
@@ -34,15 +36,14 @@ void Later(std::function<void()> task);
 QImage Shot(QWidget* w);
 Color PixelOf(const QImage& image, int x, int y);
 
-// Templates of the kit's own tests.
+// Control numbers of the kit's test template KITTESTDLG (it also holds a file-type list, kIdFileTypes).
 constexpr int kEditOne = 101;
 constexpr int kEditMulti = 102;
 constexpr int kPlainButton = 103;
 constexpr int kPanelRaised = 110;
 constexpr int kPanelSunken = 111;
 constexpr int kListId = 120;
-constexpr int kFileTypeList = 1136;
-constexpr int kGoButton = 412;
+constexpr int kGoButton = kBtnGo;  // a picture button with both faces
 constexpr int kFacelessButton = 77;
 
 }  // namespace csk::test

@@ -299,9 +299,10 @@ bool ApplicationImpl::HandleKey(QWidget* w, QKeyEvent* e) {
   const int vk = VirtualKeyOf(e->key());
   ControlImpl* control = ControlOfWidget(w);
   if (control != nullptr && control->keyFilter) {
-    if (vk != 0 && control->keyFilter(KeyMessage{kWmKeyDown, vk})) return true;
+    const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
+    if (vk != 0 && control->keyFilter(KeyMessage{kWmKeyDown, vk, shift})) return true;
     const int ch = AnsiCharOf(*e);
-    if (ch >= 0 && control->keyFilter(KeyMessage{kWmChar, ch})) return true;
+    if (ch >= 0 && control->keyFilter(KeyMessage{kWmChar, ch, shift})) return true;
   }
   QWidget* top = w->window();
   Window* topWindow = WindowOfWidget(top);

@@ -1,6 +1,6 @@
-// The standard open-file and save-file dialogs, over the DOS file services: a drive list (1137), a
-// directory list (1121) with its directory line (1088), a file list (1120), the file types (1136), the
-// file-name or mask field (1152) and the read-only box (1040). The directory the user opens becomes the
+// The standard open-file and save-file dialogs, over the DOS file services: a drive list, a directory
+// list with its directory line, a file list, the file types, the file-name or mask field and the
+// read-only box (their numbers in resources/ids/filedlg.h). The directory the user opens becomes the
 // process's current directory at once. A dialog may use its own template (which must hold the standard
 // controls it wants) and hook into it by overriding OnCommand: the hook sees every command first and
 // passes what it leaves to StandardCommand (the default OnCommand does exactly that).
@@ -11,20 +11,9 @@
 #include <vector>
 
 #include "platform/window/dialog.h"
+#include "resources/ids/filedlg.h"
 
 namespace csk {
-
-// Control numbers of the standard controls.
-constexpr int kIdFileNameEdit = 1152;
-constexpr int kIdFileList = 1120;
-constexpr int kIdFileTypes = 1136;
-constexpr int kIdDirLine = 1088;
-constexpr int kIdDirList = 1121;
-constexpr int kIdDrives = 1137;
-constexpr int kIdReadOnly = 1040;
-constexpr int kIdFileNameLabel = 1090;
-constexpr int kIdFileTypesLabel = 1089;
-constexpr int kIdDrivesLabel = 1091;
 
 // Options.
 constexpr uint32_t kOfnReadOnly = 0x0001;          // the read-only box is checked (in and out)
