@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QShortcutEvent>
 #include <QStyleFactory>
 #include <QTimer>
 #include <deque>
@@ -125,6 +126,15 @@ class LayerApp : public QApplication {
       }
       if (a->budget > 0) --a->budget;
       ++a->handled;
+    }
+    if (a != nullptr && e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(e)->isAmbiguous()) {
+      // A mnemonic presses its button at once, as the platform's do (the toolkit would show the press and
+      // click 100 ms later); a check box or radio button takes the focus as well.
+      if (auto* button = qobject_cast<QAbstractButton*>(receiver)) {
+        if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus)) button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
+        return true;
+      }
     }
     if (a != nullptr && receiver->isWidgetType() &&
         (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
