@@ -73,6 +73,9 @@ struct ApplicationImpl {
   int nextFilter = 1;
   std::vector<Window*> modalStack;
   QObject* pump = nullptr;
+  // Test seams: every loop ended at once (see EndAllLoops).
+  std::vector<QEventLoop*> runningLoops;
+  bool loopsEnded = false;
 
   void PostWake();
   void DeliverFront();
@@ -262,6 +265,7 @@ void RunNestedLoop(QEventLoop& loop) {
     loop.exec();
     return;
   }
+  if (a->loopsEnded) return;
   const int savedBudget = a->budget;
   a->budget = -1;
   ++a->depth;
@@ -269,7 +273,9 @@ void RunNestedLoop(QEventLoop& loop) {
     --a->owedWakes;
     a->PostWake();
   }
+  a->runningLoops.push_back(&loop);
   loop.exec();
+  std::erase(a->runningLoops, &loop);
   --a->depth;
   a->budget = savedBudget;
 }
@@ -419,7 +425,7 @@ int Application::Run() {
   if (!main->IsVisible()) main->Show(ShowState::kNormal);
   QEventLoop loop;
   impl_->mainLoop = &loop;
-  if (main->Exists()) loop.exec();
+  if (main->Exists() && !impl_->loopsEnded) loop.exec();
   impl_->mainLoop = nullptr;
   return 0;
 }
@@ -478,7 +484,9 @@ void Application::RunUntil(const std::function<bool()>& done) {
   // slow tick wakes the wait so that it is looked at again.
   QTimer tick;
   tick.start(50);
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  while (!done() && !a.loopsEnded) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
   --a.depth;
   a.budget = savedBudget;
 }
@@ -505,6 +513,29 @@ void Application::RemoveMessageFilter(int id) {
 Window* Application::ActiveModal() const {
   return impl_->modalStack.empty() ? nullptr : impl_->modalStack.back();
 }
+
+// --- Test seams -----------------------------------------------------------------------------------------
+
+void Application::EndAllLoops() {
+  ApplicationImpl& a = *impl_;
+  a.loopsEnded = true;
+  for (Window* w : std::vector<Window*>(a.modalStack)) {
+    if (auto* d = dynamic_cast<Dialog*>(w)) d->AbortRun();
+  }
+  for (QEventLoop* loop : a.runningLoops) loop->exit(0);
+  if (a.mainLoop != nullptr) a.mainLoop->exit(0);
+}
+
+void Application::ResumeLoops() { impl_->loopsEnded = false; }
+bool Application::LoopsEnded() const { return impl_->loopsEnded; }
+
+size_t Application::DropPending() {
+  const size_t n = impl_->pending.size();
+  impl_->pending.clear();
+  return n;
+}
+
+// --- Pump calls -----------------------------------------------------------------------------------------
 
 bool PumpOne() { return gApp != nullptr && gApp->PumpOne(); }
 

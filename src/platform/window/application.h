@@ -64,6 +64,17 @@ class Application {
   // The innermost running modal dialog, or nullptr.
   Window* ActiveModal() const;
 
+  // Seams for test drivers.
+  // Ends every running loop at once: modal dialogs (closed with 2), message boxes, RunUntil and Run. Until
+  // ResumeLoops, a loop that starts returns at once. A test that fails inside a loop calls it, so that the
+  // test ends instead of waiting for an answer that will never come.
+  void EndAllLoops();
+  void ResumeLoops();
+  bool LoopsEnded() const;
+  // Forgets every posted message and task still waiting (those of a test that has ended); returns how
+  // many there were.
+  size_t DropPending();
+
   ApplicationImpl& Impl() { return *impl_; }
 
  private:
