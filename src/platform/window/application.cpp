@@ -73,7 +73,8 @@ struct ApplicationImpl {
   int nextFilter = 1;
   std::vector<Window*> modalStack;
   QObject* pump = nullptr;
-  // Test seams: every loop ended at once (see EndAllLoops).
+  // Test seams: the modal watcher, and every loop ended at once (see EndAllLoops).
+  Application::ModalWatcher modalWatcher;
   std::vector<QEventLoop*> runningLoops;
   bool loopsEnded = false;
 
@@ -251,8 +252,14 @@ void NoteWindowDestroyed(Window* w) {
 
 int ModalDepthEnter(Window* dialog) {
   if (gApp == nullptr) return 0;
-  gApp->Impl().modalStack.push_back(dialog);
-  return static_cast<int>(gApp->Impl().modalStack.size());
+  ApplicationImpl& a = gApp->Impl();
+  a.modalStack.push_back(dialog);
+  const int depth = static_cast<int>(a.modalStack.size());
+  if (a.modalWatcher && !a.loopsEnded) {
+    const Application::ModalWatcher watcher = a.modalWatcher;  // a copy: the watcher may replace itself
+    watcher(*dialog);
+  }
+  return depth;
 }
 
 void ModalDepthLeave() {
@@ -516,6 +523,8 @@ Window* Application::ActiveModal() const {
 
 // --- Test seams -----------------------------------------------------------------------------------------
 
+void Application::SetModalWatcher(ModalWatcher watcher) { impl_->modalWatcher = std::move(watcher); }
+
 void Application::EndAllLoops() {
   ApplicationImpl& a = *impl_;
   a.loopsEnded = true;
@@ -528,6 +537,8 @@ void Application::EndAllLoops() {
 
 void Application::ResumeLoops() { impl_->loopsEnded = false; }
 bool Application::LoopsEnded() const { return impl_->loopsEnded; }
+bool Application::HasPending() const { return !impl_->pending.empty(); }
+int Application::LoopDepth() const { return impl_->depth; }
 
 size_t Application::DropPending() {
   const size_t n = impl_->pending.size();
