@@ -15,20 +15,20 @@ const DialogTemplate* DriverTemplate();
 // A second, small template (a text and OK) for nested modal runs: INNERDLG ("Inner").
 const DialogTemplate* InnerTemplate();
 
-constexpr int kName = 101;       // edit, at most 8 characters
-constexpr int kNotes = 102;      // multi-line edit
-constexpr int kVerbose = 103;    // check box "&Verbose"
-constexpr int kStore = 104;      // radio "&Store"
-constexpr int kDeflate = 105;    // radio "De&flate"
-constexpr int kFiles = 106;      // single-selection list
-constexpr int kPicks = 107;      // several lines, each click toggles one
-constexpr int kRange = 108;      // extended selection
-constexpr int kLevel = 109;      // drop-down list
-constexpr int kLabel = 110;      // static text
-constexpr int kGo = 120;         // "&Go": closes the dialog with 120
-constexpr int kLocked = 121;     // disabled button
-constexpr int kHidden = 122;     // hidden button
-constexpr int kPattern = 123;    // editable combo box
+constexpr int kName = 101;     // edit, at most 8 characters
+constexpr int kNotes = 102;    // multi-line edit
+constexpr int kVerbose = 103;  // check box "&Verbose"
+constexpr int kStore = 104;    // radio "&Store"
+constexpr int kDeflate = 105;  // radio "De&flate"
+constexpr int kFiles = 106;    // single-selection list
+constexpr int kPicks = 107;    // several lines, each click toggles one
+constexpr int kRange = 108;    // extended selection
+constexpr int kLevel = 109;    // drop-down list
+constexpr int kLabel = 110;    // static text
+constexpr int kGo = 120;       // "&Go": closes the dialog with 120
+constexpr int kLocked = 121;   // disabled button
+constexpr int kHidden = 122;   // hidden button
+constexpr int kPattern = 123;  // editable combo box
 
 // Records every command; "&Go" ends the dialog with its number. The lists are filled in SetupWindow.
 class RecordingDialog : public Dialog {

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "driver_test_support.h"
+#include "support/ui/modal_presets.h"
 #include "support/ui/test_app.h"
+#include "ui/message_dialogs.h"
 
 extern char** environ;
 
@@ -35,6 +37,21 @@ TEST(LoopEnding, DISABLED_FailsInsideNestedModalLoops) {
   });
   EXPECT_EQ(outer.Execute(), kIdCancel);
   App().RunUntil([]() { return false; });
+  std::printf("[the test ran to its end]\n");
+  std::fflush(stdout);
+}
+
+// A dialog driven by its preset opens a query that no preset answers: that fails, the query is closed,
+// and the dialog its function leaves open ends with the failure.
+TEST(LoopEnding, DISABLED_AnUnexpectedModalInsideAPresetsDialog) {
+  App();
+  ModalPresets presets;
+  presets.OnDialog("DRIVERDLG", [](DialogDriver& d) {
+    EXPECT_FALSE(AskYesNo(&d.Target(), "Nobody answers this?"));
+    std::printf("[the query was closed]\n");
+  });
+  RecordingDialog dialog;
+  EXPECT_EQ(dialog.Execute(), kIdCancel);
   std::printf("[the test ran to its end]\n");
   std::fflush(stdout);
 }
@@ -62,24 +79,37 @@ int RunSelf(const std::vector<std::string>& args, std::string& output) {
     return -1;
   }
   char buffer[4096];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    output.append(buffer, static_cast<size_t>(n));
   close(pipeFds[0]);
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return status;
 }
 
-TEST(LoopEnding, AFailureInsideNestedModalLoopsEndsThemAllAndTheTestFails) {
+TEST(LoopEnding, AFailureInsideModalLoopsEndsThemAllAndTheTestFails) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::string output;
-  const int status = RunSelf(
-      {"--gtest_filter=LoopEnding.DISABLED_FailsInsideNestedModalLoops", "--gtest_also_run_disabled_tests"}, output);
-  ASSERT_NE(status, -1) << "the child could not be run";
-  ASSERT_TRUE(WIFEXITED(status)) << output;
-  EXPECT_EQ(WEXITSTATUS(status), 1) << output;
-  for (const char* seen : {"deliberate failure inside the inner modal loop", "[inner loops ended]",
-                           "[the test ran to its end]", "[  FAILED  ] LoopEnding.DISABLED_FailsInsideNestedModalLoops"}) {
-    EXPECT_NE(output.find(seen), std::string::npos) << seen << "\n" << output;
+  struct Case {
+    const char* test;
+    std::vector<const char*> seen;
+  };
+  const Case cases[] = {
+      {"DISABLED_FailsInsideNestedModalLoops",
+       {"deliberate failure inside the inner modal loop", "[inner loops ended]",
+        "[the test ran to its end]"}},
+      {"DISABLED_AnUnexpectedModalInsideAPresetsDialog",
+       {"unexpected query dialog \"Nobody answers this?\": no preset is queued; it is closed",
+        "[the query was closed]", "[the test ran to its end]"}},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    const int status = RunSelf(
+        {std::string("--gtest_filter=LoopEnding.") + c.test, "--gtest_also_run_disabled_tests"}, output);
+    ASSERT_NE(status, -1) << "the child could not be run";
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_NE(output.find(std::string("[  FAILED  ] LoopEnding.") + c.test), std::string::npos) << output;
+    for (const char* seen : c.seen) EXPECT_NE(output.find(seen), std::string::npos) << seen << "\n" << output;
   }
 }
 
