@@ -17,7 +17,8 @@ constexpr ControlTemplate kKitTestControls[] = {
     {ControlKind::kListBox, kFileTypeList, "", 150, 60, 40, 40, kWsTabStop},
 };
 
-constexpr DialogTemplate kKitTestDialog = {"KITTESTDLG", "Kit Test", 10, 10, 200, 120, 0, 0, kKitTestControls};
+constexpr DialogTemplate kKitTestDialog = {"KITTESTDLG",    "Kit Test", 10, 10, 200, 120, 0, 0,
+                                           kKitTestControls};
 
 }  // namespace
 

@@ -34,7 +34,8 @@ constexpr int kMultiEdit = 140;
 // A dialog that records the commands it receives; command 120 closes it with 7.
 class RecordingDialog : public Dialog {
  public:
-  explicit RecordingDialog(Window* parent, const DialogTemplate* tmpl = TestTemplate()) : Dialog(parent, tmpl) {}
+  explicit RecordingDialog(Window* parent, const DialogTemplate* tmpl = TestTemplate())
+      : Dialog(parent, tmpl) {}
   bool OnCommand(int id, int code, intptr_t lParam) override;
   void OnDrawItem(const DrawItemInfo& info) override;
   std::vector<std::pair<int, int>> commands;  // id, notification code

@@ -135,7 +135,9 @@ class LayerApp : public QApplication {
       // A mnemonic presses its button at once, as the platform's do (the toolkit would show the press and
       // click 100 ms later); a check box or radio button takes the focus as well.
       if (auto* button = qobject_cast<QAbstractButton*>(receiver)) {
-        if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus)) button->setFocus(Qt::ShortcutFocusReason);
+        if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus)) {
+          button->setFocus(Qt::ShortcutFocusReason);
+        }
         button->click();
         return true;
       }

@@ -138,7 +138,9 @@ void CleanStart::MapDrives(const std::string& map) {
   DosResetDrives();
 }
 
-void CleanStart::WriteFile(const std::string& dosPath, const std::string& bytes) { WriteHost(Host(dosPath), bytes); }
+void CleanStart::WriteFile(const std::string& dosPath, const std::string& bytes) {
+  WriteHost(Host(dosPath), bytes);
+}
 
 void CleanStart::CopyIn(const std::filesystem::path& source, const std::string& dosDir) {
   const std::filesystem::path to = Host(dosDir);
@@ -162,8 +164,8 @@ void CleanStart::CloseLeftWindows() {
   std::string names;
   for (Window* w : OpenTopWindows()) {
     const auto* d = dynamic_cast<const Dialog*>(w);
-    names += "\n  " + (d != nullptr && !d->TemplateName().empty() ? d->TemplateName() + " " : std::string()) + "\"" +
-             w->Title() + "\"";
+    names += "\n  " + (d != nullptr && !d->TemplateName().empty() ? d->TemplateName() + " " : std::string()) +
+             "\"" + w->Title() + "\"";
     w->Destroy();
   }
   if (!names.empty()) ADD_FAILURE() << "windows left open at the end of the test (now closed):" << names;

@@ -17,17 +17,28 @@ namespace {
 
 const char* KindName(ControlKind kind) {
   switch (kind) {
-    case ControlKind::kPushButton: return "a push button";
-    case ControlKind::kOwnerButton: return "a picture button";
-    case ControlKind::kCheckBox: return "a check box";
-    case ControlKind::kRadioButton: return "a radio button";
-    case ControlKind::kGroupBox: return "a group box";
-    case ControlKind::kStatic: return "a static text";
-    case ControlKind::kFrame: return "a frame";
-    case ControlKind::kIcon: return "an icon";
-    case ControlKind::kEdit: return "an edit";
-    case ControlKind::kListBox: return "a list box";
-    case ControlKind::kComboBox: return "a combo box";
+    case ControlKind::kPushButton:
+      return "a push button";
+    case ControlKind::kOwnerButton:
+      return "a picture button";
+    case ControlKind::kCheckBox:
+      return "a check box";
+    case ControlKind::kRadioButton:
+      return "a radio button";
+    case ControlKind::kGroupBox:
+      return "a group box";
+    case ControlKind::kStatic:
+      return "a static text";
+    case ControlKind::kFrame:
+      return "a frame";
+    case ControlKind::kIcon:
+      return "an icon";
+    case ControlKind::kEdit:
+      return "an edit";
+    case ControlKind::kListBox:
+      return "a list box";
+    case ControlKind::kComboBox:
+      return "a combo box";
   }
   return "a control";
 }
@@ -52,7 +63,8 @@ QPoint ClickPoint(const Control& c) {
   QStyleOptionButton option;
   option.initFrom(w);
   option.text = static_cast<QAbstractButton*>(w)->text();
-  const auto element = c.Kind() == ControlKind::kCheckBox ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator;
+  const auto element =
+      c.Kind() == ControlKind::kCheckBox ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator;
   return w->style()->subElementRect(element, &option, w).center();
 }
 
@@ -186,7 +198,8 @@ void DialogDriver::ChooseRadio(int id, Where where) {
   Notify(c, kBnClicked);
 }
 
-Control DialogDriver::LineBox(int id, int index, const char* action, bool disabledOk, const Where& where) const {
+Control DialogDriver::LineBox(int id, int index, const char* action, bool disabledOk,
+                              const Where& where) const {
   const Control c = Usable(id, action, disabledOk, where);
   if (!c.IsValid()) return Control();
   if (!IsLineBox(c.Kind())) {
@@ -232,7 +245,8 @@ void DialogDriver::SelectLines(int id, const std::vector<int>& indexes, Where wh
   Control c = Usable(id, "selected in", false, where);
   if (!c.IsValid()) return;
   if (!HoldsSeveral(c)) {
-    Fail(where, "control " + std::to_string(id) + " is " + KindName(c.Kind()) + " of one selected line at most");
+    Fail(where,
+         "control " + std::to_string(id) + " is " + KindName(c.Kind()) + " of one selected line at most");
     return;
   }
   for (int i : indexes) {

@@ -62,7 +62,8 @@ class DialogDriver {
   // scrolled into view first and clicked at its centre (in a combo box, in its opened list).
   void Click(int id, Qt::KeyboardModifiers mods = Qt::NoModifier, Where where = Where::current());
   void DoubleClick(int id, Where where = Where::current());
-  void ClickLine(int id, int index, Qt::KeyboardModifiers mods = Qt::NoModifier, Where where = Where::current());
+  void ClickLine(int id, int index, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                 Where where = Where::current());
   void DoubleClickLine(int id, int index, Where where = Where::current());
   // Clicks into the edit, selects all its text with the keys and types the text over it.
   void TypeInto(int id, const std::string& text, Where where = Where::current());

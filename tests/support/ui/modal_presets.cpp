@@ -26,7 +26,8 @@ ModalPresets* gActive = nullptr;
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
   }
   return true;
 }
@@ -63,7 +64,8 @@ void WatchLeftOpen(Window* w, uint64_t serial, int depth, const std::string& wha
     return;
   }
   ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
-      << what << " is still open after its preset's function returned, and nothing that waits could close it; "
+      << what
+      << " is still open after its preset's function returned, and nothing that waits could close it; "
       << "it is closed";
   static_cast<Dialog*>(w)->EndDialog(kIdCancel);
 }
@@ -73,13 +75,27 @@ void WatchLeftOpen(Window* w, uint64_t serial, int depth, const std::string& wha
 std::string ModalPresets::Preset::Describe() const {
   std::string s;
   switch (kind) {
-    case Kind::kMessage: s = "a message dialog"; break;
-    case Kind::kQuery: s = std::string("a query dialog answered ") + (answer == kQueryYes ? "Yes" : "No"); break;
-    case Kind::kBox: s = "a message box answered " + std::to_string(answer); break;
-    case Kind::kOpen: s = "an open dialog" + (templateName.empty() ? "" : " of " + templateName); break;
-    case Kind::kSave: s = "a save dialog" + (templateName.empty() ? "" : " of " + templateName); break;
-    case Kind::kPrint: s = "a print dialog"; break;
-    case Kind::kDialog: s = "the modal dialog " + templateName; break;
+    case Kind::kMessage:
+      s = "a message dialog";
+      break;
+    case Kind::kQuery:
+      s = std::string("a query dialog answered ") + (answer == kQueryYes ? "Yes" : "No");
+      break;
+    case Kind::kBox:
+      s = "a message box answered " + std::to_string(answer);
+      break;
+    case Kind::kOpen:
+      s = "an open dialog" + (templateName.empty() ? "" : " of " + templateName);
+      break;
+    case Kind::kSave:
+      s = "a save dialog" + (templateName.empty() ? "" : " of " + templateName);
+      break;
+    case Kind::kPrint:
+      s = "a print dialog";
+      break;
+    case Kind::kDialog:
+      s = "the modal dialog " + templateName;
+      break;
   }
   if (text) s += " saying " + Quoted(*text);
   return s + " (queued at " + At(where) + ")";
@@ -131,7 +147,8 @@ void ModalPresets::Install() {
   });
   SetPrintDialogAnswerer([this](const PrintDialogRequest& asked) -> std::optional<PrintDialogAnswer> {
     if (FrontRunsForReal("CSKPRINTDLG")) return std::nullopt;
-    const std::optional<Preset> p = Take(Kind::kPrint, std::string(), "print dialog for " + Quoted(asked.title));
+    const std::optional<Preset> p =
+        Take(Kind::kPrint, std::string(), "print dialog for " + Quoted(asked.title));
     if (!p) return PrintDialogAnswer{false, 0, 0};
     return p->print;
   });
@@ -156,19 +173,23 @@ ModalPresets& ModalPresets::Box(int answer, std::optional<std::string> text, Whe
 }
 
 ModalPresets& ModalPresets::Open(FileDialogAnswer answer, std::string templateName, Where where) {
-  return Queue(Preset{Kind::kOpen, std::nullopt, 0, std::move(answer), {}, std::move(templateName), {}, where});
+  return Queue(
+      Preset{Kind::kOpen, std::nullopt, 0, std::move(answer), {}, std::move(templateName), {}, where});
 }
 
 ModalPresets& ModalPresets::Save(FileDialogAnswer answer, std::string templateName, Where where) {
-  return Queue(Preset{Kind::kSave, std::nullopt, 0, std::move(answer), {}, std::move(templateName), {}, where});
+  return Queue(
+      Preset{Kind::kSave, std::nullopt, 0, std::move(answer), {}, std::move(templateName), {}, where});
 }
 
 ModalPresets& ModalPresets::Print(PrintDialogAnswer answer, Where where) {
   return Queue(Preset{Kind::kPrint, std::nullopt, 0, {}, answer, {}, {}, where});
 }
 
-ModalPresets& ModalPresets::OnDialog(std::string templateName, std::function<void(DialogDriver&)> drive, Where where) {
-  return Queue(Preset{Kind::kDialog, std::nullopt, 0, {}, {}, std::move(templateName), std::move(drive), where});
+ModalPresets& ModalPresets::OnDialog(std::string templateName, std::function<void(DialogDriver&)> drive,
+                                     Where where) {
+  return Queue(
+      Preset{Kind::kDialog, std::nullopt, 0, {}, {}, std::move(templateName), std::move(drive), where});
 }
 
 std::vector<std::string> ModalPresets::Unused() const {
@@ -189,14 +210,16 @@ void ModalPresets::ExpectAllUsed() {
 void ModalPresets::Clear() { queue_.clear(); }
 
 bool ModalPresets::FrontRunsForReal(const std::string& templateName) const {
-  return !queue_.empty() && queue_.front().kind == Kind::kDialog && SameName(queue_.front().templateName, templateName);
+  return !queue_.empty() && queue_.front().kind == Kind::kDialog &&
+         SameName(queue_.front().templateName, templateName);
 }
 
 void ModalPresets::Unexpected(const std::string& what) const {
   // After a failure every loop ends at once; what opens then is part of that failure.
   if (App().LoopsEnded()) return;
   ADD_FAILURE() << "unexpected " << what << ": "
-                << (queue_.empty() ? std::string("no preset is queued") : "the next preset is " + queue_.front().Describe())
+                << (queue_.empty() ? std::string("no preset is queued")
+                                   : "the next preset is " + queue_.front().Describe())
                 << "; it is closed";
 }
 
@@ -239,7 +262,8 @@ void ModalPresets::Watch(Window& modal) {
   const int depth = App().LoopDepth() + 1;
   App().Post([w, serial, depth, what, drive = std::move(p.drive), where = p.where]() {
     if (!StillRunning(w, serial)) {
-      ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line())) << what << " ended before its preset's function ran";
+      ADD_FAILURE_AT(where.file_name(), static_cast<int>(where.line()))
+          << what << " ended before its preset's function ran";
       return;
     }
     DialogDriver driver(*w);

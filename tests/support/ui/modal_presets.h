@@ -1,10 +1,11 @@
 // Preset answers for every modal the program can open, queued before the modal loop starts and used in the
-// order they were queued (by the ModalPresets made last, while it lives): the kit's message and query dialogs, system message boxes, the open and save
-// file dialogs and the print dialog are answered without being shown (through the services' seams); any
-// other modal dialog, named by its template, runs for real and a function of the test drives it. While a
-// ModalPresets lives, every modal is strict: one that opens when the next preset is not for it fails the
-// test at once, naming it, and is closed; a dialog that its function leaves open with nothing waiting that
-// could close it fails the same way; presets never used fail the test when the presets end.
+// order they were queued (by the ModalPresets made last, while it lives): the kit's message and query
+// dialogs, system message boxes, the open and save file dialogs and the print dialog are answered without
+// being shown (through the services' seams); any other modal dialog, named by its template, runs for real and
+// a function of the test drives it. While a ModalPresets lives, every modal is strict: one that opens when
+// the next preset is not for it fails the test at once, naming it, and is closed; a dialog that its function
+// leaves open with nothing waiting that could close it fails the same way; presets never used fail the test
+// when the presets end.
 #pragma once
 
 #include <deque>
@@ -32,9 +33,11 @@ class ModalPresets {
   // The kit's message dialog, closed with "Continue"; a text given must be the message exactly.
   ModalPresets& Message(std::optional<std::string> text = std::nullopt, Where where = Where::current());
   // The kit's query dialog, answered "Yes" (true) or "No".
-  ModalPresets& Query(bool yes, std::optional<std::string> text = std::nullopt, Where where = Where::current());
+  ModalPresets& Query(bool yes, std::optional<std::string> text = std::nullopt,
+                      Where where = Where::current());
   // A system message box, answered with this button (kIdOk, kIdYes, ...).
-  ModalPresets& Box(int answer, std::optional<std::string> text = std::nullopt, Where where = Where::current());
+  ModalPresets& Box(int answer, std::optional<std::string> text = std::nullopt,
+                    Where where = Where::current());
   // The standard open or save dialog (or a file dialog of this template), with what the user chose.
   ModalPresets& Open(FileDialogAnswer answer, std::string templateName = {}, Where where = Where::current());
   ModalPresets& Save(FileDialogAnswer answer, std::string templateName = {}, Where where = Where::current());
