@@ -43,21 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   csk::Engine engine;
   engine.OpenArchive("F:\\IN.ZIP");
-  if (engine.lastError == 0) {
-    engine.SetOptions(csk::OPT_KEEP_COMMENTS | csk::OPT_KEEP_EXTRAS);
-    csk::EntryList list;
-    csk::SpecList specs;
-    engine.NewEntryList(list);
-    engine.NewSpecList(specs);
+  if (engine.LastEngineError() == 0) {
+    engine.SetOptions(csk::kOptKeepComments | csk::kOptKeepExtras);
+    csk::ScopedEntryList list(engine);
+    csk::ScopedSpecList specs(engine);
     if (size % 3 == 0) engine.AddSpec(specs, "*.TXT");
     engine.ReadDirectory(list, specs);
     bool extract = (size & 1) != 0;
-    engine.testOnly = !extract;
+    engine.SetTestOnly(!extract);
     engine.SetDestination("F:\\OUT");
     engine.SetAfterExtract([](const csk::CentralFields&, const std::string&, uint16_t) { return true; });
     engine.ExtractSelected(list);
-    engine.FreeEntryList(list);
-    engine.FreeSpecList(specs);
     engine.CloseArchive();
     if (extract) {
       std::error_code ec;

@@ -287,6 +287,55 @@ TEST_F(CskWriter, FailuresAreExplainedAndLeaveTheArchive) {
   EXPECT_EQ(ReadFile(Path("arc.zip")), before);
 }
 
+// An archive whose host name has several dots: csk hands it to the engine under its long name (its DOS name
+// is an alias, BACKUP~1.ZIP), so the engine's temporary name is backup.!!!, the long name up to its first
+// dot. csk warns exactly when that file blocks the rewrite, for an existing and for a new archive, and a
+// reading command warns about the same file; files of other names are neither warned about nor in the way.
+TEST_F(CskWriter, WarnsExactlyWhenTheTemporaryCopyBlocksTheRewrite) {
+  Put("one.txt", Text(1000, 1));
+  Put("two.txt", Text(900, 2));
+  ASSERT_EQ(Csk("a backup.2024.zip one.txt").exit, 0);
+  const Bytes archive = ReadFile(Path("backup.2024.zip"));
+  struct Case {
+    const char* workFile;
+    bool blocks;
+  } cases[] = {
+      {"backup.!!!", true},
+      {"BACKUP.!!!", true},        // the same DOS name in other letters
+      {"backup.2024.!!!", false},  // the long name up to its last dot
+      {"BACKUP~1.!!!", false},     // the alias's base name: not the spelling csk gives the engine
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.workFile);
+    const Bytes copy = ToBytes("an earlier rewrite's copy");
+    WriteFile(Path(c.workFile), copy);
+
+    Ran list = Csk("l backup.2024.zip");
+    EXPECT_EQ(list.exit, 0) << list.out;
+    EXPECT_EQ(list.out.find("warning:") != std::string::npos, c.blocks) << list.out;
+
+    Ran add = Csk("a backup.2024.zip two.txt");
+    bool warned = add.out.find("warning:") != std::string::npos;
+    bool refused = add.exit == 2 && ReadFile(Path("backup.2024.zip")) == archive;
+    EXPECT_EQ(refused, c.blocks) << add.out;
+    EXPECT_EQ(warned, refused) << add.out;
+    if (c.blocks) {
+      EXPECT_NE(add.out.find("rename"), std::string::npos) << add.out;
+    }
+
+    fs::remove(Path("backup.2024.zip"));
+    Ran create = Csk("a backup.2024.zip two.txt");
+    warned = create.out.find("warning:") != std::string::npos;
+    refused = create.exit == 2;
+    EXPECT_EQ(refused, c.blocks) << create.out;
+    EXPECT_EQ(warned, refused) << create.out;
+
+    EXPECT_EQ(ReadFile(Path(c.workFile)), copy);
+    fs::remove(Path(c.workFile));
+    WriteFile(Path("backup.2024.zip"), archive);
+  }
+}
+
 TEST_F(CskWriter, KillDuringARewriteNeverLosesTheOldArchive) {
   // A large archive (stored, so that the copy pass has much to do) and a large file to add.
   for (int i = 0; i < 8; ++i) Put("big/part" + std::to_string(i) + ".bin", Random(3000000, 100 + i));

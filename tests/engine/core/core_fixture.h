@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/engine_internals.h"
 #include "platform/files/dos_files.h"
 #include "support/test_paths.h"
 #include "support/zip_builder.h"
@@ -44,12 +45,11 @@ class EngineTest : public ::testing::Test {
   std::string PutZip(const std::string& name, const ZipArchive& archive) { return Put(name, BuildZip(archive)); }
   std::filesystem::path Host(const std::string& name) const { return temp_.path() / name; }
 
-  // Opens the archive and reads its whole directory.
-  void OpenAndRead(const std::string& path, EntryList& list) {
+  // Opens the archive and reads its whole directory into an empty list.
+  void OpenAndRead(const std::string& path, ScopedEntryList& list) {
     engine_.OpenArchive(path);
-    ASSERT_EQ(engine_.lastError, 0) << path;
+    ASSERT_EQ(engine_.LastEngineError(), 0) << path;
     SpecList none;
-    engine_.NewEntryList(list);
     engine_.ReadDirectory(list, none);
   }
 

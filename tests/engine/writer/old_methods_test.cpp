@@ -26,12 +26,13 @@ TEST_F(OldMethods, ShrunkAndImplodedArchivesReadBackHereAndWithUnzip) {
       {"EMPTY.DAT", {}},
   };
   struct Case {
-    uint8_t preference;
+    MethodPreference preference;
     uint16_t method;
     const char* archive;
   };
   ASSERT_EQ(DosChangeDir("T:\\"), 0);  // implode's work file goes to the current directory
-  for (const Case& c : {Case{2, 1, "T:\\SHRUNK.ZIP"}, Case{3, 6, "T:\\IMPLODED.ZIP"}}) {
+  for (const Case& c : {Case{MethodPreference::kShrink, 1, "T:\\SHRUNK.ZIP"},
+                       Case{MethodPreference::kImplode, 6, "T:\\IMPLODED.ZIP"}}) {
     SCOPED_TRACE(c.archive);
     std::vector<std::string> files;
     for (const auto& [name, data] : inputs) files.push_back(Source("IN/" + name, data));
@@ -58,7 +59,7 @@ TEST_F(OldMethods, ImplodeSpillThatFillsItsDiskRollsTheArchiveBack) {
   const auto before = Snapshot(temp_.path() / "t");
   ASSERT_EQ(DosChangeDir("S:\\"), 0);
 
-  uint16_t result = Zip("T:\\ARC.ZIP", {Source("NEW/BIG.TXT", TextBytes(600000, 9))}, 3);
+  uint16_t result = Zip("T:\\ARC.ZIP", {Source("NEW/BIG.TXT", TextBytes(600000, 9))}, MethodPreference::kImplode);
   EXPECT_EQ(result, kDosWriteError);
   auto after = Snapshot(temp_.path() / "t");
   after.erase("NEW/BIG.TXT");

@@ -24,7 +24,7 @@ class Reliability : public WriterTest {
     engine_.OpenArchive("S:\\ARC.ZIP");
     const char* comment = "archive comment";
     engine_.SetArchiveComment(reinterpret_cast<const uint8_t*>(comment), 15);
-    ASSERT_EQ(engine_.lastError, 0);
+    ASSERT_EQ(engine_.LastEngineError(), 0);
     old_ = Snapshot(Host("", 'S'));
     oldSize_ = std::filesystem::file_size(Host("ARC.ZIP", 'S'));
   }
@@ -51,13 +51,12 @@ TEST_F(Reliability, FaultAtEveryFileOperationOfARewriteLeavesTheOldArchive) {
       {"delete",
        [&] {
          engine_.OpenArchive("S:\\ARC.ZIP");
-         if (engine_.lastError != 0) return engine_.lastError;
-         SpecList specs;
-         engine_.NewSpecList(specs);
+         if (engine_.LastEngineError() != 0) return engine_.LastEngineError();
+         ScopedSpecList specs(engine_);
          engine_.AddSpec(specs, "TWO.BIN");
          engine_.DeleteMembers(specs);
-         engine_.FreeSpecList(specs);
-         uint16_t result = engine_.lastError;
+         specs.Free();
+         uint16_t result = engine_.LastEngineError();
          engine_.CloseArchive();
          return result;
        },
@@ -132,7 +131,7 @@ TEST_F(Reliability, SourceThatCannotBeOpenedOrEndsEarlyRollsBack) {
   ExpectOldArchive();
 
   // A source that shrinks while it is compressed: an error, never a member shorter than recorded.
-  for (uint8_t preference : {uint8_t{1}, uint8_t{4}}) {
+  for (MethodPreference preference : {MethodPreference::kStore, MethodPreference::kDeflate}) {
     SCOPED_TRACE(int(preference));
     std::string src = Source("NEW/SHRINKS.TXT", TextBytes(50000));
     bool cut = false;
@@ -156,17 +155,16 @@ TEST_F(Reliability, ReadOnlyArchiveIsNotRewritten) {
   old_ = Snapshot(Host("", 'S'));
   auto withSpecs = [&](const char* spec, bool deleting) {
     engine_.OpenArchive("S:\\ARC.ZIP");
-    if (engine_.lastError != 0) return engine_.lastError;
-    SpecList specs;
-    engine_.NewSpecList(specs);
+    if (engine_.LastEngineError() != 0) return engine_.LastEngineError();
+    ScopedSpecList specs(engine_);
     engine_.AddSpec(specs, spec);
     if (deleting) {
       engine_.DeleteMembers(specs);
     } else {
       engine_.RewriteComments(specs);
     }
-    engine_.FreeSpecList(specs);
-    uint16_t result = engine_.lastError;
+    specs.Free();
+    uint16_t result = engine_.LastEngineError();
     engine_.CloseArchive();
     return result;
   };
@@ -182,7 +180,7 @@ TEST_F(Reliability, ReadOnlyArchiveIsNotRewritten) {
        [&] {
          engine_.OpenArchive("S:\\ARC.ZIP");
          engine_.RefreshMembers();
-         uint16_t result = engine_.lastError;
+         uint16_t result = engine_.LastEngineError();
          engine_.CloseArchive();
          return result;
        }},
@@ -200,7 +198,7 @@ TEST_F(Reliability, ReadOnlyArchiveIsNotRewritten) {
 
 TEST_F(Reliability, ProgressAnsweringFalseStopsAndRollsBack) {
   MakeOldArchive();
-  for (uint8_t preference : {uint8_t{1}, uint8_t{4}}) {
+  for (MethodPreference preference : {MethodPreference::kStore, MethodPreference::kDeflate}) {
     SCOPED_TRACE(int(preference));
     engine_.SetProgress([&](uint32_t, uint32_t) { return false; });
     EXPECT_EQ(Zip("S:\\ARC.ZIP", {Source("NEW/BIG.TXT", TextBytes(30000))}, preference), kErrUserStop);
@@ -216,12 +214,11 @@ TEST_F(Reliability, LeftoverWorkFileStopsTheRewriteAndIsKept) {
   EXPECT_EQ(AddNew(), kErrWorkFileExists);
   EXPECT_EQ(Snapshot(Host("", 'S')), before);
   engine_.OpenArchive("S:\\ARC.ZIP");
-  SpecList specs;
-  engine_.NewSpecList(specs);
+  ScopedSpecList specs(engine_);
   engine_.AddSpec(specs, "*.*");
   engine_.DeleteMembers(specs);
-  engine_.FreeSpecList(specs);
-  EXPECT_EQ(engine_.lastError, kErrWorkFileExists);
+  specs.Free();
+  EXPECT_EQ(engine_.LastEngineError(), kErrWorkFileExists);
   EXPECT_EQ(Snapshot(Host("", 'S')), before);
 }
 
@@ -231,16 +228,15 @@ TEST_F(Reliability, FailedAllocationsReportNoMemoryAndLeaveTheArchive) {
   for (int nth = 1;; ++nth) {
     SCOPED_TRACE(nth);
     engine_.OpenArchive("S:\\ARC.ZIP");
-    ASSERT_EQ(engine_.lastError, 0);
-    SpecList specs;
-    engine_.NewSpecList(specs);
+    ASSERT_EQ(engine_.LastEngineError(), 0);
+    ScopedSpecList specs(engine_);
     ASSERT_TRUE(engine_.AddExactName(specs, four));
-    engine_.memory.FailAllocation(nth);
+    engine_.Memory().FailAllocation(nth);
     engine_.ZipFiles(specs);
-    bool fired = engine_.memory.Counted() >= nth;
-    engine_.memory.FailAllocation(0);
-    engine_.FreeSpecList(specs);
-    uint16_t result = engine_.lastError;
+    bool fired = engine_.Memory().Counted() >= nth;
+    engine_.Memory().FailAllocation(0);
+    specs.Free();
+    uint16_t result = engine_.LastEngineError();
     engine_.CloseArchive();
     if (!fired) {
       EXPECT_EQ(result, 0);
@@ -303,17 +299,16 @@ TEST_F(Reliability, CallbackThatThrowsRollsBackAndReleasesTheEntries) {
         result = AddNew();
       } else {
         engine_.OpenArchive("S:\\ARC.ZIP");
-        ASSERT_EQ(engine_.lastError, 0);
-        SpecList specs;
-        engine_.NewSpecList(specs);
+        ASSERT_EQ(engine_.LastEngineError(), 0);
+        ScopedSpecList specs(engine_);
         ASSERT_TRUE(engine_.AddSpec(specs, "TWO.BIN"));
         if (std::string(c.name).find("delete") != std::string::npos) {
           engine_.DeleteMembers(specs);
         } else {
           engine_.RewriteComments(specs);
         }
-        engine_.FreeSpecList(specs);
-        result = engine_.lastError;
+        specs.Free();
+        result = engine_.LastEngineError();
         engine_.CloseArchive();
       }
       engine_.SetBeforeMember({});
@@ -321,7 +316,7 @@ TEST_F(Reliability, CallbackThatThrowsRollsBackAndReleasesTheEntries) {
       engine_.SetAfterMember({});
       engine_.SetMemberComment({});
       EXPECT_EQ(result, kErrNoMemory);
-      EXPECT_EQ(engine_.entryPool.BlocksInUse(), 0u) << "entries of the rewrite were not released";
+      EXPECT_EQ(EngineInternals::EntryBlocksInUse(engine_), 0u) << "entries of the rewrite were not released";
       ExpectOldArchive();
     }
   }

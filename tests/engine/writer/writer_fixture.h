@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_internals.h"
 #include "engine/engine_errors.h"
 #include "platform/files/dos_files.h"
 #include "support/test_paths.h"
@@ -32,13 +33,18 @@ class WriterTest : public ::testing::Test {
     std::filesystem::create_directory(temp_.path() / "t");
     std::filesystem::create_directory(temp_.path() / "s");
     Map(0);
-    engine_.options = OPT_STRIP_PARENT | OPT_NAME_ONLY;  // file names only, as csk stores them by default
+    SetOptionWord(kOptStripParent | kOptNameOnly);  // file names only, as csk stores them by default
   }
   void TearDown() override {
     engine_.CloseArchive();
     DosClearFaults();
     unsetenv("CSK_DRIVES");
     DosResetDrives();
+  }
+
+  void SetOptionWord(uint16_t word) {
+    engine_.ClearOptions(0xFFFF);
+    engine_.SetOptions(word);
   }
 
   // T: is unlimited; S: holds capacity bytes (0: unlimited).
@@ -63,19 +69,17 @@ class WriterTest : public ::testing::Test {
   }
 
   // Opens or creates the archive and adds the files (exact names), with the given method and level.
-  uint16_t Zip(const std::string& archive, const std::vector<std::string>& files, uint8_t preference = 4,
-               int level = 5) {
+  uint16_t Zip(const std::string& archive, const std::vector<std::string>& files,
+               MethodPreference preference = MethodPreference::kDeflate, int level = 5) {
     engine_.OpenArchive(archive);
-    if (engine_.lastError == kDosFileNotFound) engine_.CreateArchive(archive);
-    if (engine_.lastError != 0) return engine_.lastError;
+    if (engine_.LastEngineError() == kDosFileNotFound) engine_.CreateArchive(archive);
+    if (engine_.LastEngineError() != 0) return engine_.LastEngineError();
     engine_.SetMethodPreference(preference);
     engine_.SetDeflateLevel(level);
-    SpecList specs;
-    engine_.NewSpecList(specs);
+    ScopedSpecList specs(engine_);
     for (const std::string& f : files) EXPECT_TRUE(engine_.AddExactName(specs, f));
     engine_.ZipFiles(specs);
-    engine_.FreeSpecList(specs);
-    uint16_t result = engine_.lastError;
+    uint16_t result = engine_.LastEngineError();
     engine_.CloseArchive();
     return result;
   }
@@ -85,14 +89,13 @@ class WriterTest : public ::testing::Test {
     std::vector<ReadMember> out;
     Engine reader;
     reader.OpenArchive(archive);
-    EXPECT_EQ(reader.lastError, 0) << archive;
-    if (reader.lastError != 0 || reader.memberCount == 0) return out;
-    reader.SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
-    EntryList list;
+    EXPECT_EQ(reader.LastEngineError(), 0) << archive;
+    if (reader.LastEngineError() != 0 || reader.MemberCount() == 0) return out;
+    reader.SetOptions(kOptKeepComments | kOptKeepExtras);
+    ScopedEntryList list(reader);
     SpecList none;
-    reader.NewEntryList(list);
     reader.ReadDirectory(list, none);
-    EXPECT_EQ(reader.lastError, 0);
+    EXPECT_EQ(reader.LastEngineError(), 0);
     for (const ZipEntry* e = list.head; e; e = e->next) {
       ReadMember m;
       m.name = std::string(e->Name());
@@ -101,7 +104,7 @@ class WriterTest : public ::testing::Test {
       if (e->extra) m.extra.assign(e->extra, e->extra + e->central.ExtraLength());
       out.push_back(m);
     }
-    reader.FreeEntryList(list);
+    list.Free();
     reader.CloseArchive();
     return out;
   }
@@ -114,8 +117,8 @@ class WriterTest : public ::testing::Test {
     std::filesystem::create_directory(dir);
     Engine reader;
     reader.OpenArchive(archive);
-    EXPECT_EQ(reader.lastError, 0);
-    if (reader.lastError != 0) return out;
+    EXPECT_EQ(reader.LastEngineError(), 0);
+    if (reader.LastEngineError() != 0) return out;
     reader.SetDestination("T:\\OUT" + std::to_string(extractRuns_));
     reader.SetAfterExtract([&](const CentralFields&, const std::string& path, uint16_t error) {
       EXPECT_EQ(error, 0) << path;
@@ -123,7 +126,7 @@ class WriterTest : public ::testing::Test {
     });
     SpecList none;
     reader.ExtractMatching(none);
-    EXPECT_EQ(reader.lastError, 0);
+    EXPECT_EQ(reader.LastEngineError(), 0);
     reader.CloseArchive();
     for (auto& e : std::filesystem::directory_iterator(dir)) out[e.path().filename().string()] = ReadFile(e.path());
     return out;

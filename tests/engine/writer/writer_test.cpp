@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "util/dos_path.h"
 #include "writer_fixture.h"
 
 namespace csk::test {
@@ -18,17 +19,19 @@ Bytes LocalFields(const Bytes& archive, uint32_t offset) {
 }
 
 TEST_F(Writer, NewMemberHeadersFollowMethodAndLevel) {
+  using enum MethodPreference;
   struct Case {
-    uint8_t preference;
+    MethodPreference preference;
     int level;
     uint16_t method, versionNeeded, flags;
   } cases[] = {
-      {4, 1, 8, 20, 0x0004}, {4, 5, 8, 20, 0}, {4, 8, 8, 20, 0}, {4, 9, 8, 20, 0x0002}, {1, 9, 0, 10, 0},
+      {kDeflate, 1, 8, 20, 0x0004}, {kDeflate, 5, 8, 20, 0},    {kDeflate, 8, 8, 20, 0},
+      {kDeflate, 9, 8, 20, 0x0002}, {kStore, 9, 0, 10, 0},
   };
   std::string src = Source("DOCS/NOTE.TXT", TextBytes(20000));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "preference " << int(c.preference) << " level " << c.level);
-    std::string archive = "T:\\H" + std::to_string(c.level) + std::to_string(c.preference) + ".ZIP";
+    std::string archive = "T:\\H" + std::to_string(c.level) + std::to_string(int(c.preference)) + ".ZIP";
     ASSERT_EQ(Zip(archive, {src}, c.preference, c.level), 0);
     auto members = Members(archive);
     ASSERT_EQ(members.size(), 1u);
@@ -57,7 +60,7 @@ TEST_F(Writer, StoresWhatCompressionCannotShrinkWithoutTrace) {
   // the source bytes and the directory, so nothing of the deflate attempt is left.
   Bytes random = RandomBytes(70000);
   std::vector<std::string> files = {Source("R.BIN", random), Source("E.DAT", {}), Source("O.DAT", {'x'})};
-  ASSERT_EQ(Zip("T:\\S.ZIP", files, 4, 9), 0);
+  ASSERT_EQ(Zip("T:\\S.ZIP", files, MethodPreference::kDeflate, 9), 0);
   auto members = Members("T:\\S.ZIP");
   ASSERT_EQ(members.size(), 3u);
   uint64_t expected = 22;
@@ -93,7 +96,7 @@ TEST_F(Writer, RoundTripsAtEveryLevel) {
   for (int level = 1; level <= 9; ++level) {
     SCOPED_TRACE(level);
     std::string archive = "T:\\L" + std::to_string(level) + ".ZIP";
-    ASSERT_EQ(Zip(archive, files, 4, level), 0);
+    ASSERT_EQ(Zip(archive, files, MethodPreference::kDeflate, level), 0);
     auto out = Extract(archive);
     for (auto& [name, data] : inputs) EXPECT_EQ(out[name], data) << name;
     for (const ReadMember& m : Members(archive)) {
@@ -134,18 +137,53 @@ TEST_F(Writer, NeverAddsTheArchiveOrItsWorkFile) {
   Source("B.TXT", TextBytes(700));
   ASSERT_EQ(Zip("T:\\SELF.ZIP", {"T:\\A.TXT"}), 0);
   engine_.OpenArchive("T:\\SELF.ZIP");
-  ASSERT_EQ(engine_.lastError, 0);
-  SpecList specs;
-  engine_.NewSpecList(specs);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  ScopedSpecList specs(engine_);
   ASSERT_TRUE(engine_.AddSpec(specs, "T:\\*.*"));
   engine_.ZipFiles(specs);
-  engine_.FreeSpecList(specs);
-  ASSERT_EQ(engine_.lastError, 0);
+  specs.Free();
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   engine_.CloseArchive();
   std::vector<std::string> names;
   for (auto& m : Members("T:\\SELF.ZIP")) names.push_back(m.name);
   EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.TXT"}));
   EXPECT_FALSE(std::filesystem::exists(Host("SELF.!!!")));
+}
+
+// The temporary name comes from the path alone: the archive's directory and its file name up to the first
+// dot, with ".!!!". A host name of several dots has two spellings, its long name and its DOS alias, and each
+// gives its own name; a rewrite is refused exactly when the file of the name of the spelling it was given
+// exists.
+TEST_F(Writer, TemporaryNameIsTheFileNameUpToItsFirstDot) {
+  struct Case {
+    const char* archive;
+    const char* temporary;
+  } cases[] = {
+      {"C:\\DATA\\BACKUP.ZIP", "C:\\DATA\\BACKUP.!!!"},
+      {"C:\\DATA\\backup.2024.zip", "C:\\DATA\\backup.!!!"},
+      {"C:BACKUP.ZIP", "C:BACKUP.!!!"},
+      {"BACKUP", "BACKUP.!!!"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Engine::TemporaryPath(c.archive), c.temporary) << c.archive;
+
+  ASSERT_EQ(Zip("T:\\backup.2024.zip", {Source("A.TXT", TextBytes(300))}), 0);
+  std::string alias;
+  ASSERT_EQ(DosFullPath("T:\\backup.2024.zip", alias), 0);
+  ASSERT_EQ(alias, "T:\\BACKUP~1.ZIP");
+  const std::string spellings[] = {"T:\\backup.2024.zip", alias};
+  for (int i = 0; i < 2; ++i) {
+    const std::string& given = spellings[i];
+    const std::string& other = spellings[1 - i];
+    SCOPED_TRACE(given);
+    std::filesystem::path work = Host(FileNamePart(Engine::TemporaryPath(given)));
+    WriteFile(work, ToBytes("an earlier rewrite's copy"));
+    EXPECT_TRUE(Engine::TemporaryCopyExists(given));
+    EXPECT_FALSE(Engine::TemporaryCopyExists(other));
+    EXPECT_EQ(Zip(given, {Source("B.TXT", TextBytes(200))}), kErrWorkFileExists);
+    EXPECT_EQ(Zip(other, {Source("B.TXT", TextBytes(200))}), 0);
+    EXPECT_EQ(ReadFile(work), ToBytes("an earlier rewrite's copy"));
+    std::filesystem::remove(work);
+  }
 }
 
 TEST_F(Writer, StoredNamesFollowTheOptionWord) {
@@ -154,19 +192,19 @@ TEST_F(Writer, StoredNamesFollowTheOptionWord) {
     const char* path;
     const char* stored;
   } cases[] = {
-      {OPT_STRIP_PARENT, "C:\\DOCS\\NOTE.TXT", "C:\\DOCS\\NOTE.TXT"},
-      {OPT_STRIP_PARENT | OPT_STRIP_DRIVE, "C:\\DOCS\\NOTE.TXT", "DOCS\\NOTE.TXT"},
-      {OPT_STRIP_PARENT | OPT_NAME_ONLY, "C:\\DOCS\\NOTE.TXT", "NOTE.TXT"},
-      {OPT_STRIP_PARENT, "..\\UP\\A.TXT", "UP\\A.TXT"},
+      {kOptStripParent, "C:\\DOCS\\NOTE.TXT", "C:\\DOCS\\NOTE.TXT"},
+      {kOptStripParent | kOptStripDrive, "C:\\DOCS\\NOTE.TXT", "DOCS\\NOTE.TXT"},
+      {kOptStripParent | kOptNameOnly, "C:\\DOCS\\NOTE.TXT", "NOTE.TXT"},
+      {kOptStripParent, "..\\UP\\A.TXT", "UP\\A.TXT"},
       {0, "..\\UP\\A.TXT", "..\\UP\\A.TXT"},
-      {OPT_STRIP_DRIVE, "C:A.TXT", "A.TXT"},
+      {kOptStripDrive, "C:A.TXT", "A.TXT"},
   };
   for (const Case& c : cases) {
-    engine_.options = c.options;
-    EXPECT_EQ(engine_.StoredName(c.path), c.stored) << c.path;
+    SetOptionWord(c.options);
+    EXPECT_EQ(EngineInternals::StoredName(engine_, c.path), c.stored) << c.path;
   }
   // Paths as stored in the archive: forward slashes, the final dot of a name without extension kept.
-  engine_.options = OPT_STRIP_PARENT | OPT_STRIP_DRIVE;
+  SetOptionWord(kOptStripParent | kOptStripDrive);
   std::string readme = Source("DOCS/README", TextBytes(10));
   ASSERT_EQ(Zip("T:\\P.ZIP", {readme, Source("DOCS/SUB/X.TXT", TextBytes(10))}), 0);
   auto members = Members("T:\\P.ZIP");
@@ -176,7 +214,7 @@ TEST_F(Writer, StoredNamesFollowTheOptionWord) {
 }
 
 TEST_F(Writer, NameOnlyKeepsOneOfTwoEqualFileNames) {
-  engine_.SetOptions(OPT_NAME_ONLY);
+  engine_.SetOptions(kOptNameOnly);
   ASSERT_EQ(
       Zip("T:\\N.ZIP", {Source("ONE/SAME.TXT", TextBytes(10, 1)), Source("TWO/SAME.TXT", TextBytes(20, 2))}),
       0);
@@ -195,7 +233,7 @@ TEST_F(Writer, RefreshCopiesOrReplacesMembersInPlace) {
   engine_.OpenArchive("T:\\R.ZIP");
   engine_.SetReplaceQuery({});
   engine_.RefreshMembers();
-  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(engine_.LastEngineError(), 0);
   engine_.CloseArchive();
   EXPECT_EQ(ReadFile(Host("R.ZIP")), before);
 
@@ -209,7 +247,7 @@ TEST_F(Writer, RefreshCopiesOrReplacesMembersInPlace) {
     return name == "A.TXT";
   });
   engine_.RefreshMembers();
-  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(engine_.LastEngineError(), 0);
   engine_.CloseArchive();
   EXPECT_EQ(asked, (std::vector<std::string>{"A.TXT", "B.TXT"}));
   auto members = Members("T:\\R.ZIP");
@@ -240,7 +278,7 @@ TEST_F(Writer, ReplacedMemberKeepsCommentAttributesAndVersionMadeByButDropsItsEx
     return true;
   });
   engine_.RefreshMembers();
-  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   engine_.CloseArchive();
   auto members = Members("T:\\K.ZIP");
   ASSERT_EQ(members.size(), 2u);
@@ -262,12 +300,12 @@ TEST_F(Writer, SourceOfFourGibibytesOrMoreIsRefusedNotCut) {
   struct Case {
     const char* name;
     uint64_t size;
-    uint8_t preference;
+    MethodPreference preference;
     bool refresh;
   } cases[] = {
-      {"EXACT.DAT", uint64_t{1} << 32, 1, false},
-      {"MORE.DAT", (uint64_t{1} << 32) + 5, 4, false},
-      {"A.TXT", (uint64_t{1} << 32) + 5, 4, true},
+      {"EXACT.DAT", uint64_t{1} << 32, MethodPreference::kStore, false},
+      {"MORE.DAT", (uint64_t{1} << 32) + 5, MethodPreference::kDeflate, false},
+      {"A.TXT", (uint64_t{1} << 32) + 5, MethodPreference::kDeflate, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,7 +323,7 @@ TEST_F(Writer, SourceOfFourGibibytesOrMoreIsRefusedNotCut) {
         return true;
       });
       engine_.RefreshMembers();
-      result = engine_.lastError;
+      result = engine_.LastEngineError();
       engine_.SetReplaceQuery({});
       engine_.CloseArchive();
     } else {
@@ -340,8 +378,8 @@ TEST_F(Writer, CallbacksAtTheirPlaces) {
   std::string b = Source("B.TXT", TextBytes(10));
   std::vector<std::string> events;
   engine_.CreateArchive("T:\\CB");
-  ASSERT_EQ(engine_.lastError, 0);
-  EXPECT_EQ(engine_.archivePath, "T:\\CB.ZIP");
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  EXPECT_EQ(engine_.ArchivePath(), "T:\\CB.ZIP");
   engine_.SetBeforeMember([&](uint8_t code, const std::string& name) {
     events.push_back("before " + std::to_string(code) + " " + name);
   });
@@ -361,18 +399,17 @@ TEST_F(Writer, CallbacksAtTheirPlaces) {
   engine_.SetMemberComment(
       [&](const CentralFields&, const std::string& name, uint8_t*& comment, uint16_t& length) {
         events.push_back("comment " + name);
-        comment = static_cast<uint8_t*>(engine_.memory.Allocate(3));
+        comment = static_cast<uint8_t*>(engine_.Memory().Allocate(3));
         std::memcpy(comment, "hey", 3);
         length = 3;
         return true;
       });
-  SpecList specs;
-  engine_.NewSpecList(specs);
+  ScopedSpecList specs(engine_);
   engine_.AddExactName(specs, a);
   engine_.AddExactName(specs, b);
   engine_.ZipFiles(specs);
-  engine_.FreeSpecList(specs);
-  ASSERT_EQ(engine_.lastError, 0);
+  specs.Free();
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   engine_.CloseArchive();
   EXPECT_EQ(events, (std::vector<std::string>{"query T:A.TXT", "before 8 A.TXT", "progress 10000",
                                               "after T:A.TXT 0", "comment A.TXT", "query T:B.TXT"}));
@@ -384,17 +421,16 @@ TEST_F(Writer, CallbacksAtTheirPlaces) {
 TEST_F(Writer, CreateArchiveRefusesAnExistingFileAndBuildsFloppyTargetsInTheWorkDirectory) {
   WriteFile(Host("HERE.ZIP"), ToBytes("not touched"));
   engine_.CreateArchive("T:\\HERE");
-  EXPECT_EQ(engine_.lastError, kErrArchiveExists);
+  EXPECT_EQ(engine_.LastEngineError(), kErrArchiveExists);
   EXPECT_EQ(ReadFile(Host("HERE.ZIP")), ToBytes("not touched"));
 
   std::filesystem::create_directory(Host("WORK"));
-  engine_.floppyTarget = true;
-  engine_.workDir = "T:\\WORK";
+  engine_.SetFloppyTarget(true, "T:\\WORK");
   engine_.CreateArchive("S:\\DISK.ZIP");
-  ASSERT_EQ(engine_.lastError, 0);
-  EXPECT_EQ(engine_.finalArchivePath, "S:\\DISK.ZIP");
-  EXPECT_EQ(engine_.workArchivePath, "T:\\WORK\\DISK.ZIP");
-  EXPECT_EQ(engine_.archivePath, "T:\\WORK\\DISK.ZIP");
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  EXPECT_EQ(engine_.FinalArchivePath(), "S:\\DISK.ZIP");
+  EXPECT_EQ(engine_.WorkArchivePath(), "T:\\WORK\\DISK.ZIP");
+  EXPECT_EQ(engine_.ArchivePath(), "T:\\WORK\\DISK.ZIP");
   EXPECT_TRUE(std::filesystem::exists(Host("WORK/DISK.ZIP")));
   EXPECT_FALSE(std::filesystem::exists(Host("DISK.ZIP", 'S')));
 }
