@@ -1,6 +1,6 @@
-// Fuzz harness for the deflate compressor: compresses the input at a level taken from its first byte (whose
-// high bits also choose short source reads), checks what the compressor reports about the member, and, once
-// the engine's Inflate decodes, that the stream inflates back to the input.
+// Fuzz harness for the deflate compressor: compresses the input at a level taken from its first byte
+// (whose high bits also choose short source reads), checks what the compressor reports about the member,
+// and that the engine's Inflate gives the input back from the stream.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -37,16 +37,6 @@ uint16_t InflateStream(const std::vector<uint8_t>& stream, std::vector<uint8_t>&
   uint16_t rc = csk::Inflate(in, output, memory);
   output.Flush();
   return rc != 0 ? rc : output.error;
-}
-
-// Until Inflate lands it refuses every member; then only the compressor's own checks run.
-bool InflateAvailable() {
-  static const bool available = [] {
-    std::vector<uint8_t> empty = {0x03, 0x00};
-    std::vector<uint8_t> out;
-    return InflateStream(empty, out) != csk::kErrUnsupported;
-  }();
-  return available;
 }
 
 }  // namespace
@@ -93,10 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r.bytesWritten != out.size()) std::abort();
   if (r.crc != csk::UpdateCrcBytewise(csk::kCrcPreset, data, size)) std::abort();
 
-  if (InflateAvailable()) {
-    std::vector<uint8_t> back;
-    if (InflateStream(out, back) != 0) std::abort();
-    if (back.size() != size || (size && std::memcmp(back.data(), data, size) != 0)) std::abort();
-  }
+  std::vector<uint8_t> back;
+  if (InflateStream(out, back) != 0) std::abort();
+  if (back.size() != size || (size && std::memcmp(back.data(), data, size) != 0)) std::abort();
   return 0;
 }

@@ -296,14 +296,12 @@ TEST_F(Csk, ArchivesWrittenByZipReadBack) {
   std::string list;
   for (const auto& n : names) list += " " + Quote(n);
   for (int level : {0, 1, 6, 9}) {
-    if (level > 0 && !InflateLanded()) continue;
     SCOPED_TRACE(level);
     fs::path zip = Dir("z" + std::to_string(level) + ".zip");
     ASSERT_EQ(Shell(Dir("in"), "zip -q -" + std::to_string(level) + " " + Quote(zip.string()) + list), 0);
     ExpectTestsAndExtracts(zip, names);
   }
   // Archive and member comments, and a member from a pipe (sizes after the data, flag 0x0008).
-  if (!InflateLanded()) GTEST_SKIP() << "inflate is not there yet (stored levels checked)";
   fs::path zc = Dir("zc.zip");
   ASSERT_EQ(Shell(Dir("in"), "printf 'archive note\\n' | zip -q -z " + Quote(zc.string()) + " TEXT.TXT"), 0);
   ASSERT_EQ(Shell(Dir("in"), "printf 'member note\\n' | zip -q -c " + Quote(zc.string()) + " ONE.DAT"), 0);
@@ -341,7 +339,6 @@ TEST_F(Csk, ArchivesWrittenByPythonReadBack) {
   std::string list;
   for (const auto& n : names) list += " " + Quote(n);
   for (std::string mode : {"stored", "deflated"}) {
-    if (mode == "deflated" && !InflateLanded()) continue;
     SCOPED_TRACE(mode);
     fs::path zip = Dir("py-" + mode + ".zip");
     ASSERT_EQ(Shell(Dir("in"), "python3 " + Quote(Dir("mk.py").string()) + " " + Quote(zip.string()) + " " + mode + list), 0);
@@ -358,13 +355,11 @@ TEST_F(Csk, ArchivesWrittenBy7zReadBackAndOtherMethodsAreRefused) {
   auto names = MakeInputs();
   std::string list;
   for (const auto& n : names) list += " " + Quote(n);
-  if (InflateLanded()) {
-    for (int level : {1, 3, 5, 7, 9}) {
-      SCOPED_TRACE(level);
-      fs::path zip = Dir("7z" + std::to_string(level) + ".zip");
-      ASSERT_EQ(Shell(Dir("in"), "7zz a -bso0 -bsp0 -tzip -mx" + std::to_string(level) + " " + Quote(zip.string()) + list), 0);
-      ExpectTestsAndExtracts(zip, names);
-    }
+  for (int level : {1, 3, 5, 7, 9}) {
+    SCOPED_TRACE(level);
+    fs::path zip = Dir("7z" + std::to_string(level) + ".zip");
+    ASSERT_EQ(Shell(Dir("in"), "7zz a -bso0 -bsp0 -tzip -mx" + std::to_string(level) + " " + Quote(zip.string()) + list), 0);
+    ExpectTestsAndExtracts(zip, names);
   }
   for (std::string method : {"Deflate64", "BZip2", "LZMA"}) {
     SCOPED_TRACE(method);
@@ -393,7 +388,6 @@ TEST_F(Csk, EncryptedMembersAreRefusedWithoutCreatingAFile) {
 
 TEST_F(Csk, DamagedDeflateDataIsCaught) {
   if (!HaveTool("zip")) GTEST_SKIP() << "zip is absent";
-  CSK_REQUIRE_INFLATE();
   MakeInputs();
   ASSERT_EQ(Shell(Dir("in"), "zip -q -6 ../def.zip TEXT.TXT RANDOM.BIN"), 0);
   Bytes zip = ReadFile(Dir("def.zip"));

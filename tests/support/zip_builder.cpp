@@ -1,8 +1,6 @@
 // Byte-level ZIP archive construction for tests.
 #include "support/zip_builder.h"
 
-#include "engine/inflate.h"
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -122,22 +120,6 @@ Bytes DeflateStoredBlocks(const Bytes& data) {
     pos += n;
   } while (pos < data.size());
   return out;
-}
-
-bool InflateLanded() {
-  Bytes stream = DeflateStoredBlocks(ToBytes("x"));
-  uint8_t block[4096];
-  DecodeInput input(
-      [&](uint8_t* dst, uint32_t want, uint32_t& got) {
-        got = want < stream.size() ? want : static_cast<uint32_t>(stream.size());
-        std::memcpy(dst, stream.data(), got);
-        return uint16_t{0};
-      },
-      static_cast<uint32_t>(stream.size()), block, sizeof block);
-  static uint8_t buffer[kOutFlushSize];
-  DecodeOutput out(nullptr, buffer, &input);
-  EngineMemory memory;
-  return Inflate(input, out, memory) != kErrUnsupported;
 }
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {

@@ -57,13 +57,6 @@ ZipLayout LayoutOf(const ZipArchive& archive);
 // A raw deflate stream of stored blocks (each at most 65535 bytes) holding data.
 Bytes DeflateStoredBlocks(const Bytes& data);
 
-// False while inflate is still the placeholder that refuses every member (tests that need it skip).
-bool InflateLanded();
-#define CSK_REQUIRE_INFLATE()                                                       \
-  do {                                                                              \
-    if (!::csk::test::InflateLanded()) GTEST_SKIP() << "inflate is not there yet"; \
-  } while (0)
-
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 Bytes ReadFile(const std::filesystem::path& path);
 

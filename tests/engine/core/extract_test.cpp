@@ -197,7 +197,6 @@ TEST_F(Extraction, LocalHeaderLengthsDecideWhereTheDataStarts) {
       {"empty data", "NAME.TXT", 9, nullptr},
   };
   for (bool deflated : {false, true}) {
-    if (deflated && !InflateLanded()) continue;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (deflated ? ", deflated" : ", stored"));
       ZipMember m = Stored("NAME.TXT", c.data ? *c.data : "");
@@ -476,11 +475,10 @@ TEST_F(Extraction, ReadPositionIsRestoredAfterEveryMember) {
 TEST_F(Extraction, EveryFailedAllocationGivesNoMemoryAndNoFile) {
   ZipArchive a;
   a.members = {Stored("A.TXT", "alpha"), Stored("B.TXT", "beta")};
-  if (InflateLanded()) {  // the decoder's own allocations too
-    a.members[1].method = 8;
-    a.members[1].versionNeeded = 20;
-    a.members[1].packed = DeflateStoredBlocks(a.members[1].data);
-  }
+  // Deflated, so that the decoder's own allocations fail too.
+  a.members[1].method = 8;
+  a.members[1].versionNeeded = 20;
+  a.members[1].packed = DeflateStoredBlocks(a.members[1].data);
   engine_.OpenArchive(PutZip("X.ZIP", a));
   ASSERT_EQ(engine_.lastError, 0);
   for (int n = 1;; ++n) {
@@ -499,7 +497,6 @@ TEST_F(Extraction, EveryFailedAllocationGivesNoMemoryAndNoFile) {
 }
 
 TEST_F(Extraction, DeflatedMembersFlushEvery8193BytesAndOnceAtTheEnd) {
-  CSK_REQUIRE_INFLATE();
   struct Case {
     size_t size;
     std::vector<uint32_t> progress;
@@ -532,7 +529,6 @@ TEST_F(Extraction, DeflatedMembersFlushEvery8193BytesAndOnceAtTheEnd) {
 }
 
 TEST_F(Extraction, DeflatedDataCutShortIsAnError) {
-  CSK_REQUIRE_INFLATE();
   Bytes data(5000, 'q');
   ZipMember m;
   m.name = "CUT.BIN";
@@ -550,7 +546,6 @@ TEST_F(Extraction, DeflatedDataCutShortIsAnError) {
 }
 
 TEST_F(Extraction, DeflatedOutputBeyondTheMemberSizeStopsAndLeavesNoFile) {
-  CSK_REQUIRE_INFLATE();
   Bytes data(100000, 'r');
   ZipMember m;
   m.name = "BOMB.BIN";

@@ -100,7 +100,6 @@ TEST(DeflateRoundTrip, PythonZlibDecodesEveryLevel) {
 }
 
 TEST(DeflateRoundTrip, EngineInflateDecodesEveryLevel) {
-  if (InflateIsPlaceholder()) GTEST_SKIP() << "Inflate has not landed yet";
   for (const auto& c : AllCompressed()) {
     SCOPED_TRACE(CaseName(c));
     Bytes out;

@@ -443,10 +443,4 @@ uint16_t InflateAll(const Bytes& stream, size_t expectedSize, Bytes& out) {
   return rc != 0 ? rc : output.error;
 }
 
-bool InflateIsPlaceholder() {
-  Bytes empty = {0x03, 0x00};
-  Bytes out;
-  return InflateAll(empty, 0, out) == 19960;
-}
-
 }  // namespace csk::test

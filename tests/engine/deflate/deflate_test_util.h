@@ -84,8 +84,6 @@ struct ZlibCase {
 };
 std::vector<std::string> CheckWithPythonZlib(const std::vector<ZlibCase>& cases, bool& available);
 
-// True when the engine's Inflate is still the placeholder that refuses every member.
-bool InflateIsPlaceholder();
 // Inflates a whole stream with the engine's Inflate; returns its result code.
 uint16_t InflateAll(const Bytes& stream, size_t expectedSize, Bytes& out);
 

@@ -260,7 +260,7 @@ TEST(ImplodeSmallDisk, SpillFileFillingTheDiskIsAWriteError) {
   EXPECT_FALSE(drive.Has(kSpillName));
 }
 
-// Our own explode reads what implode writes (skipped while the decoder is not built).
+// Our own explode reads what implode writes.
 TEST_F(ImplodeTest, ExplodeRestoresEveryCase) {
   for (const ImplodeCase& c : kCases) {
     std::vector<uint8_t> data = c.make();
@@ -268,7 +268,6 @@ TEST_F(ImplodeTest, ExplodeRestoresEveryCase) {
     ASSERT_EQ(r.result.error, 0);
     std::vector<uint8_t> back;
     uint16_t e = ExpandWithEngine(6, r.result.flags, r.out, static_cast<uint32_t>(data.size()), back);
-    if (e == kErrUnsupported) GTEST_SKIP() << "Explode is not built yet";
     EXPECT_EQ(e, 0) << c.name;
     EXPECT_TRUE(back == data) << c.name;
   }

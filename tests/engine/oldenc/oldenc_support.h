@@ -102,7 +102,7 @@ struct ShrinkReport {
 ShrinkReport CheckShrunk(const std::vector<uint8_t>& stream);
 
 // Expands a stream with the engine's own decoder (Explode for method 6, Unshrink for method 1) into data.
-// Returns the decoder's result; 19960 while that decoder is not built yet.
+// Returns the decoder's result.
 uint16_t ExpandWithEngine(uint16_t method, uint16_t flags, const std::vector<uint8_t>& stream, uint32_t size,
                           std::vector<uint8_t>& data);
 

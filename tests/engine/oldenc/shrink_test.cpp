@@ -121,7 +121,7 @@ TEST(Shrink, TextTestLooksAtTheFirstHundredBytes) {
   }
 }
 
-// Our own unshrink reads what shrink writes (skipped while the decoder is not built).
+// Our own unshrink reads what shrink writes.
 TEST(Shrink, UnshrinkRestoresEveryCase) {
   for (const ShrinkCase& c : kCases) {
     std::vector<uint8_t> data = c.make();
@@ -129,7 +129,6 @@ TEST(Shrink, UnshrinkRestoresEveryCase) {
     ASSERT_EQ(r.result.error, 0);
     std::vector<uint8_t> back;
     uint16_t e = ExpandWithEngine(1, 0, r.out, static_cast<uint32_t>(data.size()), back);
-    if (e == kErrUnsupported) GTEST_SKIP() << "Unshrink is not built yet";
     EXPECT_EQ(e, 0) << c.name;
     EXPECT_TRUE(back == data) << c.name;
   }
