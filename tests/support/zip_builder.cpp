@@ -1,10 +1,6 @@
 // Byte-level ZIP archive construction for tests.
 #include "support/zip_builder.h"
 
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
 namespace csk::test {
 
 namespace {
@@ -93,8 +89,6 @@ Built Build(const ZipArchive& archive) {
 
 }  // namespace
 
-Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
 uint32_t ReferenceCrc(const Bytes& data) {
   uint32_t crc = 0xFFFFFFFFu;
   for (uint8_t byte : data) {
@@ -122,14 +116,21 @@ Bytes DeflateStoredBlocks(const Bytes& data) {
   return out;
 }
 
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+ZipMember Stored(const std::string& name, const std::string& data) {
+  ZipMember m;
+  m.name = name;
+  m.data = ToBytes(data);
+  return m;
 }
 
-Bytes ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+ZipMember Deflated(const std::string& name, const Bytes& data) {
+  ZipMember m;
+  m.name = name;
+  m.data = data;
+  m.method = 8;
+  m.versionNeeded = 20;
+  m.packed = DeflateStoredBlocks(data);
+  return m;
 }
 
 }  // namespace csk::test
