@@ -16,11 +16,18 @@ bool HostToDos(const std::string& hostPath, bool isDirectory, std::string& dosPa
 // The host path of a DOS path, for messages (the DOS path itself when it cannot be mapped).
 std::string DosToHost(const std::string& dosPath);
 
+// The DOS path under which csk hands an archive to the engine, for reading and rewriting alike: the DOS path
+// of its directory and its host name (a long name stays long on the host, and a new archive is created under
+// it), or, when that cannot be named, the DOS path of the file. False, with a sentence in error, when neither
+// can.
+bool ArchiveDosPath(const std::string& hostArchive, std::string& dosPath, std::string& error);
+
+// Warns on stderr when the engine would refuse to rewrite the archive because its temporary copy (".!!!")
+// lies beside it, and tells how to recover the old archive from it.
+void WarnIfRewriteInterrupted(const std::string& dosArchive, const std::string& hostArchive);
+
 // Opens the archive as the engine's current archive. Prints a sentence to stderr and returns false when
 // it cannot. Warns when a ".!!!" file lies beside the archive.
 bool OpenArchiveArg(Engine& engine, const std::string& hostPath);
-
-// The DOS path of the ".!!!" work file that a rewrite of the archive leaves while it runs.
-std::string InterruptedRewritePath(const std::string& dosArchivePath);
 
 }  // namespace csk::cli

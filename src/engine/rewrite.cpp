@@ -38,8 +38,13 @@ std::string HeaderName(std::string name) {
 
 }  // namespace
 
-std::string Engine::TemporaryPath() const {
-  return AddBackslash(DirectoryPart(archivePath)) + BaseName(archivePath) + ".!!!";
+std::string Engine::TemporaryPath(const std::string& path) {
+  return AddBackslash(DirectoryPart(path)) + BaseName(path) + ".!!!";
+}
+
+bool Engine::TemporaryCopyExists(const std::string& path) {
+  uint8_t attributes = 0;
+  return DosGetAttributes(TemporaryPath(path), attributes) == 0;
 }
 
 std::string Engine::FullName(const ZipEntry& entry) const {
@@ -67,15 +72,15 @@ void Engine::PrepareRewrite() {
   outputCreated = false;
   archiveRenamed = false;
   CloseArchive();
-  temporaryPath = TemporaryPath();
-  uint8_t attributes = 0;
-  if (DosGetAttributes(temporaryPath, attributes) == 0) {
+  temporaryPath = TemporaryPath(archivePath);
+  if (TemporaryCopyExists(archivePath)) {
     // An earlier rewrite was interrupted; its ".!!!" file may be the only copy of the archive.
     lastError = kErrWorkFileExists;
     return;
   }
   // A read-only archive is not replaced: the rename would succeed, but the old copy could not be deleted
   // afterwards, and the new file would not be read-only. Refused before anything changes.
+  uint8_t attributes = 0;
   if (DosGetAttributes(archivePath, attributes) == 0 && (attributes & kAttrReadOnly)) {
     lastError = kDosAccessDenied;
     return;
@@ -233,18 +238,16 @@ void Engine::RollbackRewrite() {
   endRecordPos = -1;
 }
 
-void Engine::ReadAllMembers(EntryList& list) {
-  SpecList all;
-  NewSpecList(all);
+void Engine::ReadAllMembers(ScopedEntryList& list) {
+  ScopedSpecList all(*this);
   if (!AddSpec(all, "*.*")) {
     lastError = kErrNoMemory;
     return;
   }
   uint16_t saved = options;
-  SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
+  SetOptions(kOptKeepComments | kOptKeepExtras);
   ReadDirectory(list, all);
   options = saved;
-  FreeSpecList(all);
   // An archive without members (the end record alone) is a valid archive to rewrite.
   if (lastError == kErrNothingSelected && memberCount == 0 && list.count == 0) lastError = 0;
   if (lastError == 0) LoadFullNames(list);
