@@ -38,7 +38,8 @@ if [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry > /dev/null 2>&1; then
 fi
 
 # No display: a private Xvfb server, which picks a free display number and writes it once it takes
-# connections.
+# connections. The server and the program run in sessions of their own, so that Ctrl+C reaches only this
+# script, which then ends the program and, after it, the server.
 work=$(mktemp -d)
 xvfb_pid=""
 program_pid=""
@@ -54,9 +55,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'echo; echo "Ending Caskell and its virtual display."; exit 0' INT TERM
+trap 'echo; echo "Ending Caskell and its virtual display."; exit 0' INT TERM HUP
 
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3> "$work/display" > "$work/xvfb.log" 2>&1 &
+setsid Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3> "$work/display" > "$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 200); do
   [ "$(wc -l < "$work/display")" -ge 1 ] && break
@@ -75,7 +76,7 @@ DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
 export QT_QPA_PLATFORM=xcb
 
-(cd "$build" && exec "$program" "$@") &
+(cd "$build" && exec setsid "$program" "$@") &
 program_pid=$!
 
 # The main window, once it shows.

@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "app/program_values.h"
-#include "app_fixture.h"
+#include "platform/files/dos_files.h"
 #include "platform/window/application.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
+#include "support/drive_map.h"
+#include "support/ui/clean_start.h"
 
 extern char** environ;
 
@@ -32,32 +34,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kWaitLimit = std::chrono::seconds(30);
-
-// An environment variable set (or unset) for the life of the object, put back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
 
 // A top-level window with the program's title that records the commands it gets, as the running copy's
 // main window would get them.
@@ -75,37 +51,39 @@ class RunningCopyWindow : public Window {
   std::vector<std::pair<int, std::string>> received;
 };
 
-class StartupTest : public ShellTest {
+class StartupTest : public CleanStart {
  protected:
   void SetUp() override {
-    ShellTest::SetUp();
-    Application::Ensure();
+    CleanStart::SetUp();
     Program() = ProgramValues{};
     SetPlatformVersion({3, 10});
-    ClearMessageBoxPresets();
     // A runtime folder of this test's own, so that no running copy of the user's is found.
     chmod(runtime_.str().c_str(), 0700);
-    runtimeEnv_.emplace("XDG_RUNTIME_DIR", runtime_.str().c_str());
-    tmpEnv_.emplace("TMP", nullptr);
-    fs::create_directories(C() / "DATA");
-    Write(C() / "PROG" / "CASKELL", "");
-    Write(C() / "PROG" / "CSK.INI", "[GeneralDefaults]\nStartUpDir=c:\\data\nWinW=0x200\n");
+    runtimeEnv_.emplace("XDG_RUNTIME_DIR", runtime_.str());
+    tmpEnv_.emplace("TMP", std::nullopt);
+    std::filesystem::create_directories(Host("C:\\DATA"));
+    WriteFile("C:\\CSK\\CASKELL", "");
+    WriteIni("[GeneralDefaults]\r\nStartUpDir=c:\\data\r\nWinW=0x200\r\n");
   }
   void TearDown() override {
-    ClearMessageBoxPresets();
     SetPlatformVersion({3, 10});
     Program() = ProgramValues{};
     tmpEnv_.reset();
     runtimeEnv_.reset();
-    ShellTest::TearDown();
+    CleanStart::TearDown();
   }
 
   StartupInput Input(std::vector<std::string> args = {}) const {
-    return StartupInput{std::move(args), (C() / "PROG" / "CASKELL").string()};
+    return StartupInput{std::move(args), Host("C:\\CSK\\CASKELL").string()};
   }
   StartupResult Start(std::vector<std::string> args = {}) {
     InstanceChannel channel("Caskell");
     return StartUp(Input(std::move(args)), channel);
+  }
+  static std::string CurrentDir() {
+    std::string dir;
+    DosGetCurrentDir(0, dir);
+    return dir;
   }
 
   TempDir runtime_;
@@ -114,19 +92,19 @@ class StartupTest : public ShellTest {
 };
 
 TEST_F(StartupTest, ANormalStartSetsTheProgramsPathsAndReadsTheSettings) {
-  Write(C() / "PROG" / "CSK.HLP", "[context 1] Contents\n");
+  WriteFile("C:\\CSK\\CSK.HLP", "[context 1] Contents\n");
   const int boxes = MessageBoxCount();
   ASSERT_EQ(Start({"C:\\ARC\\NEW.ZIP", "second"}), StartupResult::kRun);
   EXPECT_EQ(MessageBoxCount(), boxes) << "nothing was said";
   const ProgramValues& p = Program();
   EXPECT_EQ(p.windowTitle, "Caskell");
   EXPECT_EQ(p.commandLineFile, "C:\\ARC\\NEW.ZIP");
-  EXPECT_EQ(p.programDir, "C:\\PROG");
-  EXPECT_EQ(p.iniPath, "C:\\PROG\\CSK.INI");
-  EXPECT_EQ(p.fontPath, "C:\\PROG\\TARN_VEL.FON");
-  EXPECT_EQ(p.helpPath, "C:\\PROG\\CSK.HLP");
+  EXPECT_EQ(p.programDir, "C:\\CSK");
+  EXPECT_EQ(p.iniPath, "C:\\CSK\\CSK.INI");
+  EXPECT_EQ(p.fontPath, "C:\\CSK\\TARN_VEL.FON");
+  EXPECT_EQ(p.helpPath, "C:\\CSK\\CSK.HLP");
   EXPECT_TRUE(p.helpFileExists);
-  EXPECT_EQ(p.workDir, "C:\\PROG\\ZWORK");
+  EXPECT_EQ(p.workDir, "C:\\CSK\\ZWORK");
   // The settings: StartUpDir upper-cased becomes the current directory.
   EXPECT_EQ(p.settings.winW, 512);
   EXPECT_EQ(p.currentDir, "C:\\DATA");
@@ -134,7 +112,7 @@ TEST_F(StartupTest, ANormalStartSetsTheProgramsPathsAndReadsTheSettings) {
 
   // Without the help file the record says so; the start goes on.
   Program() = ProgramValues{};
-  fs::remove(C() / "PROG" / "CSK.HLP");
+  fs::remove(C() / "CSK" / "CSK.HLP");
   ASSERT_EQ(Start(), StartupResult::kRun);
   EXPECT_FALSE(Program().helpFileExists);
   EXPECT_EQ(Program().commandLineFile, "");
@@ -148,15 +126,15 @@ TEST_F(StartupTest, WithoutTheSettingsFileTheProgramIsRefusedWithAStopBox) {
   for (const Case& c : {Case{"missing", false}, Case{"a directory", true}}) {
     SCOPED_TRACE(c.what);
     Program() = ProgramValues{};
-    fs::remove_all(C() / "PROG" / "CSK.INI");
-    if (c.directory) fs::create_directories(C() / "PROG" / "CSK.INI");
+    fs::remove_all(C() / "CSK" / "CSK.INI");
+    if (c.directory) fs::create_directories(C() / "CSK" / "CSK.INI");
     const int before = MessageBoxCount();
-    PresetMessageBoxAnswer(kIdOk);
+    Modals().Box(kIdOk, "Unable to locate CSK.INI.  Aborting...");
     EXPECT_EQ(Start(), StartupResult::kRefused);
+    Modals().ExpectAllUsed();
     ASSERT_EQ(MessageBoxCount(), before + 1);
     const MessageBoxRecord box = LastMessageBox();
     EXPECT_EQ(box.caption, "Caskell");
-    EXPECT_EQ(box.text, "Unable to locate CSK.INI.  Aborting...");
     EXPECT_EQ(box.flags, kMbOk | kMbIconStop);
     // The settings were not read: the start-up directory never became current.
     EXPECT_EQ(Program().settings.currentDir, "");
@@ -178,9 +156,9 @@ TEST_F(StartupTest, Windows30IsRefusedWhicheverButtonIsPressedAndLaterVersionsPa
     Program() = ProgramValues{};
     SetPlatformVersion(c.version);
     const int before = MessageBoxCount();
-    if (c.answer != 0) PresetMessageBoxAnswer(c.answer);
+    if (c.answer != 0) Modals().Box(c.answer, "Requires Windows 3.1\ror later.  Halting.");
     const StartupResult result = Start();
-    ClearMessageBoxPresets();
+    Modals().ExpectAllUsed();
     if (c.answer == 0) {
       EXPECT_EQ(result, StartupResult::kRun);
       EXPECT_EQ(MessageBoxCount(), before);
@@ -190,7 +168,6 @@ TEST_F(StartupTest, Windows30IsRefusedWhicheverButtonIsPressedAndLaterVersionsPa
     ASSERT_EQ(MessageBoxCount(), before + 1);
     const MessageBoxRecord box = LastMessageBox();
     EXPECT_EQ(box.caption, "Lantern Moth");
-    EXPECT_EQ(box.text, "Requires Windows 3.1\ror later.  Halting.");
     EXPECT_EQ(box.flags, kMbOkCancel) << "OK and Cancel, no icon";
     // Nothing after the check ran.
     EXPECT_EQ(Program().programDir, "");
@@ -217,33 +194,33 @@ TEST_F(StartupTest, TheWorkDirectoryComesFromTmpOrZworkAndIsMadeWhenMissing) {
     fs::path made;  // the host directory that exists afterwards; empty: none expected
   };
   const Case cases[] = {
-      {"unset: ZWORK beside the program, created", std::nullopt, "C:\\PROG\\ZWORK", C() / "PROG" / "ZWORK"},
-      {"empty: ZWORK", "", "C:\\PROG\\ZWORK", C() / "PROG" / "ZWORK"},
+      {"unset: ZWORK beside the program, created", std::nullopt, "C:\\CSK\\ZWORK", C() / "CSK" / "ZWORK"},
+      {"empty: ZWORK", "", "C:\\CSK\\ZWORK", C() / "CSK" / "ZWORK"},
       {"an existing directory", "C:\\OLDTMP", "C:\\OLDTMP", C() / "OLDTMP"},
       {"a missing directory is created", "C:\\NEWTMP", "C:\\NEWTMP", C() / "NEWTMP"},
       {"a host path, created", (C() / "hosttmp").string(), "C:\\hosttmp", C() / "hosttmp"},
-      {"a drive that does not exist", "Q:\\TEMP", "C:\\PROG", {}},
-      {"a parent that does not exist", "C:\\NO\\DEEP", "C:\\PROG", {}},
-      {"a host path on no drive", "/proc/no-such-caskell-dir", "C:\\PROG", {}},
-      {"a DOS text over 79 characters: ZWORK", longDos, "C:\\PROG\\ZWORK", C() / "PROG" / "ZWORK"},
+      {"a drive that does not exist", "Q:\\TEMP", "C:\\CSK", {}},
+      {"a parent that does not exist", "C:\\NO\\DEEP", "C:\\CSK", {}},
+      {"a host path on no drive", "/proc/no-such-caskell-dir", "C:\\CSK", {}},
+      {"a DOS text over 79 characters: ZWORK", longDos, "C:\\CSK\\ZWORK", C() / "CSK" / "ZWORK"},
       {"a long host path with a short DOS form", longHost, "C:\\A-DIRE~1\\ANOTHE~1", C() / longA / longB},
-      {"a long host path whose DOS form is too long: ZWORK", longMissing, "C:\\PROG\\ZWORK",
-       C() / "PROG" / "ZWORK"},
+      {"a long host path whose DOS form is too long: ZWORK", longMissing, "C:\\CSK\\ZWORK",
+       C() / "CSK" / "ZWORK"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Program() = ProgramValues{};
-    fs::remove_all(C() / "PROG" / "ZWORK");
+    fs::remove_all(C() / "CSK" / "ZWORK");
     fs::remove_all(C() / "NEWTMP");
     fs::remove_all(C() / "hosttmp");
-    ScopedEnv tmp("TMP", c.tmp ? c.tmp->c_str() : nullptr);
+    ScopedEnv tmp("TMP", c.tmp);
     ASSERT_EQ(Start(), StartupResult::kRun);
     EXPECT_EQ(Program().workDir, c.workDir);
     if (!c.made.empty()) {
       EXPECT_TRUE(fs::is_directory(c.made));
     }
-    if (c.workDir != "C:\\PROG\\ZWORK") {
-      EXPECT_FALSE(fs::exists(C() / "PROG" / "ZWORK")) << "made needlessly";
+    if (c.workDir != "C:\\CSK\\ZWORK") {
+      EXPECT_FALSE(fs::exists(C() / "CSK" / "ZWORK")) << "made needlessly";
     }
   }
 
@@ -253,14 +230,14 @@ TEST_F(StartupTest, TheWorkDirectoryComesFromTmpOrZworkAndIsMadeWhenMissing) {
     ScopedEnv lower("tmp", "C:\\OLDTMP");
     ASSERT_EQ(Start(), StartupResult::kRun);
   }
-  EXPECT_EQ(Program().workDir, "C:\\PROG\\ZWORK");
+  EXPECT_EQ(Program().workDir, "C:\\CSK\\ZWORK");
 
   // ZWORK that can be neither entered nor made (a file of that name): the program's directory.
   Program() = ProgramValues{};
-  fs::remove_all(C() / "PROG" / "ZWORK");
-  Write(C() / "PROG" / "ZWORK", "not a directory");
+  fs::remove_all(C() / "CSK" / "ZWORK");
+  WriteFile("C:\\CSK\\ZWORK", "not a directory");
   ASSERT_EQ(Start(), StartupResult::kRun);
-  EXPECT_EQ(Program().workDir, "C:\\PROG");
+  EXPECT_EQ(Program().workDir, "C:\\CSK");
 }
 
 TEST(StartupSteps, TheCommandLineFileIsTheFirstArgumentCutTo79Characters) {
@@ -278,7 +255,7 @@ TEST_F(StartupTest, ASecondCopyHandsItsFileToTheRunningCopyAndGoesNoFurther) {
   ASSERT_TRUE(running.Create());
   InstanceChannel first("Caskell");
   ASSERT_TRUE(first.Listen());
-  fs::remove(C() / "PROG" / "CSK.INI");  // a start that went on would be refused with a box
+  fs::remove(C() / "CSK" / "CSK.INI");  // a start that went on would be refused with a box
   const std::string hundred = "C:\\" + std::string(93, 'N') + ".ZIP";
 
   struct Case {
