@@ -1,8 +1,7 @@
-// The start-up steps. Before them each module sets itself up (here: the international settings; the
-// kit's brushes and the large list box's class come with the application object, which exists before
-// start-up runs so that the system message boxes can be shown). The steps then run in their fixed order:
-// title, command-line file, the running-copy check and hand-over, the current directory, the version
-// check, the program's directory and files, the work directory, the settings file's check and reading.
+// The start-up steps in their fixed order: title, command-line file, the running-copy check and hand-over,
+// the current directory, the version check, the program's directory and files, the work directory, the
+// settings file's check and reading. The modules have set themselves up before (the program's entry sees
+// to that), and the application exists, so that the system message boxes can be shown.
 #include "app/startup.h"
 
 #include <filesystem>
@@ -14,7 +13,6 @@
 #include "util/dos_path.h"
 #include "util/environment.h"
 #include "util/file_helpers.h"
-#include "util/format.h"
 
 namespace csk {
 namespace {
@@ -76,7 +74,6 @@ std::string MakeWorkDirUsable(const std::string& workDir, const std::string& pro
 }
 
 StartupResult StartUp(const StartupInput& input, InstanceChannel& channel) {
-  LoadIntlSettings();
   ProgramValues& p = Program();
 
   p.windowTitle = kTitle;
