@@ -18,6 +18,5 @@ constexpr int kMarkAll = 430;            // push button "Mark All Files"
 constexpr int kMarkUnmarkLocal = 431;    // push button "UnMark Local"
 constexpr int kMarkUnmarkAll = 432;      // push button "UnMark All"
 constexpr int kMarkFakeDefault = 1;      // hidden default button "fake 1"
-constexpr int kMarkOpenCommandLine = 499;  // command: open the command-line file as an archive
 
 }  // namespace csk
