@@ -30,10 +30,6 @@ std::string CurrentDirectory() {
   return dir;
 }
 
-void ClearCommentText(Engine& engine) {
-  std::fill(std::begin(engine.ArchiveCommentText), std::end(engine.ArchiveCommentText), '\0');
-}
-
 }  // namespace
 
 int HelpContextFor(int helpMode) {
@@ -337,9 +333,9 @@ void MainWindow::RunDestination() {
 }
 
 void MainWindow::RunSettingsEditor() {
-  ClearCommentText(*engine_);
+  engine_->ClearArchiveCommentText();
   RunIniDialog(this, Program().iniPath, log_);
-  ClearCommentText(*engine_);
+  engine_->ClearArchiveCommentText();
 }
 
 void MainWindow::ClearMarks() {
