@@ -18,6 +18,7 @@
 #include "ui/kit_state.h"
 #include "ui/message_dialogs.h"
 #include "util/dos_path.h"
+#include "util/format.h"
 
 namespace csk {
 namespace {

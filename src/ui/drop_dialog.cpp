@@ -24,7 +24,7 @@ bool DropDialog::OnCommand(int id, int notifyCode, intptr_t) {
   return true;
 }
 
-int RunDropDialog(Window* owner, const std::string& text) {
+int RunDropActionDialog(Window* owner, const std::string& text) {
   DropDialog dialog(owner, text);
   const int result = dialog.Execute();
   return result == kBtnZip || result == kBtnTools ? result : kBtnCancel;

@@ -25,6 +25,6 @@ class DropDialog : public KitDialog {
 };
 
 // Runs the dialog with the text (cut to 100 characters): 400, 414 or 2.
-int RunDropDialog(Window* owner, const std::string& text);
+int RunDropActionDialog(Window* owner, const std::string& text);
 
 }  // namespace csk
