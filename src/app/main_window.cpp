@@ -305,7 +305,7 @@ void MainWindow::OpenMarkDialog(const std::string& mask) {
   MarkedBytes = 0;
   Program().currentDir = CurrentDirectory();
   markDialogOpen_ = true;
-  RunMarkFiles(this, marked_, *engine_, log_, mask.substr(0, 80), &markDialog_);
+  RunMarkFiles(this, marked_, *engine_, AddLogLine, mask.substr(0, 80), &markDialog_);
   markDialogOpen_ = false;
   markDialog_ = nullptr;
   HelpMode = 100;

@@ -51,11 +51,11 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-MarkDialog::MarkDialog(Window* owner, MasterList& list, Engine& engine, TransactionLog& log, const std::string& mask)
+MarkDialog::MarkDialog(Window* owner, MasterList& list, Engine& engine, LogLineFn log, const std::string& mask)
     : FileDialog(owner, FileDialogKind::kOpen, InstallMarkingTemplates("MARKDLG")),
       list_(list),
       engine_(engine),
-      log_(log) {
+      log_(std::move(log)) {
   DialogKit::Of(*this);
   Attr().title = "Mark Files";
   Filters().assign(std::begin(kMarkTypes), std::end(kMarkTypes));
@@ -105,8 +105,14 @@ bool MarkDialog::OnCommand(int id, int notifyCode, intptr_t lParam) {
       }
       return FileDialog::OnCommand(id, notifyCode, lParam);
     case kIdDirList:
+    case kIdDrives: {
+      // Before the standard dialog acts, and again after it: a directory or drive it opened is the one
+      // the buttons work in at once (Mark All, Add to), before any line is selected.
       CurrentDir() = ProcessCurrentDir();
-      return FileDialog::OnCommand(id, notifyCode, lParam);
+      const bool acted = FileDialog::OnCommand(id, notifyCode, lParam);
+      CurrentDir() = ProcessCurrentDir();
+      return acted;
+    }
     case kCmdMarkOpenCommandLine:
       OnOpenCommandLine();
       return true;
@@ -202,7 +208,7 @@ void MarkDialog::OnView() {
     return;
   }
   engine_.CloseArchive();
-  log_.AddLogLine("Viewed " + path);
+  log_("Viewed " + path);
   const std::string& browser = Program().settings.fileBrowser;
   if (!browser.empty()) {
     StartedProgram program;
@@ -218,7 +224,7 @@ void MarkDialog::OnView() {
 }
 
 void MarkDialog::ViewArchive(const std::string& path) {
-  log_.AddLogLine("Viewed " + path);
+  log_("Viewed " + path);
   engine_.SetOptions(kOptKeepComments);
   engine_.OpenArchive(path);
   if (engine_.LastEngineError() != 0 || engine_.MemberCount() == 0) {
@@ -261,7 +267,7 @@ void MarkDialog::OnComment() {
     engine_.SetArchiveComment(reinterpret_cast<const uint8_t*>(commentText_.data()),
                               static_cast<uint16_t>(commentText_.size()));
     if (engine_.LastEngineError() == 0) {
-      log_.AddLogLine("Modified comment for " + path);
+      log_("Modified comment for " + path);
     } else {
       ShowMessage(this, kCommentNotWrittenText);
     }
@@ -379,9 +385,9 @@ void MarkDialog::Relist() {
   CurrentDir() = Item(kIdDirLine).GetText().substr(0, kPathLength);
 }
 
-int RunMarkFiles(Window* owner, MasterList& list, Engine& engine, TransactionLog& log, const std::string& mask,
+int RunMarkFiles(Window* owner, MasterList& list, Engine& engine, LogLineFn log, const std::string& mask,
                  Window** handle) {
-  MarkDialog dialog(owner, list, engine, log, mask);
+  MarkDialog dialog(owner, list, engine, std::move(log), mask);
   if (handle != nullptr) *handle = &dialog;
   const int result = dialog.Execute();
   if (handle != nullptr) *handle = nullptr;

@@ -8,10 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/transaction_log.h"
 #include "engine/engine.h"
 #include "marking/master_list.h"
 #include "platform/window/file_dialog.h"
@@ -20,6 +20,9 @@
 namespace csk {
 
 constexpr size_t kMarkMaskLength = 80;
+
+// Adds a line to the transaction log (the main window's AddLogLine).
+using LogLineFn = std::function<void(const std::string& message)>;
 
 // Messages.
 constexpr const char* kMasterListEmptyText = "Master list is empty!";
@@ -33,7 +36,7 @@ constexpr const char* kMarkListFullText =
 class MarkDialog : public FileDialog {
  public:
   // The main window's master list, engine and log; the mask ("*.*" or "*.ZIP") is the initial name.
-  MarkDialog(Window* owner, MasterList& list, Engine& engine, TransactionLog& log, const std::string& mask);
+  MarkDialog(Window* owner, MasterList& list, Engine& engine, LogLineFn log, const std::string& mask);
 
   void SetupWindow() override;
   bool OnCommand(int id, int notifyCode, intptr_t lParam) override;
@@ -68,14 +71,14 @@ class MarkDialog : public FileDialog {
 
   MasterList& list_;
   Engine& engine_;
-  TransactionLog& log_;
+  LogLineFn log_;
   int focusedLine_ = 0;
   std::string commentText_;
 };
 
 // Runs the mark dialog for the main window's commands 101, 102, 103, 107 and 111; while it runs, *handle
 // (when given) is the dialog, for the main window's command 111 to reach it. Returns its closing number.
-int RunMarkFiles(Window* owner, MasterList& list, Engine& engine, TransactionLog& log, const std::string& mask,
+int RunMarkFiles(Window* owner, MasterList& list, Engine& engine, LogLineFn log, const std::string& mask,
                  Window** handle = nullptr);
 
 }  // namespace csk
