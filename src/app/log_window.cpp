@@ -67,15 +67,30 @@ void LogBody::OnScroll(ScrollBar bar, int code, int pos) {
   const int range = across ? rangeX_ : rangeY_;
   int to = at;
   switch (code) {
-    case kSbLineUp: to = at - 1; break;
-    case kSbLineDown: to = at + 1; break;
-    case kSbPageUp: to = at - page; break;
-    case kSbPageDown: to = at + page; break;
+    case kSbLineUp:
+      to = at - 1;
+      break;
+    case kSbLineDown:
+      to = at + 1;
+      break;
+    case kSbPageUp:
+      to = at - page;
+      break;
+    case kSbPageDown:
+      to = at + page;
+      break;
     case kSbThumbPosition:
-    case kSbThumbTrack: to = pos; break;
-    case kSbTop: to = 0; break;
-    case kSbBottom: to = range; break;
-    default: return;
+    case kSbThumbTrack:
+      to = pos;
+      break;
+    case kSbTop:
+      to = 0;
+      break;
+    case kSbBottom:
+      to = range;
+      break;
+    default:
+      return;
   }
   if (across) {
     ScrollTo(to, posY_);
@@ -91,7 +106,8 @@ void LogBody::OnPaint(Canvas& canvas, const Rect& dirty) {
   canvas.SetTextColor(Rgb(0, 0, 0));
   const size_t count = log_.Count();
   if (count == 0) {
-    canvas.TextOut(1 - originX, kLogUnitY - originY, FormatTime(kLogTimePicture, CurrentTime()) + kNoTransactionsText);
+    canvas.TextOut(1 - originX, kLogUnitY - originY,
+                   FormatTime(kLogTimePicture, CurrentTime()) + kNoTransactionsText);
     return;
   }
   const TextMetrics tm = canvas.GetTextMetrics();

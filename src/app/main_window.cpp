@@ -37,13 +37,20 @@ std::string CurrentDirectory() {
 
 int HelpContextFor(int helpMode) {
   switch (helpMode) {
-    case 100: return 125;
-    case 101: return 235;
-    case 102: return 370;
-    case 103: return 310;
-    case 104: return 395;
-    case 105: return 130;
-    default: return 125;
+    case 100:
+      return 125;
+    case 101:
+      return 235;
+    case 102:
+      return 370;
+    case 103:
+      return 310;
+    case 104:
+      return 395;
+    case 105:
+      return 130;
+    default:
+      return 125;
   }
 }
 
@@ -66,8 +73,7 @@ bool MainClient::OnMessage(const Message& m, intptr_t& result) {
 
 // --- Creation and destruction ---------------------------------------------------------------------------
 
-MainWindow::MainWindow()
-    : MdiFrame(Program().windowTitle, "MainMenu"), engine_(std::make_unique<Engine>()) {
+MainWindow::MainWindow() : MdiFrame(Program().windowTitle, "MainMenu"), engine_(std::make_unique<Engine>()) {
   const Settings& s = Program().settings;
   Attr().x = s.winX;
   Attr().y = s.winY;
@@ -96,7 +102,9 @@ MainWindow* MainWindow::Instance() { return gMainWindow; }
 
 std::unique_ptr<MdiClient> MainWindow::InitClientWindow() { return std::make_unique<MainClient>(*this); }
 
-std::unique_ptr<MdiChild> MainWindow::InitChild() { return std::make_unique<LogWindow>(*this, log_, logState_); }
+std::unique_ptr<MdiChild> MainWindow::InitChild() {
+  return std::make_unique<LogWindow>(*this, log_, logState_);
+}
 
 bool MainWindow::CreateControls() {
   // The fonts come with the client area.
@@ -120,7 +128,12 @@ void MainWindow::SetupWindow() {
   // F1 in a dialog, a message box or a menu asks for help at the active part's context.
   if (Application* app = Application::Instance(); app != nullptr && hook_ == 0) {
     hook_ = app->AddMessageFilter([this](FilterCode, const Message& m) {
-      if (m.msg == kWmKeyDown && m.wParam == static_cast<uintptr_t>(kVkF1)) PostMessage(kWmHelpForMode);
+      // A menu hands a key it does not use on to its menu bar, so one press can pass here twice: one
+      // request waits at a time.
+      if (m.msg == kWmKeyDown && m.wParam == static_cast<uintptr_t>(kVkF1) && !helpPosted_) {
+        helpPosted_ = true;
+        PostMessage(kWmHelpForMode);
+      }
       return false;
     });
   }
@@ -171,7 +184,9 @@ void MainWindow::ReleaseFonts() {
 void MainWindow::HandleCommandLineFile() {
   ProgramValues& p = Program();
   if (p.commandLineFile.empty()) return;
-  if (DosChangeDir(DirectoryPart(p.commandLineFile)) == kDosOk && FileExists(p.commandLineFile)) {
+  // A name without a directory is looked for in the current directory, which then stays.
+  const std::string dir = DirectoryPart(p.commandLineFile);
+  if ((dir.empty() || DosChangeDir(dir) == kDosOk) && FileExists(p.commandLineFile)) {
     PostCommand(kCmdMarkFiles);
     return;
   }
@@ -187,8 +202,8 @@ void MainWindow::LayOut(int width, int height) {
     Client().Move(Rect{0, 0, width, height});
     return;
   }
-  const MainLayout l =
-      LayOutMainWindow(width, height, leftPane_->PaneHeight(), rightPane_->PaneHeight(), speedBar_->BarHeight());
+  const MainLayout l = LayOutMainWindow(width, height, leftPane_->PaneHeight(), rightPane_->PaneHeight(),
+                                        speedBar_->BarHeight());
   leftPane_->Move(l.leftPane, true);
   rightPane_->Move(l.rightPane, true);
   speedBar_->Move(l.speedBar, true);
@@ -220,6 +235,7 @@ bool MainWindow::OnMessage(const Message& m, intptr_t& result) {
       result = 0;
       return true;
     case kWmHelpForMode:
+      helpPosted_ = false;
       OpenHelp(this, Program().helpPath, HelpContextFor(HelpMode));
       result = 0;
       return true;
@@ -298,7 +314,8 @@ bool MainWindow::OnCommand(int id, int, intptr_t lParam) {
 
 void MainWindow::OpenMarkDialog(const std::string& mask) {
   if (markDialogOpen_) {
-    if (!Program().commandLineFile.empty() && markDialog_ != nullptr) markDialog_->SendCommand(kCmdMarkOpenCommandLine);
+    if (!Program().commandLineFile.empty() && markDialog_ != nullptr)
+      markDialog_->SendCommand(kCmdMarkOpenCommandLine);
     return;
   }
   HelpMode = 101;

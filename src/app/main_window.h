@@ -31,7 +31,7 @@ constexpr char kAboutText[] =
     "Telephone (0555) 410 142";
 
 // Texts of the main window.
-constexpr const char* kBannerText = "Caskell 1.2 - the ZIP archive manager";
+constexpr const char* kBannerText = "Caskell 1.2 - ZIP file manager";  // fits the pane at the first width
 constexpr const char* kMarkHint = "Mark files in list for creating/updating a ZIP file";
 constexpr const char* kDestinationHint = "Select destination for Zip/Unzip operations.";
 constexpr const char* kNoHelpFileText = "I cannot find the help file!";
@@ -142,7 +142,8 @@ class MainWindow : public MdiFrame {
   LogWindowState logState_;
   bool markDialogOpen_ = false;
   Window* markDialog_ = nullptr;
-  int hook_ = 0;  // the F1 message filter while it is installed
+  int hook_ = 0;             // the F1 message filter while it is installed
+  bool helpPosted_ = false;  // the filter's help request waits to be handled
 };
 
 // Adds a line to the main window's log (nothing without a main window).

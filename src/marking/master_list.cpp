@@ -133,9 +133,15 @@ AddResult AddDroppedFiles(MasterList& list, const std::vector<std::string>& name
       continue;
     }
     switch (list.Insert(name, size, time)) {
-      case InsertResult::kInserted: ++result.added; break;
-      case InsertResult::kDuplicate: ++result.duplicates; break;
-      case InsertResult::kFull: ++result.refused; break;
+      case InsertResult::kInserted:
+        ++result.added;
+        break;
+      case InsertResult::kDuplicate:
+        ++result.duplicates;
+        break;
+      case InsertResult::kFull:
+        ++result.refused;
+        break;
     }
   }
   return result;

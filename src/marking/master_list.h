@@ -16,10 +16,10 @@
 
 namespace csk {
 
-constexpr size_t kMasterListLimit = 16380;   // entries the list holds
-constexpr size_t kMasterListInitial = 20;    // room for entries at first
-constexpr size_t kMasterListGrowth = 5;      // entries of room added each time the room is used up
-constexpr size_t kMasterNameLength = 79;     // characters of a marked file's path
+constexpr size_t kMasterListLimit = 16380;  // entries the list holds
+constexpr size_t kMasterListInitial = 20;   // room for entries at first
+constexpr size_t kMasterListGrowth = 5;     // entries of room added each time the room is used up
+constexpr size_t kMasterNameLength = 79;    // characters of a marked file's path
 
 // The search that looks marked and dropped files up: read-only, hidden, archive and directory entries
 // (no system files, no volume labels).
