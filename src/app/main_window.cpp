@@ -10,10 +10,13 @@
 #include "app/program_dialogs.h"
 #include "app/program_values.h"
 #include "engine/engine.h"
+#include "marking/dest_dir_dialog.h"
 #include "marking/mark_counters.h"
+#include "marking/mark_dialog.h"
 #include "platform/window/application.h"
 #include "platform/window/fonts.h"
 #include "platform/window/help.h"
+#include "ui/drop_dialog.h"
 #include "ui/kit_state.h"
 #include "ui/message_dialogs.h"
 #include "util/dos_path.h"
@@ -319,7 +322,7 @@ void MainWindow::OpenMarkDialog(const std::string& mask) {
   MarkedBytes = 0;
   Program().currentDir = CurrentDirectory();
   markDialogOpen_ = true;
-  RunMarkDialog(this, mask.substr(0, 80));
+  RunMarkFiles(this, marked_, *engine_, AddLogLine, mask.substr(0, 80), &markDialog_);
   markDialogOpen_ = false;
   markDialog_ = nullptr;
   HelpMode = 100;
@@ -345,7 +348,7 @@ void MainWindow::RunTools() {
 void MainWindow::RunDestination() {
   ShowHint(kDestinationHint);
   // The dialog leaves the chosen directory current.
-  if (RunDestinationDialog(this) != kDialogNotRun) Program().settings.destDir = CurrentDirectory();
+  Program().settings.destDir = ChooseDestinationDir(this);
   ShowBanner();
 }
 
@@ -400,7 +403,7 @@ void MainWindow::OnDropFiles(DropHandle& drop) {
     HelpMode = 100;
   } else {
     if (AddDroppedFiles(marked_, names).refused > 0) ShowMessage(this, kMasterListFullText);
-    const int action = RunDropDialog(this, "Captured " + std::to_string(n) + " dropped files.");
+    const int action = RunDropActionDialog(this, "Captured " + std::to_string(n) + " dropped files.");
     if (action == kCmdZipDialog) RunZip();
     if (action == kCmdToolsDialog) RunTools();
   }

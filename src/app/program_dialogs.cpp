@@ -13,8 +13,6 @@ int NotAvailable(Window* owner, const std::string& text) {
 
 }  // namespace
 
-int RunMarkDialog(Window* owner, const std::string&) { return NotAvailable(owner, kMarkDialogMissing); }
-
 int RunZipDialog(Window* owner) { return NotAvailable(owner, kZipDialogMissing); }
 
 int RunUnzipDialog(Window* owner, const std::string&, const std::string&) {
@@ -22,12 +20,5 @@ int RunUnzipDialog(Window* owner, const std::string&, const std::string&) {
 }
 
 int RunToolsDialog(Window* owner) { return NotAvailable(owner, kToolsDialogMissing); }
-
-int RunDestinationDialog(Window* owner) { return NotAvailable(owner, kDestinationDialogMissing); }
-
-// Until the drop dialog exists, the message says what was captured as well.
-int RunDropDialog(Window* owner, const std::string& text) {
-  return NotAvailable(owner, text + "\n" + kDropDialogMissing);
-}
 
 }  // namespace csk
