@@ -3,6 +3,8 @@
 // without showing the dialog, and every dialog shown or answered is recorded.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/window/window.h"
@@ -52,5 +54,10 @@ struct KitDialogRecord {
 };
 KitDialogRecord LastKitDialog();
 int KitDialogCount();
+
+// Test seam for drivers: asked for every dialog that no preset answer took, with the record filled but
+// for the answer; a closing number is taken without showing the dialog, nullopt shows it.
+using KitDialogAnswerer = std::function<std::optional<int>(const KitDialogRecord& asked)>;
+void SetKitDialogAnswerer(KitDialogAnswerer answerer);
 
 }  // namespace csk

@@ -15,6 +15,7 @@
 #include "actions/zip_run.h"
 #include "engine/engine_errors.h"
 #include "platform/files/dos_files.h"
+#include "support/host_files.h"
 #include "support/test_paths.h"
 #include "support/zip_builder.h"
 

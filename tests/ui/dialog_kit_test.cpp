@@ -202,7 +202,7 @@ TEST_F(DialogKitTest, PictureButtonCommandsReachTheHookBesideTheStandardHandling
 TEST(DialogKit, APlainDialogTakesTheKitAfterItsWindowExists) {
   App();
   TabTarget = Control();
-  Dialog d(nullptr, "KITTESTDLG");
+  Dialog d(nullptr, test::KitTestTemplate());
   ASSERT_TRUE(d.Create());
   d.Show(ShowState::kNormal);
   EXPECT_EQ(DialogKit::Find(d), nullptr);

@@ -173,7 +173,7 @@ TEST(DialogColours, ListsButtonsAndStaticsAreGrayFileDialogListsAndEditsKeepTheS
 
 TEST(DialogColours, DialogShowsThePatternAndItsControlsTheirColours) {
   test::App();
-  KitDialog d(nullptr, "KITTESTDLG");
+  KitDialog d(nullptr, test::KitTestTemplate());
   ASSERT_TRUE(d.Create());
   d.Show(ShowState::kNormal);
   const QImage shot = test::Shot(SurfaceOf(d));

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QShortcutEvent>
 #include <QStyleFactory>
 #include <QTimer>
 #include <deque>
@@ -71,6 +72,10 @@ struct ApplicationImpl {
   int nextFilter = 1;
   std::vector<Window*> modalStack;
   QObject* pump = nullptr;
+  // Test seams: the modal watcher, and every loop ended at once (see EndAllLoops).
+  Application::ModalWatcher modalWatcher;
+  std::vector<QEventLoop*> runningLoops;
+  bool loopsEnded = false;
 
   void PostWake();
   void DeliverFront();
@@ -124,6 +129,17 @@ class LayerApp : public QApplication {
       }
       if (a->budget > 0) --a->budget;
       ++a->handled;
+    }
+    if (a != nullptr && e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(e)->isAmbiguous()) {
+      // A mnemonic presses its button at once, as the platform's do (the toolkit would show the press and
+      // click 100 ms later); a check box or radio button takes the focus as well.
+      if (auto* button = qobject_cast<QAbstractButton*>(receiver)) {
+        if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus)) {
+          button->setFocus(Qt::ShortcutFocusReason);
+        }
+        button->click();
+        return true;
+      }
     }
     if (a != nullptr && receiver->isWidgetType() &&
         (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
@@ -237,8 +253,14 @@ void NoteWindowDestroyed(Window* w) {
 
 int ModalDepthEnter(Window* dialog) {
   if (gApp == nullptr) return 0;
-  gApp->Impl().modalStack.push_back(dialog);
-  return static_cast<int>(gApp->Impl().modalStack.size());
+  ApplicationImpl& a = gApp->Impl();
+  a.modalStack.push_back(dialog);
+  const int depth = static_cast<int>(a.modalStack.size());
+  if (a.modalWatcher && !a.loopsEnded) {
+    const Application::ModalWatcher watcher = a.modalWatcher;  // a copy: the watcher may replace itself
+    watcher(*dialog);
+  }
+  return depth;
 }
 
 void ModalDepthLeave() {
@@ -251,6 +273,7 @@ void RunNestedLoop(QEventLoop& loop) {
     loop.exec();
     return;
   }
+  if (a->loopsEnded) return;
   const int savedBudget = a->budget;
   a->budget = -1;
   ++a->depth;
@@ -258,7 +281,9 @@ void RunNestedLoop(QEventLoop& loop) {
     --a->owedWakes;
     a->PostWake();
   }
+  a->runningLoops.push_back(&loop);
   loop.exec();
+  std::erase(a->runningLoops, &loop);
   --a->depth;
   a->budget = savedBudget;
 }
@@ -406,7 +431,7 @@ int Application::Run() {
   if (!main->IsVisible()) main->Show(ShowState::kNormal);
   QEventLoop loop;
   impl_->mainLoop = &loop;
-  if (main->Exists()) loop.exec();
+  if (main->Exists() && !impl_->loopsEnded) loop.exec();
   impl_->mainLoop = nullptr;
   return 0;
 }
@@ -465,7 +490,9 @@ void Application::RunUntil(const std::function<bool()>& done) {
   // slow tick wakes the wait so that it is looked at again.
   QTimer tick;
   tick.start(50);
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  while (!done() && !a.loopsEnded) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
   --a.depth;
   a.budget = savedBudget;
 }
@@ -492,6 +519,33 @@ void Application::RemoveMessageFilter(int id) {
 Window* Application::ActiveModal() const {
   return impl_->modalStack.empty() ? nullptr : impl_->modalStack.back();
 }
+
+// --- Test seams -----------------------------------------------------------------------------------------
+
+void Application::SetModalWatcher(ModalWatcher watcher) { impl_->modalWatcher = std::move(watcher); }
+
+void Application::EndAllLoops() {
+  ApplicationImpl& a = *impl_;
+  a.loopsEnded = true;
+  for (Window* w : std::vector<Window*>(a.modalStack)) {
+    if (auto* d = dynamic_cast<Dialog*>(w)) d->AbortRun();
+  }
+  for (QEventLoop* loop : a.runningLoops) loop->exit(0);
+  if (a.mainLoop != nullptr) a.mainLoop->exit(0);
+}
+
+void Application::ResumeLoops() { impl_->loopsEnded = false; }
+bool Application::LoopsEnded() const { return impl_->loopsEnded; }
+bool Application::HasPending() const { return !impl_->pending.empty(); }
+int Application::LoopDepth() const { return impl_->depth; }
+
+size_t Application::DropPending() {
+  const size_t n = impl_->pending.size();
+  impl_->pending.clear();
+  return n;
+}
+
+// --- Pump calls -----------------------------------------------------------------------------------------
 
 bool PumpOne() { return gApp != nullptr && gApp->PumpOne(); }
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,8 @@ struct FileFilter {
 
 enum class FileDialogKind : uint8_t { kOpen, kSave };
 
+struct FileDialogAnswer;
+
 class FileDialog : public Dialog {
  public:
   // An empty template name uses the layer's own layout of the standard dialog.
@@ -45,7 +49,10 @@ class FileDialog : public Dialog {
   void SetOptions(uint32_t options) { options_ = options; }
   uint32_t Options() const { return options_; }
 
-  // Execute returns kIdOk when a file was chosen (FileName then holds it), kIdCancel otherwise.
+  // Execute returns kIdOk when a file was chosen (FileName then holds it), kIdCancel otherwise. A driver's
+  // answer (below) is taken without showing the dialog.
+  int Execute();
+  FileDialogKind Kind() const { return kind_; }
 
   // Readable from a hook and afterwards.
   std::string FileName() const { return fileName_; }  // full path; several files: the directory, a blank, the names
@@ -70,6 +77,7 @@ class FileDialog : public Dialog {
   void FillFiles();
   bool Accept();
   void End(int result);
+  int TakeAnswer(const FileDialogAnswer& answer);
 
   FileDialogKind kind_;
   std::vector<FileFilter> filters_;
@@ -83,5 +91,16 @@ class FileDialog : public Dialog {
   std::string startDir_;
   std::vector<std::string> dirPaths_;  // the directory each line of the directory list opens
 };
+
+// Test seam for drivers: asked before every open or save dialog runs. An answer is what the user chose,
+// taken without showing the dialog: the directory opened (made current as the dialog makes it; empty for
+// the current one) and the names chosen in it (full paths also do), or Cancel. nullopt shows the dialog.
+struct FileDialogAnswer {
+  bool accept = true;
+  std::string directory;
+  std::vector<std::string> names;
+};
+using FileDialogAnswerer = std::function<std::optional<FileDialogAnswer>(const FileDialog& asked)>;
+void SetFileDialogAnswerer(FileDialogAnswerer answerer);
 
 }  // namespace csk

@@ -47,6 +47,23 @@ std::optional<PrintDialogAnswer>& Preset() {
   return preset;
 }
 
+PrintDialogAnswerer& Answerer() {
+  static PrintDialogAnswerer answerer;
+  return answerer;
+}
+
+// The preset answer, else the driver's, else nothing (the dialog is shown).
+std::optional<PrintDialogAnswer> TakePreset(const PrintDialogRequest& request) {
+  if (Preset()) {
+    const PrintDialogAnswer answer = *Preset();
+    Preset().reset();
+    return answer;
+  }
+  if (!Answerer()) return std::nullopt;
+  const PrintDialogAnswerer answerer = Answerer();  // a copy: it may replace itself
+  return answerer(request);
+}
+
 class PrintDialog : public Dialog {
  public:
   PrintDialog(Window* parent, std::string printer, int minPage, int maxPage, int from, int to)
@@ -103,6 +120,8 @@ class AbortDialog : public Dialog {
 }  // namespace
 
 void PresetPrintDialog(const PrintDialogAnswer& answer) { Preset() = answer; }
+void ClearPrintDialogPreset() { Preset().reset(); }
+void SetPrintDialogAnswerer(PrintDialogAnswerer answerer) { Answerer() = std::move(answerer); }
 
 bool Printer::Print(Window* parent, Printout& printout) {
   error_ = kPrintOk;
@@ -150,9 +169,8 @@ bool Printer::Print(Window* parent, Printout& printout) {
   int to = maxPage;
   if (wantDialog) {
     PrintDialogAnswer answer;
-    if (Preset()) {
-      answer = *Preset();
-      Preset().reset();
+    if (const std::optional<PrintDialogAnswer> preset = TakePreset({printout.Title(), minPage, maxPage})) {
+      answer = *preset;
     } else {
       PrintDialog dlg(parent, device, minPage, maxPage, selFrom, selTo);
       answer.accept = dlg.Execute() == kIdOk;
