@@ -1,0 +1,33 @@
+// The dialogs the main window runs. Those still to come say so in the message dialog.
+#include "app/program_dialogs.h"
+
+#include "ui/message_dialogs.h"
+
+namespace csk {
+namespace {
+
+int NotAvailable(Window* owner, const std::string& text) {
+  ShowMessage(owner, text);
+  return kDialogNotRun;
+}
+
+}  // namespace
+
+int RunMarkDialog(Window* owner, const std::string&) { return NotAvailable(owner, kMarkDialogMissing); }
+
+int RunZipDialog(Window* owner) { return NotAvailable(owner, kZipDialogMissing); }
+
+int RunUnzipDialog(Window* owner, const std::string&, const std::string&) {
+  return NotAvailable(owner, kUnzipDialogMissing);
+}
+
+int RunToolsDialog(Window* owner) { return NotAvailable(owner, kToolsDialogMissing); }
+
+int RunDestinationDialog(Window* owner) { return NotAvailable(owner, kDestinationDialogMissing); }
+
+// Until the drop dialog exists, the message says what was captured as well.
+int RunDropDialog(Window* owner, const std::string& text) {
+  return NotAvailable(owner, text + "\n" + kDropDialogMissing);
+}
+
+}  // namespace csk
