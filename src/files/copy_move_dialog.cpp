@@ -6,7 +6,10 @@
 #include <algorithm>
 
 #include "app/program_values.h"
+#include "app/transaction_log.h"
+#include "marking/master_list.h"
 #include "platform/window/application.h"
+#include "resources/ids/mainwin.h"
 #include "resources/tool_resources.h"
 #include "ui/dialog_kit.h"
 #include "ui/kit_state.h"
@@ -181,6 +184,18 @@ void RunCopyMoveDialog(Window* owner, std::vector<MarkedFile> files, CopyMoveHoo
   CopyMoveDialog dialog(owner, std::move(files), std::move(hooks));
   dialog.Execute();
   HelpMode = savedHelpMode;
+}
+
+void RunCopyMoveDialog(Window* owner, MasterList& list, TransactionLog& log) {
+  std::vector<MarkedFile> files;
+  list.ForEach([&files](const MasterEntry& e) { files.push_back({e.Name, e.Size, e.Time}); });
+  CopyMoveHooks hooks;
+  hooks.clearList = [&list]() { list.Clear(); };
+  hooks.askDestination = [owner]() {
+    if (owner != nullptr) owner->SendCommand(kCmdDestination);
+  };
+  hooks.log = [&log](const std::string& line) { log.AddLogLine(line); };
+  RunCopyMoveDialog(owner, std::move(files), std::move(hooks));
 }
 
 }  // namespace csk

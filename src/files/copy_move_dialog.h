@@ -14,6 +14,9 @@
 
 namespace csk {
 
+class MasterList;
+class TransactionLog;
+
 constexpr size_t kMaxDestDirText = 80;
 constexpr int kCopyMoveHelpMode = 105;
 constexpr uint32_t kStatusPauseMs = 400;  // the pause after the status dialog appears
@@ -59,5 +62,8 @@ class CopyMoveDialog : public KitDialog {
 
 // Runs the dialog modally with HelpMode 105 (put back afterwards).
 void RunCopyMoveDialog(Window* owner, std::vector<MarkedFile> files, CopyMoveHooks hooks);
+// The main window's command 414: the dialog over the master list, its log lines into the log, "&Dest"
+// as command 112 to the owner.
+void RunCopyMoveDialog(Window* owner, MasterList& list, TransactionLog& log);
 
 }  // namespace csk

@@ -148,7 +148,6 @@ TEST_F(MainWindowTest, CommandsOfDialogsStillToComeSayTheyAreNotAvailable) {
       {kCmdTools, kMarkDialogMissing, kBannerText},
       {kCmdSelectFiles, kMarkDialogMissing, kBannerText},
       {kCmdZipDialog, kZipDialogMissing, kBannerText},
-      {kCmdToolsDialog, kToolsDialogMissing, kBannerText},
       {kCmdDestination, kDestinationDialogMissing, kDestinationHint},
   };
   WriteFile("C:\\DATA\\A.TXT", "a");
