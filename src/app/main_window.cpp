@@ -182,7 +182,9 @@ void MainWindow::ReleaseFonts() {
 void MainWindow::HandleCommandLineFile() {
   ProgramValues& p = Program();
   if (p.commandLineFile.empty()) return;
-  if (DosChangeDir(DirectoryPart(p.commandLineFile)) == kDosOk && FileExists(p.commandLineFile)) {
+  // A name without a directory is looked for in the current directory, which then stays.
+  const std::string dir = DirectoryPart(p.commandLineFile);
+  if ((dir.empty() || DosChangeDir(dir) == kDosOk) && FileExists(p.commandLineFile)) {
     PostCommand(kCmdMarkFiles);
     return;
   }

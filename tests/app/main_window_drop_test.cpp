@@ -110,6 +110,15 @@ TEST_F(CommandLineTest, AnExistingFileMakesItsDirectoryCurrentAndOpensTheMarkDia
   EXPECT_EQ(Program().currentDir, "C:\\DATA");
 }
 
+TEST_F(CommandLineTest, ANameWithoutADirectoryIsLookedForInTheCurrentDirectory) {
+  WriteFile("C:\\BACKUP.ZIP", "pk");
+  Program().commandLineFile = "BACKUP.ZIP";
+  Modals().Message(kMarkDialogMissing);
+  Open();
+  Modals().ExpectAllUsed();
+  EXPECT_EQ(Program().commandLineFile, "BACKUP.ZIP");
+}
+
 TEST_F(CommandLineTest, AFileThatIsNotThereIsDroppedWithoutAWord) {
   WriteFile("C:\\DATA\\OTHER.ZIP", "pk");
   for (const char* file : {"C:\\DATA\\BACKUP.ZIP", "C:\\NOWHERE\\BACKUP.ZIP", "C:\\DATA"}) {

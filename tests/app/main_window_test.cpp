@@ -45,6 +45,8 @@ TEST_F(MainWindowTest, IsMadeFromTheProgramsValues) {
   EXPECT_EQ(main.RightPane().ShownText(), "C:\\DATA");
   EXPECT_EQ(main.Marked().Count(), 0u);
   EXPECT_EQ(MainWindow::Instance(), &main);
+  AddLogLine("Zipped 2 files");  // the other parts' way to the log
+  EXPECT_EQ(LastLogMessage(), "Zipped 2 files");
   // The list font from the font file beside the program.
   EXPECT_TRUE(Program().fontAdded);
   EXPECT_EQ(Program().listFont.FaceName(), "HelvFixed9");
