@@ -95,7 +95,22 @@ std::string DosToHost(const std::string& dosPath) {
 }
 
 std::string InterruptedRewritePath(const std::string& dosArchivePath) {
-  return ChangeExtension(dosArchivePath, "!!!");
+  std::string target;
+  if (DosFollowLinks(dosArchivePath, target) != 0) target = dosArchivePath;
+  return ChangeExtension(target, "!!!");
+}
+
+std::string LeftoverWorkFile(const std::string& dosArchivePath) {
+  std::string work = InterruptedRewritePath(dosArchivePath);
+  uint8_t attributes = 0;
+  if (work == dosArchivePath || DosGetAttributes(work, attributes) != 0 || (attributes & kAttrDirectory)) return "";
+  // Not the work file of a rewrite that runs now (nor one that was just there).
+  return DosHeldState(work) == DosHeld::kFree ? work : "";
+}
+
+std::string ShareConflictText(const std::string& dosArchivePath) {
+  return DosBeingChanged(dosArchivePath) ? "is being changed by another program"
+                                         : "is being read by another program";
 }
 
 bool OpenArchiveArg(Engine& engine, const std::string& hostPath) {
@@ -104,9 +119,8 @@ bool OpenArchiveArg(Engine& engine, const std::string& hostPath) {
     std::fprintf(stderr, "csk: %s\n", error.c_str());
     return false;
   }
-  std::string work = InterruptedRewritePath(dosPath);
-  uint8_t attributes = 0;
-  if (work != dosPath && DosGetAttributes(work, attributes) == 0 && !(attributes & kAttrDirectory)) {
+  std::string work = LeftoverWorkFile(dosPath);
+  if (!work.empty()) {
     std::string hostWork = DosToHost(work);
     std::fprintf(stderr,
                  "csk: warning: %s lies beside the archive: an earlier rewrite of %s was interrupted.\n"
@@ -115,6 +129,11 @@ bool OpenArchiveArg(Engine& engine, const std::string& hostPath) {
                  std::filesystem::path(hostWork).replace_extension(".ZIP").filename().string().c_str());
   }
   engine.OpenArchive(dosPath);
+  if (engine.lastError == kDosSharingViolation) {
+    std::fprintf(stderr, "csk: %s %s; try again when it has finished.\n", hostPath.c_str(),
+                 ShareConflictText(dosPath).c_str());
+    return false;
+  }
   if (engine.lastError != 0) {
     std::fprintf(stderr, "csk: cannot open %s: %s\n", hostPath.c_str(), ResultMessage(engine.lastError).c_str());
     return false;

@@ -20,6 +20,7 @@
 #include "cli/messages.h"
 #include "cli/progress.h"
 #include "cli/session.h"
+#include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
 #include "util/dos_path.h"
@@ -32,12 +33,9 @@ namespace {
 namespace fs = std::filesystem;
 
 volatile std::sig_atomic_t interrupted = 0;
-void OnInterrupt(int) { interrupted = 1; }
 
-void CatchInterrupt() {
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
-}
+// Every stop signal (cli/stop_signals.h) sets interrupted from now on.
+void CatchInterrupt() { StopOnSignals(&interrupted); }
 
 enum class Mode { kAdd, kFreshen, kUpdate, kMove };
 
@@ -142,11 +140,11 @@ bool CollectFiles(const std::vector<std::string>& args, std::vector<std::string>
   return true;
 }
 
-// Warns about a ".!!!" file beside the archive, which an interrupted rewrite leaves.
+// Warns about a ".!!!" file beside the archive, which an interrupted rewrite leaves (not the work file of a
+// rewrite that runs now).
 void WarnInterrupted(const std::string& dosArchive, const std::string& hostArchive) {
-  std::string work = InterruptedRewritePath(dosArchive);
-  uint8_t attributes = 0;
-  if (work == dosArchive || DosGetAttributes(work, attributes) != 0 || (attributes & kAttrDirectory)) return;
+  std::string work = LeftoverWorkFile(dosArchive);
+  if (work.empty()) return;
   std::string hostWork = DosToHost(work);
   std::fprintf(stderr,
                "csk: warning: %s lies beside the archive: an earlier rewrite of %s was interrupted.\n"
@@ -155,7 +153,8 @@ void WarnInterrupted(const std::string& dosArchive, const std::string& hostArchi
                hostWork.c_str(), hostArchive.c_str(), hostWork.c_str(), fs::path(hostArchive).filename().c_str());
 }
 
-// Opens the named archive for a rewrite; prints why not.
+// Opens the named archive for a rewrite, held deny-all from now on, so that no other program reads or
+// changes it until csk has finished; prints why not.
 bool OpenForRewrite(Engine& engine, const std::string& hostArchive, std::string& dosArchive) {
   std::string error;
   if (!DosPathOfFile(hostArchive, dosArchive, error, true)) {
@@ -163,7 +162,12 @@ bool OpenForRewrite(Engine& engine, const std::string& hostArchive, std::string&
     return false;
   }
   WarnInterrupted(dosArchive, hostArchive);
-  engine.OpenArchive(dosArchive);
+  engine.OpenArchive(dosArchive, DosShare::kDenyAll);
+  if (engine.lastError == kDosSharingViolation) {
+    std::fprintf(stderr, "csk: %s %s; nothing was changed. Try again when it has finished.\n",
+                 hostArchive.c_str(), ShareConflictText(dosArchive).c_str());
+    return false;
+  }
   if (engine.lastError != 0) {
     std::fprintf(stderr, "csk: cannot open %s: %s\n", hostArchive.c_str(), ResultMessage(engine.lastError).c_str());
     return false;
@@ -464,7 +468,7 @@ int RunDelete(const ParsedArgs& args) {
   }
   unsigned deleted = 0;
   engine.SetBeforeMember([&](uint8_t, const std::string& name) {
-    std::printf("Deleting %s\n", name.c_str());
+    std::printf("Deleting %s\n", Printable(name).c_str());
     ++deleted;
   });
   engine.DeleteMembers(specs);
@@ -489,6 +493,12 @@ bool ReadCommentText(const std::string* file, const std::string* text, std::stri
   return true;
 }
 
+// A stop signal while the comment was read: the text may be cut short, and nothing is written.
+int StoppedWhileReading() {
+  std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrUserStop).c_str());
+  return kExitMemberFailed;
+}
+
 int RunArchiveComment(const ParsedArgs& args) {
   if (args.positional.empty() || args.positional.size() > 2) {
     std::fprintf(stderr, "csk z: name the archive, and optionally the file holding the comment.\n");
@@ -496,7 +506,9 @@ int RunArchiveComment(const ParsedArgs& args) {
   }
   const std::string& hostArchive = args.positional[0];
   std::string comment;
-  if (!ReadCommentText(args.positional.size() == 2 ? &args.positional[1] : nullptr, nullptr, comment)) {
+  bool read = ReadCommentText(args.positional.size() == 2 ? &args.positional[1] : nullptr, nullptr, comment);
+  if (StopRequested()) return StoppedWhileReading();
+  if (!read) {
     std::fprintf(stderr, "csk z: the comment file %s cannot be read.\n", args.positional[1].c_str());
     return kExitFatal;
   }
@@ -534,6 +546,7 @@ int RunMemberComment(const ParsedArgs& args) {
   const std::string& member = args.positional[1];
   std::string comment;
   ReadCommentText(nullptr, args.positional.size() == 3 ? &args.positional[2] : nullptr, comment);
+  if (StopRequested()) return StoppedWhileReading();
   if (comment.size() > 0xFFFF) {
     std::fprintf(stderr, "csk c: a member comment holds at most 65535 bytes.\n");
     return kExitFatal;

@@ -33,6 +33,11 @@ constexpr uint16_t kInitialOptions = OPT_STRIP_PARENT;
 constexpr uint32_t kExtractReadBlock = 32768;
 static_assert(kExtractReadBlock % kInBlockSize == 0);
 
+// Whether a rewrite may begin beside the ".!!!" name workPath: 0 when no file has it; 9965 for the file of
+// an interrupted rewrite, which no rewrite holds (it may be the only copy of an archive); 32 for the file of
+// a rewrite that runs now.
+uint16_t WorkFileResult(const std::string& workPath);
+
 class Engine {
  public:
   Engine() = default;
@@ -41,7 +46,9 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // --- The current archive and its directory ---------------------------------------------------------
-  void OpenArchive(const std::string& path);  // first 79 characters used
+  // First 79 characters used. The archive is held in the share mode until it is closed: deny-write for
+  // reading (no other program may change it meanwhile), deny-all for an archive about to be rewritten.
+  void OpenArchive(const std::string& path, DosShare share = DosShare::kDenyWrite);
   void CloseArchive();
 
   void NewEntryList(EntryList& list) { list = EntryList{}; }
@@ -119,6 +126,7 @@ class Engine {
   uint8_t* archiveComment = nullptr;  // the whole stored comment, held while OPT_KEEP_EXTRAS is set
   uint16_t archiveCommentLength = 0;  // bytes in archiveComment
   char ArchiveCommentText[kCommentTextSize] = {};  // the comment's first 8128 bytes and a zero byte
+  DosShare archiveShare = DosShare::kDenyWrite;    // the share mode the archive was opened in
 
   // Extraction.
   std::string destinationDir;  // prefix of every output path; ends in '\' or ':' unless empty
@@ -198,6 +206,7 @@ class Engine {
   EngineArray<uint8_t> copyBuffer;  // member copies
   // Stored names longer than the 79 characters an entry keeps, by entry, so that rewrites keep them whole.
   std::unordered_map<const ZipEntry*, std::string> fullNames;
+  std::string rewritePath;  // the file a rewrite replaces: archivePath, or the file its symbolic link leads to
 
  private:
   bool AddSpecNode(SpecList& list, std::string_view spec, bool expand);

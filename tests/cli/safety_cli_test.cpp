@@ -1,0 +1,597 @@
+// csk attacked from outside: writers and readers at once on one archive, symbolic links at the destination,
+// the archive itself as an extraction target, the mode, owner and links of a rewritten archive, stop
+// signals and a closed output pipe during a rewrite, control bytes in names, and the smaller faults found on
+// the way. Every case checks what must hold afterwards: no member lost, no byte written outside the
+// destination, the old archive byte for byte after a stopped rewrite.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "support/test_paths.h"
+#include "support/zip_builder.h"
+
+namespace csk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+bool HaveTool(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Exit status of a child: its code, or 128 + the signal that ended it.
+int StatusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
+
+// Holds an open file description lock on a whole file, as another program's open with a share mode does:
+// shared for deny-write (a reader), exclusive for deny-all (a rewrite).
+class HostLock {
+ public:
+  HostLock(const fs::path& path, bool exclusive) {
+    fd_ = open(path.c_str(), exclusive ? O_RDWR : O_RDONLY);
+    struct flock lock = {};
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+  }
+  ~HostLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  HostLock(const HostLock&) = delete;
+  HostLock& operator=(const HostLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+class CskSafety : public ::testing::Test {
+ protected:
+  void SetUp() override { unsetenv("CSK_DRIVES"); }
+  fs::path Path(const std::string& relative) const { return temp_.path() / relative; }
+  // csk sees the temporary directory as drive T:, away from the short names of the crowded folder above.
+  std::string Drives() const { return "C=/;T=" + temp_.str(); }
+
+  struct Ran {
+    int exit = -1;
+    std::string out;
+  };
+  // Runs csk in the temporary directory with a shell line of arguments; stdout and stderr together.
+  Ran Csk(const std::string& args, const std::string& input = "") {
+    WriteFile(Path(".in"), ToBytes(input));
+    std::string line = "cd " + Quote(temp_.str()) + " && CSK_DRIVES=" + Quote(Drives()) + " " + Quote(CSK_CLI_PATH) +
+                       " " + args + " <.in >.out 2>&1";
+    Ran r;
+    r.exit = StatusOf(std::system(line.c_str()));
+    r.out = Slurp(Path(".out"));
+    return r;
+  }
+  int Sh(const std::string& line) { return StatusOf(std::system(("cd " + Quote(temp_.str()) + " && " + line).c_str())); }
+
+  // Starts csk in the temporary directory with the given standard streams (-1: /dev/null); as another user
+  // (nobody) when asked and the test runs as the superuser.
+  pid_t Start(const std::vector<std::string>& args, int in = -1, int out = -1, int err = -1, bool asNobody = false) {
+    std::vector<std::string> argv = {CSK_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::string drives = Drives();
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(temp_.str().c_str()) != 0) _exit(99);
+    setenv("CSK_DRIVES", drives.c_str(), 1);
+    int null = open("/dev/null", O_RDWR);
+    dup2(in >= 0 ? in : null, 0);
+    dup2(out >= 0 ? out : null, 1);
+    dup2(err >= 0 ? err : null, 2);
+    if (asNobody && getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(97);
+    std::vector<char*> raw;
+    for (std::string& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    execv(raw[0], raw.data());
+    _exit(98);
+  }
+  static int Wait(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return StatusOf(status);
+  }
+
+  void Put(const std::string& relative, const std::string& data) {
+    fs::create_directories(Path(relative).parent_path());
+    WriteFile(Path(relative), ToBytes(data));
+  }
+
+  // The member names of an archive, as unzip lists them.
+  std::set<std::string> Names(const std::string& zip) {
+    Sh("unzip -Z1 " + Quote(zip) + " >.names 2>/dev/null");
+    std::set<std::string> names;
+    std::istringstream in(Slurp(Path(".names")));
+    for (std::string line; std::getline(in, line);) names.insert(line);
+    return names;
+  }
+  bool PassesUnzipTest(const std::string& zip) { return Sh("unzip -tq " + Quote(zip) + " >/dev/null 2>&1") == 0; }
+
+  TempDir temp_;
+};
+
+// Twelve writers at once on one archive, and two readers: every writer that says it succeeded has its
+// member in the archive, no member that was there before is lost, the archive always tests ok, no work file
+// stays behind, and every writer or reader that fails says why in words that fit: another program is at
+// the archive. Every fourth round starts without the archive, so that the writers race to create it.
+TEST_F(CskSafety, ConcurrentWritersAndReadersNeverLoseAMember) {
+  if (!HaveTool("unzip")) GTEST_SKIP() << "unzip checks the archives";
+  constexpr int kWriters = 12;
+  constexpr int kReaders = 2;
+  constexpr int kRounds = 200;
+  Put("base.txt", "the member that was there before\n");
+  for (int i = 0; i < kWriters; ++i) Put("f" + std::to_string(i) + ".txt", "file " + std::to_string(i) + "\n");
+  const std::string busy[] = {"is being changed by another program", "is being read by another program",
+                              "already exists"};
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove(Path("arc.zip"));
+    bool fresh = round % 4 == 3;
+    if (!fresh) {
+      ASSERT_EQ(Csk("a arc.zip base.txt").exit, 0);
+    }
+    std::vector<pid_t> pids;
+    for (int i = 0; i < kWriters + kReaders; ++i) {
+      int out = open(Path("out" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      bool writer = i < kWriters;
+      pids.push_back(writer ? Start({"a", "arc.zip", "f" + std::to_string(i) + ".txt"}, -1, out, out)
+                            : Start({"t", "arc.zip"}, -1, out, out));
+      close(out);
+    }
+    std::vector<int> exits;
+    for (pid_t pid : pids) exits.push_back(Wait(pid));
+
+    ASSERT_TRUE(PassesUnzipTest("arc.zip"));
+    EXPECT_FALSE(fs::exists(Path("arc.!!!")));
+    std::set<std::string> names = Names("arc.zip");
+    if (!fresh) {
+      EXPECT_TRUE(names.count("BASE.TXT"));
+    }
+    for (int i = 0; i < kWriters + kReaders; ++i) {
+      std::string said = Slurp(Path("out" + std::to_string(i)));
+      if (i < kWriters && exits[i] == 0) {
+        EXPECT_TRUE(names.count("F" + std::to_string(i) + ".TXT")) << said;
+      }
+      if (exits[i] == 0) continue;
+      bool explained = false;
+      for (const std::string& b : busy) explained |= said.find(b) != std::string::npos;
+      // A reader that started before any archive existed finds none.
+      if (i >= kWriters && fresh) explained |= said.find("cannot open") != std::string::npos;
+      EXPECT_TRUE(explained) << "process " << i << " exit " << exits[i] << ": " << said;
+      EXPECT_EQ(said.find("interrupted"), std::string::npos) << said;
+    }
+  }
+}
+
+// Another program at the archive: csk changes nothing while the archive is being rewritten (deny-all) or
+// read (deny-write), says which, and never mistakes the other program's work file for an interrupted
+// rewrite.
+TEST_F(CskSafety, AnArchiveHeldByAnotherProgramIsLeftAlone) {
+  Put("one.txt", "one\n");
+  Put("two.txt", "two\n");
+  ASSERT_EQ(Csk("a arc.zip one.txt").exit, 0);
+  Bytes before = ReadFile(Path("arc.zip"));
+  {
+    HostLock rewriting(Path("arc.zip"), true);
+    ASSERT_TRUE(rewriting.held());
+    for (const char* args : {"a arc.zip two.txt", "d arc.zip ONE.TXT", "c arc.zip ONE.TXT note", "z arc.zip one.txt",
+                             "l arc.zip", "t arc.zip", "x arc.zip -o -d out"}) {
+      SCOPED_TRACE(args);
+      Ran r = Csk(args);
+      EXPECT_NE(r.exit, 0) << r.out;
+      EXPECT_NE(r.out.find("is being changed by another program"), std::string::npos) << r.out;
+      EXPECT_EQ(ReadFile(Path("arc.zip")), before);
+    }
+    EXPECT_FALSE(fs::exists(Path("out/ONE.TXT")));
+  }
+  {
+    HostLock reading(Path("arc.zip"), false);
+    ASSERT_TRUE(reading.held());
+    Ran l = Csk("l arc.zip");
+    EXPECT_EQ(l.exit, 0) << l.out;
+    Ran a = Csk("a arc.zip two.txt");
+    EXPECT_NE(a.exit, 0);
+    EXPECT_NE(a.out.find("is being read by another program"), std::string::npos) << a.out;
+    EXPECT_EQ(ReadFile(Path("arc.zip")), before);
+  }
+  // A work file that a running rewrite holds is no interrupted rewrite: no advice to rename it back.
+  WriteFile(Path("arc.!!!"), ToBytes("another program's work file"));
+  {
+    HostLock working(Path("arc.!!!"), true);
+    Ran a = Csk("a arc.zip two.txt");
+    EXPECT_NE(a.exit, 0);
+    EXPECT_EQ(a.out.find("interrupted"), std::string::npos) << a.out;
+    EXPECT_EQ(a.out.find("rename"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("is being changed by another program"), std::string::npos) << a.out;
+  }
+  EXPECT_EQ(ReadFile(Path("arc.zip")), before);
+  EXPECT_EQ(Slurp(Path("arc.!!!")), "another program's work file");
+}
+
+// A symbolic link under a member's name is replaced by the member, never written through: the file it
+// points to (or would create, for a link to nothing) stays as it was. Stored directories are not recreated,
+// so a member's name adds no directory to the destination path, and a link named like one of its stored
+// directories leads nowhere.
+TEST_F(CskSafety, ExtractionNeverWritesThroughALink) {
+  ZipArchive a;
+  ZipMember one;
+  one.name = "A.TXT";
+  one.data = ToBytes("member a\n");
+  ZipMember two;
+  two.name = "SUB/B.TXT";
+  two.data = ToBytes("member b\n");
+  ZipMember three;
+  three.name = "C.TXT";
+  three.data = ToBytes("member c\n");
+  a.members = {one, two, three};
+  WriteFile(Path("m.zip"), BuildZip(a));
+  Put("outside/secret.txt", "outside\n");
+  fs::create_directory(Path("out"));
+  fs::create_symlink(Path("outside/secret.txt"), Path("out/A.TXT"));    // to an existing file
+  fs::create_symlink(Path("outside/created.txt"), Path("out/C.TXT"));   // to nothing yet
+  fs::create_symlink(Path("outside"), Path("out/SUB"));                 // to a directory outside
+  for (const char* options : {"-o", ""}) {
+    SCOPED_TRACE(options);
+    Ran x = Csk(std::string("x m.zip -d out ") + options, "A\n");
+    EXPECT_EQ(x.exit, 0) << x.out;
+    EXPECT_EQ(Slurp(Path("outside/secret.txt")), "outside\n");
+    EXPECT_FALSE(fs::exists(Path("outside/created.txt")));
+    EXPECT_FALSE(fs::exists(Path("outside/B.TXT")));
+    EXPECT_FALSE(fs::is_symlink(Path("out/A.TXT")));
+    EXPECT_FALSE(fs::is_symlink(Path("out/C.TXT")));
+    EXPECT_EQ(Slurp(Path("out/A.TXT")), "member a\n");
+    EXPECT_EQ(Slurp(Path("out/B.TXT")), "member b\n");
+    EXPECT_EQ(Slurp(Path("out/C.TXT")), "member c\n");
+    fs::remove(Path("out/A.TXT"));
+    fs::remove(Path("out/C.TXT"));
+    fs::create_symlink(Path("outside/secret.txt"), Path("out/A.TXT"));
+    fs::create_symlink(Path("outside/created.txt"), Path("out/C.TXT"));
+  }
+}
+
+// The archive being read is never a target, whatever name leads to it: its own, its short name, or a link.
+// The member is skipped with a message, the others are extracted, and the archive is byte for byte intact.
+TEST_F(CskSafety, TheArchiveBeingReadIsNeverATarget) {
+  ZipMember other;
+  other.name = "OTHER.TXT";
+  other.data = ToBytes("other\n");
+  struct Case {
+    const char* archive;  // host name of the archive, in the temporary directory
+    const char* member;   // the member that would overwrite it
+    const char* link;     // a link of this name to the archive, or none
+  } cases[] = {
+      {"EVIL.ZIP", "EVIL.ZIP", nullptr},
+      {"evil.zip", "dir/EVIL.ZIP", nullptr},
+      {"long-archive-name.zip", "LONG-A~1.ZIP", nullptr},
+      {"EVIL.ZIP", "LINK.ZIP", "LINK.ZIP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.member);
+    for (const auto& e : fs::directory_iterator(temp_.path())) fs::remove_all(e.path());
+    ZipArchive a;
+    ZipMember evil;
+    evil.name = c.member;
+    evil.data = ToBytes("payload\n");
+    a.members = {evil, other};
+    Bytes bytes = BuildZip(a);
+    WriteFile(Path(c.archive), bytes);
+    if (c.link) fs::create_symlink(Path(c.archive), Path(c.link));
+    Ran x = Csk(std::string("x ") + Quote(c.archive) + " -o");
+    EXPECT_EQ(x.exit, 1) << x.out;
+    EXPECT_NE(x.out.find("skipped"), std::string::npos) << x.out;
+    EXPECT_NE(x.out.find("archive being read"), std::string::npos) << x.out;
+    EXPECT_EQ(ReadFile(Path(c.archive)), bytes);
+    EXPECT_EQ(Slurp(Path("OTHER.TXT")), "other\n");
+    if (c.link) {
+      EXPECT_TRUE(fs::is_symlink(Path(c.link)));
+    }
+  }
+}
+
+// A rewritten archive keeps its permissions, its group and (for the superuser) its owner, and one reached
+// through a symbolic link is rewritten where it lies, the link kept.
+TEST_F(CskSafety, RewritesKeepModeOwnerAndLinks) {
+  Put("one.txt", "one\n");
+  Put("two.txt", "two\n");
+  Put("three.txt", "three\n");
+  ASSERT_EQ(Csk("a arc.zip one.txt").exit, 0);
+  const bool root = getuid() == 0;
+  ASSERT_EQ(chmod(Path("arc.zip").c_str(), 0640), 0);
+  if (root) {
+    ASSERT_EQ(chown(Path("arc.zip").c_str(), 65534, 65534), 0);
+  }
+  struct stat before;
+  ASSERT_EQ(stat(Path("arc.zip").c_str(), &before), 0);
+  for (const char* args : {"a arc.zip two.txt", "c arc.zip TWO.TXT note", "d arc.zip ONE.TXT"}) {
+    SCOPED_TRACE(args);
+    ASSERT_EQ(Csk(args).exit, 0);
+    struct stat after;
+    ASSERT_EQ(stat(Path("arc.zip").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    if (root) {
+      EXPECT_EQ(after.st_uid, before.st_uid);
+    }
+  }
+
+  fs::create_directory(Path("real"));
+  ASSERT_EQ(Csk("a real/r.zip one.txt").exit, 0);
+  fs::create_symlink("real/r.zip", Path("link.zip"));
+  for (const char* args : {"a link.zip two.txt", "d link.zip ONE.TXT", "c link.zip TWO.TXT note", "u link.zip three.txt"}) {
+    SCOPED_TRACE(args);
+    Ran r = Csk(args);
+    ASSERT_EQ(r.exit, 0) << r.out;
+    EXPECT_TRUE(fs::is_symlink(Path("link.zip")));
+    EXPECT_FALSE(fs::exists(Path("real/r.!!!")));
+    EXPECT_FALSE(fs::exists(Path("link.!!!")));
+  }
+  Ran t = Csk("t real/r.zip");
+  EXPECT_NE(t.out.find("TWO.TXT tested ok\nTHREE.TXT tested ok\nTested 2 files."), std::string::npos) << t.out;
+}
+
+// A stop signal, or output to a closed pipe, in the middle of a rewrite rolls it back: the old archive is
+// back byte for byte, no work file stays, and the status is not 0. csk is caught in the middle without any
+// timing: its output goes to a pipe that is already full, so that it waits in its first write after the
+// rewrite began, and the signal comes while it waits (or, for the closed pipe, that write fails).
+TEST_F(CskSafety, StopSignalsAndAClosedPipeRollARewriteBack) {
+  for (int i = 0; i < 400; ++i) {
+    Put("in/file" + std::to_string(i) + ".txt", "a small file, number " + std::to_string(i) + "\n");
+  }
+  Put("one.txt", "one\n");
+  ASSERT_EQ(Csk("a arc.zip one.txt").exit, 0);
+  const Bytes old = ReadFile(Path("arc.zip"));
+  struct Case {
+    const char* name;
+    int signal;  // 0: the pipe's reader has gone
+  } cases[] = {{"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGQUIT", SIGQUIT}, {"closed pipe", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Path("arc.!!!"));
+    WriteFile(Path("arc.zip"), old);
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    if (c.signal != 0) {
+      // Fill the pipe, then let writes to it wait again.
+      ASSERT_EQ(fcntl(pipeFds[1], F_SETFL, O_NONBLOCK), 0);
+      char block[4096] = {};
+      while (write(pipeFds[1], block, sizeof block) > 0) {
+      }
+      ASSERT_EQ(fcntl(pipeFds[1], F_SETFL, 0), 0);
+    } else {
+      close(pipeFds[0]);
+    }
+    int err = open(Path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = Start({"a", "arc.zip", "in"}, -1, pipeFds[1], err);
+    close(err);
+    close(pipeFds[1]);
+    int status = -1;
+    if (c.signal != 0) {
+      // The rewrite has begun once the work file is there; csk cannot finish before its output is read.
+      bool exited = false;
+      while (!fs::exists(Path("arc.!!!")) && !exited) {
+        int raw = 0;
+        if (waitpid(pid, &raw, WNOHANG) == pid) {
+          exited = true;
+          status = StatusOf(raw);
+        }
+      }
+      ASSERT_FALSE(exited) << Slurp(Path("err"));
+      kill(pid, c.signal);
+      char block[4096];
+      while (read(pipeFds[0], block, sizeof block) > 0) {
+      }
+      close(pipeFds[0]);
+    }
+    if (status < 0) status = Wait(pid);
+    EXPECT_NE(status, 0);
+    EXPECT_LT(status, 128) << "csk was killed by signal " << status - 128 << ": " << Slurp(Path("err"));
+    EXPECT_EQ(ReadFile(Path("arc.zip")), old) << Slurp(Path("err"));
+    EXPECT_FALSE(fs::exists(Path("arc.!!!")));
+  }
+}
+
+// Ctrl-C or SIGTERM at the overwrite question ends the run at once, without waiting for an answer: the
+// existing file is kept and no later member is extracted.
+TEST_F(CskSafety, StopSignalAtTheOverwriteQuestionEndsTheRun) {
+  ZipArchive a;
+  ZipMember first;
+  first.name = "A.TXT";
+  first.data = ToBytes("member a\n");
+  ZipMember second;
+  second.name = "B.TXT";
+  second.data = ToBytes("member b\n");
+  a.members = {first, second};
+  WriteFile(Path("m.zip"), BuildZip(a));
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    fs::remove_all(Path("out"));
+    Put("out/A.TXT", "mine\n");
+    int in[2], err[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    pid_t pid = Start({"x", "m.zip", "-d", "out"}, in[0], -1, err[1]);
+    close(in[0]);
+    close(err[1]);
+    // The question is asked once its text has come; the signal follows, and csk must end with the answer
+    // still outstanding (its input stays open). The deadline only keeps a failing run from hanging.
+    std::string said;
+    bool ended = false;
+    bool signalled = false;
+    while (!ended) {
+      pollfd p = {err[0], POLLIN, 0};
+      if (poll(&p, 1, 10000) <= 0) break;
+      char buffer[512];
+      ssize_t n = read(err[0], buffer, sizeof buffer);
+      if (n <= 0) {
+        ended = true;
+        break;
+      }
+      said.append(buffer, static_cast<size_t>(n));
+      if (!signalled && said.find("Overwrite?") != std::string::npos) {
+        kill(pid, sig);
+        signalled = true;
+      }
+    }
+    EXPECT_TRUE(signalled) << said;
+    EXPECT_TRUE(ended) << "csk still waits for an answer after the signal: " << said;
+    if (!ended) kill(pid, SIGKILL);
+    close(in[1]);
+    close(err[0]);
+    int status = Wait(pid);
+    EXPECT_EQ(status, 1) << said;
+    EXPECT_NE(said.find("stopped by the user"), std::string::npos) << said;
+    EXPECT_EQ(Slurp(Path("out/A.TXT")), "mine\n");
+    EXPECT_FALSE(fs::exists(Path("out/B.TXT")));
+  }
+}
+
+// Names and comments reach the terminal without a control byte: C0 controls, DEL, C1 bytes and the UTF-8
+// forms of the C1 controls are shown as '?', while other UTF-8 characters pass.
+TEST_F(CskSafety, ControlBytesInNamesAndCommentsAreNeverSentRaw) {
+  ZipArchive a;
+  ZipMember m;
+  m.name = "A\x1b" "B\x7f" "C\x9b" "D\xc2\x9b" "E\xc2\x85" "F.TXT";
+  m.data = ToBytes("x");
+  m.comment = "csi\x9b" "2J nel\xc2\x85 bell\x07 caf\xc3\xa9 \xe2\x82\xac";
+  ZipMember u;
+  u.name = "caf\xc3\xa9.txt";
+  u.flags = 0x0800;  // the name is UTF-8
+  u.data = ToBytes("y");
+  a.members = {m, u};
+  a.comment = "end\x9b[0m";
+  WriteFile(Path("c.zip"), BuildZip(a));
+  for (const char* args : {"l c.zip", "t c.zip", "x c.zip -o -d out", "d c.zip A*"}) {
+    SCOPED_TRACE(args);
+    WriteFile(Path("c.zip"), BuildZip(a));
+    Ran r = Csk(args);
+    for (size_t i = 0; i < r.out.size(); ++i) {
+      unsigned char b = static_cast<unsigned char>(r.out[i]);
+      bool c1Form = b == 0xC2 && i + 1 < r.out.size() && static_cast<unsigned char>(r.out[i + 1]) < 0xA0 &&
+                    static_cast<unsigned char>(r.out[i + 1]) >= 0x80;
+      bool stray = b >= 0x80 && b < 0xA0 && (i == 0 || static_cast<unsigned char>(r.out[i - 1]) < 0xC2);
+      EXPECT_FALSE((b < 0x20 && b != '\n') || b == 0x7F || c1Form || stray)
+          << "byte " << int(b) << " at " << i << " of:\n" << r.out;
+    }
+  }
+  WriteFile(Path("c.zip"), BuildZip(a));
+  Ran l = Csk("l c.zip");
+  EXPECT_NE(l.out.find("A?B?C?D?E?F.TXT"), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("csi?2J nel? bell? caf\xc3\xa9 \xe2\x82\xac"), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("caf\xc3\xa9.txt"), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("end?[0m"), std::string::npos) << l.out;
+}
+
+// Smaller faults, each with the rule that now holds.
+TEST_F(CskSafety, AnEmptyMemberNameIsRefusedNotAskedAbout) {
+  ZipArchive a;
+  ZipMember empty;
+  empty.name = "";
+  empty.data = ToBytes("no name\n");
+  ZipMember named;
+  named.name = "A.TXT";
+  named.data = ToBytes("a\n");
+  a.members = {empty, named};
+  WriteFile(Path("e.zip"), BuildZip(a));
+  fs::create_directory(Path("out"));
+  Ran x = Csk("x e.zip -d out", "y\n");
+  EXPECT_EQ(x.exit, 1) << x.out;
+  EXPECT_EQ(x.out.find("Overwrite?"), std::string::npos) << x.out;
+  EXPECT_NE(x.out.find("cannot be created"), std::string::npos) << x.out;
+  EXPECT_EQ(Slurp(Path("out/A.TXT")), "a\n");
+  EXPECT_TRUE(fs::is_directory(Path("out")));
+}
+
+TEST_F(CskSafety, ListTestAndExtractAgreeOnAnEndRecordThatCountsNoMembers) {
+  ZipArchive a;
+  for (const char* name : {"ONE.TXT", "TWO.TXT", "SIX.TXT"}) {
+    ZipMember m;
+    m.name = name;
+    m.data = ToBytes(std::string(name) + "\n");
+    a.members.push_back(m);
+  }
+  Bytes bytes = BuildZip(a);
+  ZipLayout layout = LayoutOf(a);
+  for (size_t at : {8, 10}) bytes[layout.endRecordOffset + at] = bytes[layout.endRecordOffset + at + 1] = 0;
+  WriteFile(Path("z.zip"), bytes);
+  Ran l = Csk("l z.zip");
+  EXPECT_EQ(l.exit, 0) << l.out;
+  EXPECT_NE(l.out.find("3 files"), std::string::npos) << l.out;
+  Ran t = Csk("t z.zip");
+  EXPECT_EQ(t.exit, 0) << t.out;
+  EXPECT_NE(t.out.find("Tested 3 files."), std::string::npos) << t.out;
+  Ran x = Csk("x z.zip -d out");
+  EXPECT_EQ(x.exit, 0) << x.out;
+  EXPECT_EQ(Slurp(Path("out/SIX.TXT")), "SIX.TXT\n");
+}
+
+TEST_F(CskSafety, AWorkFileBesideAMissingArchiveStopsTheAddWithoutAFile) {
+  Put("one.txt", "one\n");
+  WriteFile(Path("arc.!!!"), ToBytes("perhaps the only copy"));
+  Ran a = Csk("a arc.zip one.txt");
+  EXPECT_NE(a.exit, 0);
+  EXPECT_NE(a.out.find("interrupted"), std::string::npos) << a.out;
+  EXPECT_FALSE(fs::exists(Path("arc.zip")));
+  EXPECT_EQ(Slurp(Path("arc.!!!")), "perhaps the only copy");
+}
+
+TEST_F(CskSafety, ASourceThatCannotBeReadIsNamed) {
+  Put("one.txt", "one\n");
+  Put("secret.txt", "secret\n");
+  ASSERT_EQ(Csk("a arc.zip one.txt").exit, 0);
+  Bytes before = ReadFile(Path("arc.zip"));
+  // The source is readable by no one but root, and csk runs as another user when the test is root.
+  fs::permissions(temp_.path(), fs::perms::all);
+  fs::permissions(Path("arc.zip"), fs::perms::all);
+  fs::permissions(Path("secret.txt"), fs::perms::none);
+  int out = open(Path("said").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  int status = Wait(Start({"a", "arc.zip", "secret.txt"}, -1, out, out, true));
+  close(out);
+  std::string said = Slurp(Path("said"));
+  EXPECT_EQ(status, 2) << said;
+  EXPECT_NE(said.find("secret.txt: Access was denied"), std::string::npos) << said;
+  EXPECT_EQ(ReadFile(Path("arc.zip")), before);
+}
+
+TEST_F(CskSafety, ListShowsABoundedRatioWhenDeclaredSizesLie) {
+  ZipArchive a;
+  ZipMember m;
+  m.name = "LIAR.TXT";
+  m.data = ToBytes("tiny");
+  m.uncompressedSize = 1;
+  m.compressedSize = 10435;  // the data is not read by l
+  a.members = {m};
+  WriteFile(Path("liar.zip"), BuildZip(a));
+  Ran l = Csk("l liar.zip");
+  EXPECT_EQ(l.out.find("-1043"), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find(" -99%"), std::string::npos) << l.out;
+}
+
+}  // namespace
+}  // namespace csk::test
