@@ -3,9 +3,8 @@
 // signals and a closed output pipe during a rewrite, control bytes in names, and the smaller faults found on
 // the way. Every case checks what must hold afterwards: no member lost, no byte written outside the
 // destination, the old archive byte for byte after a stopped rewrite.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -83,18 +82,21 @@ class CskSafety : public ::testing::Test {
   // Runs csk in the temporary directory with a shell line of arguments; stdout and stderr together.
   Ran Csk(const std::string& args, const std::string& input = "") {
     WriteFile(Path(".in"), ToBytes(input));
-    std::string line = "cd " + Quote(temp_.str()) + " && CSK_DRIVES=" + Quote(Drives()) + " " + Quote(CSK_CLI_PATH) +
-                       " " + args + " <.in >.out 2>&1";
+    std::string line = "cd " + Quote(temp_.str()) + " && CSK_DRIVES=" + Quote(Drives()) + " " +
+                       Quote(CSK_CLI_PATH) + " " + args + " <.in >.out 2>&1";
     Ran r;
     r.exit = StatusOf(std::system(line.c_str()));
     r.out = Slurp(Path(".out"));
     return r;
   }
-  int Sh(const std::string& line) { return StatusOf(std::system(("cd " + Quote(temp_.str()) + " && " + line).c_str())); }
+  int Sh(const std::string& line) {
+    return StatusOf(std::system(("cd " + Quote(temp_.str()) + " && " + line).c_str()));
+  }
 
   // Starts csk in the temporary directory with the given standard streams (-1: /dev/null); as another user
   // (nobody) when asked and the test runs as the superuser.
-  pid_t Start(const std::vector<std::string>& args, int in = -1, int out = -1, int err = -1, bool asNobody = false) {
+  pid_t Start(const std::vector<std::string>& args, int in = -1, int out = -1, int err = -1,
+              bool asNobody = false) {
     std::vector<std::string> argv = {CSK_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
     std::string drives = Drives();
@@ -132,7 +134,9 @@ class CskSafety : public ::testing::Test {
     for (std::string line; std::getline(in, line);) names.insert(line);
     return names;
   }
-  bool PassesUnzipTest(const std::string& zip) { return Sh("unzip -tq " + Quote(zip) + " >/dev/null 2>&1") == 0; }
+  bool PassesUnzipTest(const std::string& zip) {
+    return Sh("unzip -tq " + Quote(zip) + " >/dev/null 2>&1") == 0;
+  }
 
   TempDir temp_;
 };
@@ -147,7 +151,8 @@ TEST_F(CskSafety, ConcurrentWritersAndReadersNeverLoseAMember) {
   constexpr int kReaders = 2;
   constexpr int kRounds = 200;
   Put("base.txt", "the member that was there before\n");
-  for (int i = 0; i < kWriters; ++i) Put("f" + std::to_string(i) + ".txt", "file " + std::to_string(i) + "\n");
+  for (int i = 0; i < kWriters; ++i)
+    Put("f" + std::to_string(i) + ".txt", "file " + std::to_string(i) + "\n");
   const std::string busy[] = {"is being changed by another program", "is being read by another program",
                               "already exists"};
   for (int round = 0; round < kRounds; ++round) {
@@ -201,8 +206,8 @@ TEST_F(CskSafety, AnArchiveHeldByAnotherProgramIsLeftAlone) {
   {
     HostLock rewriting(Path("arc.zip"), true);
     ASSERT_TRUE(rewriting.held());
-    for (const char* args : {"a arc.zip two.txt", "d arc.zip ONE.TXT", "c arc.zip ONE.TXT note", "z arc.zip one.txt",
-                             "l arc.zip", "t arc.zip", "x arc.zip -o -d out"}) {
+    for (const char* args : {"a arc.zip two.txt", "d arc.zip ONE.TXT", "c arc.zip ONE.TXT note",
+                             "z arc.zip one.txt", "l arc.zip", "t arc.zip", "x arc.zip -o -d out"}) {
       SCOPED_TRACE(args);
       Ran r = Csk(args);
       EXPECT_NE(r.exit, 0) << r.out;
@@ -254,9 +259,9 @@ TEST_F(CskSafety, ExtractionNeverWritesThroughALink) {
   WriteFile(Path("m.zip"), BuildZip(a));
   Put("outside/secret.txt", "outside\n");
   fs::create_directory(Path("out"));
-  fs::create_symlink(Path("outside/secret.txt"), Path("out/A.TXT"));    // to an existing file
-  fs::create_symlink(Path("outside/created.txt"), Path("out/C.TXT"));   // to nothing yet
-  fs::create_symlink(Path("outside"), Path("out/SUB"));                 // to a directory outside
+  fs::create_symlink(Path("outside/secret.txt"), Path("out/A.TXT"));   // to an existing file
+  fs::create_symlink(Path("outside/created.txt"), Path("out/C.TXT"));  // to nothing yet
+  fs::create_symlink(Path("outside"), Path("out/SUB"));                // to a directory outside
   for (const char* options : {"-o", ""}) {
     SCOPED_TRACE(options);
     Ran x = Csk(std::string("x m.zip -d out ") + options, "A\n");
@@ -344,7 +349,8 @@ TEST_F(CskSafety, RewritesKeepModeOwnerAndLinks) {
   fs::create_directory(Path("real"));
   ASSERT_EQ(Csk("a real/r.zip one.txt").exit, 0);
   fs::create_symlink("real/r.zip", Path("link.zip"));
-  for (const char* args : {"a link.zip two.txt", "d link.zip ONE.TXT", "c link.zip TWO.TXT note", "u link.zip three.txt"}) {
+  for (const char* args :
+       {"a link.zip two.txt", "d link.zip ONE.TXT", "c link.zip TWO.TXT note", "u link.zip three.txt"}) {
     SCOPED_TRACE(args);
     Ran r = Csk(args);
     ASSERT_EQ(r.exit, 0) << r.out;
@@ -353,7 +359,8 @@ TEST_F(CskSafety, RewritesKeepModeOwnerAndLinks) {
     EXPECT_FALSE(fs::exists(Path("link.!!!")));
   }
   Ran t = Csk("t real/r.zip");
-  EXPECT_NE(t.out.find("TWO.TXT tested ok\nTHREE.TXT tested ok\nTested 2 files."), std::string::npos) << t.out;
+  EXPECT_NE(t.out.find("TWO.TXT tested ok\nTHREE.TXT tested ok\nTested 2 files."), std::string::npos)
+      << t.out;
 }
 
 // A stop signal, or output to a closed pipe, in the middle of a rewrite rolls it back: the old archive is
@@ -366,54 +373,70 @@ TEST_F(CskSafety, StopSignalsAndAClosedPipeRollARewriteBack) {
   }
   Put("one.txt", "one\n");
   ASSERT_EQ(Csk("a arc.zip one.txt").exit, 0);
+  ASSERT_EQ(Csk("a many.zip in one.txt").exit, 0);
   const Bytes old = ReadFile(Path("arc.zip"));
+  const Bytes many = ReadFile(Path("many.zip"));
+  // Adding the 400 files prints a line for each, and so does deleting them (a rewrite that calls for no
+  // progress: only the engine's own look at the break stops it).
+  struct Command {
+    const char* name;
+    std::vector<std::string> args;
+    const char* archive;
+    const Bytes* bytes;
+  } commands[] = {{"add", {"a", "arc.zip", "in"}, "arc", &old},
+                  {"delete", {"d", "many.zip", "FILE*.TXT"}, "many", &many}};
   struct Case {
     const char* name;
     int signal;  // 0: the pipe's reader has gone
-  } cases[] = {{"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGQUIT", SIGQUIT}, {"closed pipe", 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    fs::remove(Path("arc.!!!"));
-    WriteFile(Path("arc.zip"), old);
-    int pipeFds[2];
-    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
-    if (c.signal != 0) {
-      // Fill the pipe, then let writes to it wait again.
-      ASSERT_EQ(fcntl(pipeFds[1], F_SETFL, O_NONBLOCK), 0);
-      char block[4096] = {};
-      while (write(pipeFds[1], block, sizeof block) > 0) {
-      }
-      ASSERT_EQ(fcntl(pipeFds[1], F_SETFL, 0), 0);
-    } else {
-      close(pipeFds[0]);
-    }
-    int err = open(Path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = Start({"a", "arc.zip", "in"}, -1, pipeFds[1], err);
-    close(err);
-    close(pipeFds[1]);
-    int status = -1;
-    if (c.signal != 0) {
-      // The rewrite has begun once the work file is there; csk cannot finish before its output is read.
-      bool exited = false;
-      while (!fs::exists(Path("arc.!!!")) && !exited) {
-        int raw = 0;
-        if (waitpid(pid, &raw, WNOHANG) == pid) {
-          exited = true;
-          status = StatusOf(raw);
+  } cases[] = {
+      {"SIGHUP", SIGHUP}, {"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGQUIT", SIGQUIT}, {"closed pipe", 0}};
+  for (const Command& command : commands) {
+    const std::string zip = std::string(command.archive) + ".zip";
+    const std::string work = std::string(command.archive) + ".!!!";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(command.name) + ", " + c.name);
+      fs::remove(Path(work));
+      WriteFile(Path(zip), *command.bytes);
+      int pipeFds[2];
+      ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+      if (c.signal != 0) {
+        // Fill the pipe, then let writes to it wait again.
+        ASSERT_EQ(fcntl(pipeFds[1], F_SETFL, O_NONBLOCK), 0);
+        char block[4096] = {};
+        while (write(pipeFds[1], block, sizeof block) > 0) {
         }
+        ASSERT_EQ(fcntl(pipeFds[1], F_SETFL, 0), 0);
+      } else {
+        close(pipeFds[0]);
       }
-      ASSERT_FALSE(exited) << Slurp(Path("err"));
-      kill(pid, c.signal);
-      char block[4096];
-      while (read(pipeFds[0], block, sizeof block) > 0) {
+      int err = open(Path("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      pid_t pid = Start(command.args, -1, pipeFds[1], err);
+      close(err);
+      close(pipeFds[1]);
+      int status = -1;
+      if (c.signal != 0) {
+        // The rewrite has begun once the work file is there; csk cannot finish before its output is read.
+        bool exited = false;
+        while (!fs::exists(Path(work)) && !exited) {
+          int raw = 0;
+          if (waitpid(pid, &raw, WNOHANG) == pid) {
+            exited = true;
+            status = StatusOf(raw);
+          }
+        }
+        ASSERT_FALSE(exited) << Slurp(Path("err"));
+        kill(pid, c.signal);
+        char block[4096];
+        while (read(pipeFds[0], block, sizeof block) > 0) {
+        }
+        close(pipeFds[0]);
       }
-      close(pipeFds[0]);
+      if (status < 0) status = Wait(pid);
+      EXPECT_NE(status, 0);
+      EXPECT_LT(status, 128) << "csk was killed by signal " << status - 128 << ": " << Slurp(Path("err"));
+      EXPECT_EQ(ReadFile(Path(zip)), *command.bytes) << Slurp(Path("err"));
+      EXPECT_FALSE(fs::exists(Path(work)));
     }
-    if (status < 0) status = Wait(pid);
-    EXPECT_NE(status, 0);
-    EXPECT_LT(status, 128) << "csk was killed by signal " << status - 128 << ": " << Slurp(Path("err"));
-    EXPECT_EQ(ReadFile(Path("arc.zip")), old) << Slurp(Path("err"));
-    EXPECT_FALSE(fs::exists(Path("arc.!!!")));
   }
 }
 
@@ -477,9 +500,17 @@ TEST_F(CskSafety, StopSignalAtTheOverwriteQuestionEndsTheRun) {
 TEST_F(CskSafety, ControlBytesInNamesAndCommentsAreNeverSentRaw) {
   ZipArchive a;
   ZipMember m;
-  m.name = "A\x1b" "B\x7f" "C\x9b" "D\xc2\x9b" "E\xc2\x85" "F.TXT";
+  m.name =
+      "A\x1b"
+      "B\x7f"
+      "C\x9b"
+      "D\xc2\x9b"
+      "E\xc2\x85"
+      "F.TXT";
   m.data = ToBytes("x");
-  m.comment = "csi\x9b" "2J nel\xc2\x85 bell\x07 caf\xc3\xa9 \xe2\x82\xac";
+  m.comment =
+      "csi\x9b"
+      "2J nel\xc2\x85 bell\x07 caf\xc3\xa9 \xe2\x82\xac";
   ZipMember u;
   u.name = "caf\xc3\xa9.txt";
   u.flags = 0x0800;  // the name is UTF-8
@@ -497,7 +528,8 @@ TEST_F(CskSafety, ControlBytesInNamesAndCommentsAreNeverSentRaw) {
                     static_cast<unsigned char>(r.out[i + 1]) >= 0x80;
       bool stray = b >= 0x80 && b < 0xA0 && (i == 0 || static_cast<unsigned char>(r.out[i - 1]) < 0xC2);
       EXPECT_FALSE((b < 0x20 && b != '\n') || b == 0x7F || c1Form || stray)
-          << "byte " << int(b) << " at " << i << " of:\n" << r.out;
+          << "byte " << int(b) << " at " << i << " of:\n"
+          << r.out;
     }
   }
   WriteFile(Path("c.zip"), BuildZip(a));

@@ -28,9 +28,15 @@ uint16_t LockForShare(int fd, DosShare share, bool writable) {
   struct flock lock = {};
   lock.l_whence = SEEK_SET;
   switch (share) {
-    case DosShare::kDenyNone: lock.l_type = F_UNLCK; break;
-    case DosShare::kDenyWrite: lock.l_type = F_RDLCK; break;
-    case DosShare::kDenyAll: lock.l_type = F_WRLCK; break;
+    case DosShare::kDenyNone:
+      lock.l_type = F_UNLCK;
+      break;
+    case DosShare::kDenyWrite:
+      lock.l_type = F_RDLCK;
+      break;
+    case DosShare::kDenyAll:
+      lock.l_type = F_WRLCK;
+      break;
   }
   if (share == DosShare::kDenyAll && !writable) return kDosAccessDenied;
   if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return kDosOk;
@@ -59,8 +65,8 @@ void TakeOwnership(int fd, const struct stat& like) {
 
 }  // namespace
 
-int CreateExclusive(const std::string& hostDir, const std::string& hostPath, DosShare share, const struct stat* like,
-                    uint16_t& result) {
+int CreateExclusive(const std::string& hostDir, const std::string& hostPath, DosShare share,
+                    const struct stat* like, uint16_t& result) {
   result = kDosOk;
   // A file of no name first, with its lock, mode and owner, then the name: linking fails when it exists.
   const mode_t mode = like ? 0600 : 0666;
@@ -122,8 +128,8 @@ DosHeld DosHeldState(const std::string& path) {
     }
     bool held = dos::LockForShare(fd, DosShare::kDenyWrite, false) == kDosSharingViolation;
     struct stat opened, named;
-    bool same = fstat(fd, &opened) == 0 && stat(r.hostPath.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-                opened.st_ino == named.st_ino;
+    bool same = fstat(fd, &opened) == 0 && stat(r.hostPath.c_str(), &named) == 0 &&
+                opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
     close(fd);
     if (held) return DosHeld::kHeld;
     if (same) return DosHeld::kFree;
@@ -196,12 +202,14 @@ uint16_t DosSetAside(const std::string& path, DosFile& file, const std::string& 
 
   uint16_t result = kDosOk;
   int fd = -1;
-  bool renameFails = dos::FaultFires(DosFaultOp::kRename, false, result);
+  uint16_t renameFault = 0;
+  bool renameFails = dos::FaultFires(DosFaultOp::kRename, false, renameFault);
   if (!dos::ExchangeDisabled()) {
     // The new file under the aside name, then both names exchanged in one step.
     fd = dos::CreateExclusive(a.hostParent, a.hostPath, DosShare::kDenyAll, &named, result);
     if (fd < 0) return result;
-    if (!renameFails && renameat2(AT_FDCWD, a.hostPath.c_str(), AT_FDCWD, r.hostPath.c_str(), RENAME_EXCHANGE) == 0) {
+    if (!renameFails &&
+        renameat2(AT_FDCWD, a.hostPath.c_str(), AT_FDCWD, r.hostPath.c_str(), RENAME_EXCHANGE) == 0) {
       dos::BindFile(fresh, fd, r, true, path);
       Rename(file, a);
       dos::ForgetUsage(r.drive);
@@ -210,11 +218,11 @@ uint16_t DosSetAside(const std::string& path, DosFile& file, const std::string& 
     int err = errno;
     unlink(a.hostPath.c_str());
     close(fd);
-    if (renameFails) return result;
+    if (renameFails) return renameFault;
     if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP) return dos::FromErrno(err, ErrorContext::kPath);
     // The host cannot exchange names here: the two steps follow.
   }
-  if (renameFails) return result;
+  if (renameFails) return renameFault;
   if (int err = dos::RenameNoReplace(r.hostPath, a.hostPath)) {
     return err == EEXIST ? kDosFileExists : dos::FromErrno(err, ErrorContext::kPath);
   }
