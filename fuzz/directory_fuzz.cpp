@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -16,11 +17,18 @@ namespace {
 
 std::string* workDir = nullptr;
 
+// The private directory goes when the process ends normally (a replay, or a fuzzer run that is stopped).
+void RemoveWorkDir() {
+  std::error_code ec;
+  if (workDir && *workDir != "/tmp") std::filesystem::remove_all(*workDir, ec);
+}
+
 const std::string& WorkDir() {
   if (!workDir) {
     char pattern[] = "/tmp/csk-fuzz-dir-XXXXXX";
     const char* made = mkdtemp(pattern);
     workDir = new std::string(made ? made : "/tmp");
+    if (made) std::atexit(RemoveWorkDir);
     std::filesystem::create_directory(*workDir + "/OUT");
     std::string map = "C=/;F=" + *workDir;
     setenv("CSK_DRIVES", map.c_str(), 1);
@@ -43,21 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   csk::Engine engine;
   engine.OpenArchive("F:\\IN.ZIP");
-  if (engine.lastError == 0) {
-    engine.SetOptions(csk::OPT_KEEP_COMMENTS | csk::OPT_KEEP_EXTRAS);
-    csk::EntryList list;
-    csk::SpecList specs;
-    engine.NewEntryList(list);
-    engine.NewSpecList(specs);
+  if (engine.LastEngineError() == 0) {
+    engine.SetOptions(csk::kOptKeepComments | csk::kOptKeepExtras);
+    csk::ScopedEntryList list(engine);
+    csk::ScopedSpecList specs(engine);
     if (size % 3 == 0) engine.AddSpec(specs, "*.TXT");
     engine.ReadDirectory(list, specs);
     bool extract = (size & 1) != 0;
-    engine.testOnly = !extract;
+    engine.SetTestOnly(!extract);
     engine.SetDestination("F:\\OUT");
     engine.SetAfterExtract([](const csk::CentralFields&, const std::string&, uint16_t) { return true; });
     engine.ExtractSelected(list);
-    engine.FreeEntryList(list);
-    engine.FreeSpecList(specs);
     engine.CloseArchive();
     if (extract) {
       std::error_code ec;

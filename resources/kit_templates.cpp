@@ -1,5 +1,9 @@
 // Dialog templates of the kit: the message dialog MSGDLG, the query dialog QUERYDLG and the status dialog
 // STATUSDLG. Units are the system font's dialog units (2 pixels each way).
+#include "resources/ids/kit_classes.h"
+#include "resources/ids/msgdlg.h"
+#include "resources/ids/querydlg.h"
+#include "resources/ids/statusdlg.h"
 #include "resources/kit_resources.h"
 
 namespace csk {
@@ -8,29 +12,29 @@ namespace {
 constexpr uint32_t kTab = kWsTabStop;
 
 constexpr ControlTemplate kMsgControls[] = {
-    {ControlKind::kFrame, 100, "", 4, 4, 172, 40, 0},
-    {ControlKind::kIcon, 500, "CSKI", 10, 12, 16, 16, 0},
-    {ControlKind::kStatic, 201, "", 32, 8, 140, 32, kSsNoPrefix},
-    {ControlKind::kIcon, 501, "HANDUP", 10, 12, 16, 16, 0},
-    {ControlKind::kPushButton, 2, "Continue", 70, 50, 40, 14, kTab | kBsDefPushButton},
+    {ControlKind::kFrame, kMsgFrame, "", 4, 4, 172, 40, 0},
+    {ControlKind::kIcon, kMsgIcon, "CSKI", 10, 12, 16, 16, 0},
+    {ControlKind::kStatic, kMsgText, "", 32, 8, 140, 32, kSsNoPrefix},
+    {ControlKind::kIcon, kMsgHandIcon, "HANDUP", 10, 12, 16, 16, 0},
+    {ControlKind::kPushButton, kMsgContinue, "Continue", 70, 50, 40, 14, kTab | kBsDefPushButton},
 };
 
 constexpr ControlTemplate kQueryControls[] = {
-    {ControlKind::kFrame, 100, "", 4, 4, 172, 40, 0},
-    {ControlKind::kIcon, 500, "QUESMARK", 10, 12, 16, 16, 0},
-    {ControlKind::kStatic, 201, "", 32, 8, 140, 32, kSsNoPrefix},
-    {ControlKind::kPushButton, 1, "&Yes", 48, 50, 40, 14, kTab | kBsDefPushButton},
-    {ControlKind::kPushButton, 2, "&No", 92, 50, 40, 14, kTab},
+    {ControlKind::kFrame, kQueryFrame, "", 4, 4, 172, 40, 0},
+    {ControlKind::kIcon, kQueryIcon, "QUESMARK", 10, 12, 16, 16, 0},
+    {ControlKind::kStatic, kQueryText, "", 32, 8, 140, 32, kSsNoPrefix},
+    {ControlKind::kPushButton, kQueryYes, "&Yes", 48, 50, 40, 14, kTab | kBsDefPushButton},
+    {ControlKind::kPushButton, kQueryNo, "&No", 92, 50, 40, 14, kTab},
 };
 
 constexpr ControlTemplate kStatusControls[] = {
-    {ControlKind::kFrame, 100, "", 5, 5, 200, 104, 0},
-    {ControlKind::kListBox, 201, "", 10, 10, 190, 60, kWsVScroll},  // eight lines
-    {ControlKind::kFrame, 101, "", 12, 78, 186, 12, 0},
-    {ControlKind::kFrame, 103, "", 5, 114, 200, 12, 0},
-    {ControlKind::kStatic, 301, "", 8, 116, 194, 8, kSsNoPrefix},
-    {ControlKind::kOwnerButton, 1, "Okay", 65, 130, 32, 20, kTab},
-    {ControlKind::kOwnerButton, 2, "Cancel", 113, 130, 32, 20, kTab},
+    {ControlKind::kFrame, kStatusFrame, "", 5, 5, 200, 104, 0},
+    {ControlKind::kListBox, kStatusList, "", 10, 10, 190, 60, kWsVScroll},  // eight lines
+    {ControlKind::kCustom, kStatusGauge, "", 12, 78, 186, 12, 0, kGaugeClass},
+    {ControlKind::kFrame, kStatusTextFrame, "", 5, 114, 200, 12, 0},
+    {ControlKind::kStatic, kStatusText, "", 8, 116, 194, 8, kSsNoPrefix},
+    {ControlKind::kOwnerButton, kStatusOkay, "Okay", 65, 130, 32, 20, kTab},
+    {ControlKind::kOwnerButton, kStatusCancel, "Cancel", 113, 130, 32, 20, kTab},
 };
 
 constexpr DialogTemplate kKitDialogs[] = {

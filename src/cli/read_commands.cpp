@@ -64,12 +64,10 @@ std::string Ratio(uint32_t compressed, uint32_t uncompressed) {
 }
 
 // The specs named after the archive, or none (every member).
-bool BuildSpecs(Engine& engine, const std::vector<std::string>& names, SpecList& specs) {
-  engine.NewSpecList(specs);
+bool BuildSpecs(Engine& engine, const std::vector<std::string>& names, ScopedSpecList& specs) {
   for (const std::string& n : names) {
     if (!engine.AddSpec(specs, n)) {
       std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());
-      engine.FreeSpecList(specs);
       return false;
     }
   }
@@ -109,16 +107,15 @@ int NeedArchive(const ParsedArgs& args, const char* command) {
 bool EmptyArchive(uint16_t readResult, const SpecList& specs) { return readResult == kErrNothingSelected && !specs.head; }
 
 // Reads the directory of the open archive for the given specs. Prints why on failure.
-bool ReadMembers(Engine& engine, const std::string& archiveArg, const SpecList& specs, EntryList& list) {
-  engine.NewEntryList(list);
+bool ReadMembers(Engine& engine, const std::string& archiveArg, const SpecList& specs, ScopedEntryList& list) {
   engine.ReadDirectory(list, specs);
-  if (EmptyArchive(engine.lastError, specs)) {
+  if (EmptyArchive(engine.LastEngineError(), specs)) {
     std::fprintf(stderr, "csk: %s is empty: it has no members.\n", archiveArg.c_str());
     return false;
   }
-  if (engine.lastError != 0) {
+  if (engine.LastEngineError() != 0) {
     std::fprintf(stderr, "csk: cannot read the directory of %s: %s\n", archiveArg.c_str(),
-                 ResultMessage(engine.lastError).c_str());
+                 ResultMessage(engine.LastEngineError()).c_str());
     return false;
   }
   return true;
@@ -126,17 +123,13 @@ bool ReadMembers(Engine& engine, const std::string& archiveArg, const SpecList& 
 
 // Opens the archive named first among args, builds the spec list of the other arguments and reads the
 // matching members without their comments, as testing and extracting need them. Returns 0, or the exit code
-// after a message (with everything released).
-int OpenForRun(Engine& engine, const ParsedArgs& args, SpecList& specs, EntryList& list) {
+// after a message.
+int OpenForRun(Engine& engine, const ParsedArgs& args, ScopedSpecList& specs, ScopedEntryList& list) {
   const std::string& archiveArg = args.positional[0];
   if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
   if (!BuildSpecs(engine, {args.positional.begin() + 1, args.positional.end()}, specs)) return kExitFatal;
-  engine.ClearOptions(OPT_KEEP_COMMENTS);
-  if (!ReadMembers(engine, archiveArg, specs, list)) {
-    engine.FreeEntryList(list);
-    engine.FreeSpecList(specs);
-    return kExitMemberFailed;
-  }
+  engine.ClearOptions(kOptKeepComments);
+  if (!ReadMembers(engine, archiveArg, specs, list)) return kExitMemberFailed;
   return 0;
 }
 
@@ -145,13 +138,12 @@ int RunList(const ParsedArgs& args) {
   const std::string& archiveArg = args.positional[0];
   Engine engine;
   if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
-  SpecList specs;
+  ScopedSpecList specs(engine);
   if (!BuildSpecs(engine, {args.positional.begin() + 1, args.positional.end()}, specs)) return kExitFatal;
-  engine.SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
-  EntryList list;
-  engine.NewEntryList(list);
+  engine.SetOptions(kOptKeepComments | kOptKeepExtras);
+  ScopedEntryList list(engine);
   engine.ReadDirectory(list, specs);  // also for an empty archive, which still has its comment to show
-  uint16_t error = engine.lastError;
+  uint16_t error = engine.LastEngineError();
   int rc = kExitOk;
   std::printf("Archive: %s\n", archiveArg.c_str());
   bool emptyArchive = EmptyArchive(error, specs);
@@ -187,12 +179,9 @@ int RunList(const ParsedArgs& args) {
   } else if (emptyArchive) {
     std::printf("The archive is empty.\n");
   }
-  if (engine.archiveComment && engine.archiveCommentLength != 0) {
-    std::string_view comment(reinterpret_cast<const char*>(engine.archiveComment), engine.archiveCommentLength);
-    std::printf("Archive comment:\n%s\n", Printable(comment, true).c_str());
+  if (!engine.ArchiveComment().empty()) {
+    std::printf("Archive comment:\n%s\n", Printable(engine.ArchiveComment(), true).c_str());
   }
-  engine.FreeEntryList(list);
-  engine.FreeSpecList(specs);
   engine.CloseArchive();
   return rc;
 }
@@ -210,12 +199,12 @@ struct RunState {
 int RunTest(const ParsedArgs& args) {
   if (int rc = NeedArchive(args, "t")) return rc;
   Engine engine;
-  SpecList specs;
-  EntryList list;
+  ScopedSpecList specs(engine);
+  ScopedEntryList list(engine);
   if (int rc = OpenForRun(engine, args, specs, list)) return rc;
   RunState run(list);
   CatchInterrupt();
-  engine.testOnly = true;
+  engine.SetTestOnly(true);
   engine.SetDestination("");
   engine.SetExtractQuery({});
   engine.SetBeforeMember([&](uint8_t, const std::string& path) { run.bar.Begin(Printable(path)); });
@@ -237,9 +226,7 @@ int RunTest(const ParsedArgs& args) {
     return error != kErrUserStop;
   });
   engine.ExtractSelected(list);
-  uint16_t error = engine.lastError;
-  engine.FreeEntryList(list);
-  engine.FreeSpecList(specs);
+  uint16_t error = engine.LastEngineError();
   engine.CloseArchive();
   if (error == kErrUserStop) {
     std::fflush(stdout);
@@ -334,14 +321,14 @@ int RunExtract(const ParsedArgs& args) {
   }
 
   Engine engine;
-  SpecList specs;
-  EntryList list;
+  ScopedSpecList specs(engine);
+  ScopedEntryList list(engine);
   if (int rc = OpenForRun(engine, args, specs, list)) return rc;
   RunState run(list);
   Overwrite mode = overwrite ? Overwrite::kAll : Overwrite::kAsk;
   unsigned skipped = 0;
   CatchInterrupt();
-  engine.testOnly = false;
+  engine.SetTestOnly(false);
   engine.SetDestination(dosDest);
   engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {
     if (interrupted) return false;  // the run ends; nothing more is written
@@ -391,9 +378,7 @@ int RunExtract(const ParsedArgs& args) {
     return error != kErrUserStop;
   });
   engine.ExtractSelected(list);
-  uint16_t lastError = engine.lastError;
-  engine.FreeEntryList(list);
-  engine.FreeSpecList(specs);
+  uint16_t lastError = engine.LastEngineError();
   engine.CloseArchive();
   if (lastError == kErrUserStop || interrupted) {
     lastError = kErrUserStop;

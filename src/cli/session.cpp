@@ -14,6 +14,8 @@ namespace csk::cli {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // The entries of a drive map text "C=/;D=/srv".
 std::vector<std::string> MapEntries(const std::string& map) {
   std::vector<std::string> entries;
@@ -94,18 +96,38 @@ std::string DosToHost(const std::string& dosPath) {
   return dosPath;
 }
 
-std::string InterruptedRewritePath(const std::string& dosArchivePath) {
-  std::string target;
-  if (DosFollowLinks(dosArchivePath, target) != 0) target = dosArchivePath;
-  return ChangeExtension(target, "!!!");
+bool ArchiveDosPath(const std::string& hostArchive, std::string& dosPath, std::string& error) {
+  fs::path absolute = fs::absolute(hostArchive).lexically_normal();
+  std::string dir, dirError;
+  std::string name = absolute.filename().string();
+  // The directory through a drive of its own or of an ancestor (as HostToDos gives it), so that the path
+  // does not depend on the generated names of the directories above.
+  if (HostToDos(absolute.parent_path().string(), true, dir, dirError)) {
+    std::string candidate = AddBackslash(dir) + name;
+    std::string back;
+    if (candidate.size() <= kMaxDosPath && name.find_first_of(" +,;=[]") == std::string::npos &&
+        (!fs::exists(absolute) || (DosToHostPath(candidate, back) == 0 && fs::path(back) == absolute))) {
+      dosPath = candidate;
+      return true;
+    }
+  }
+  return HostToDos(absolute.string(), false, dosPath, error);
 }
 
-std::string LeftoverWorkFile(const std::string& dosArchivePath) {
-  std::string work = InterruptedRewritePath(dosArchivePath);
-  uint8_t attributes = 0;
-  if (work == dosArchivePath || DosGetAttributes(work, attributes) != 0 || (attributes & kAttrDirectory)) return "";
-  // Not the work file of a rewrite that runs now (nor one that was just there).
-  return DosHeldState(work) == DosHeld::kFree ? work : "";
+void WarnIfRewriteInterrupted(const std::string& dosArchive, const std::string& hostArchive) {
+  // A rewrite replaces the file a symbolic link of the archive's name leads to, beside which its ".!!!"
+  // file lies.
+  std::string target;
+  if (DosFollowLinks(dosArchive, target) != 0) target = dosArchive;
+  std::string work = Engine::TemporaryPath(target);
+  // An archive named NAME.!!! is its own temporary name; the engine's refusal says enough there.
+  if (work == target || !Engine::TemporaryCopyExists(target)) return;
+  std::string hostWork = DosToHost(work);
+  std::fprintf(stderr,
+               "csk: warning: %s lies beside the archive: an earlier rewrite of %s was interrupted.\n"
+               "csk: If the archive is missing or damaged, rename %s back to %s to recover the old archive;\n"
+               "csk: otherwise delete it. No rewrite of the archive starts while it is there.\n",
+               hostWork.c_str(), hostArchive.c_str(), hostWork.c_str(), fs::path(hostArchive).filename().c_str());
 }
 
 std::string ShareConflictText(const std::string& dosArchivePath) {
@@ -115,27 +137,20 @@ std::string ShareConflictText(const std::string& dosArchivePath) {
 
 bool OpenArchiveArg(Engine& engine, const std::string& hostPath) {
   std::string dosPath, error;
-  if (!HostToDos(hostPath, false, dosPath, error)) {
+  if (!ArchiveDosPath(hostPath, dosPath, error)) {
     std::fprintf(stderr, "csk: %s\n", error.c_str());
     return false;
   }
-  std::string work = LeftoverWorkFile(dosPath);
-  if (!work.empty()) {
-    std::string hostWork = DosToHost(work);
-    std::fprintf(stderr,
-                 "csk: warning: %s lies beside the archive: an earlier rewrite of %s was interrupted.\n"
-                 "csk: If the archive is missing or damaged, rename %s back to %s to recover the old archive.\n",
-                 hostWork.c_str(), hostPath.c_str(), hostWork.c_str(),
-                 std::filesystem::path(hostWork).replace_extension(".ZIP").filename().string().c_str());
-  }
+  WarnIfRewriteInterrupted(dosPath, hostPath);
   engine.OpenArchive(dosPath);
-  if (engine.lastError == kDosSharingViolation) {
+  if (engine.LastEngineError() == kDosSharingViolation) {
     std::fprintf(stderr, "csk: %s %s; try again when it has finished.\n", hostPath.c_str(),
                  ShareConflictText(dosPath).c_str());
     return false;
   }
-  if (engine.lastError != 0) {
-    std::fprintf(stderr, "csk: cannot open %s: %s\n", hostPath.c_str(), ResultMessage(engine.lastError).c_str());
+  if (engine.LastEngineError() != 0) {
+    std::fprintf(stderr, "csk: cannot open %s: %s\n", hostPath.c_str(),
+                 ResultMessage(engine.LastEngineError()).c_str());
     return false;
   }
   return true;

@@ -16,17 +16,20 @@ bool HostToDos(const std::string& hostPath, bool isDirectory, std::string& dosPa
 // The host path of a DOS path, for messages (the DOS path itself when it cannot be mapped).
 std::string DosToHost(const std::string& dosPath);
 
+// The DOS path under which csk hands an archive to the engine, for reading and rewriting alike: the DOS path
+// of its directory and its host name (a long name stays long on the host, and a new archive is created under
+// it), or, when that cannot be named, the DOS path of the file. False, with a sentence in error, when neither
+// can.
+bool ArchiveDosPath(const std::string& hostArchive, std::string& dosPath, std::string& error);
+
+// Warns on stderr when the engine would refuse to rewrite the archive because the temporary copy (".!!!")
+// of an interrupted rewrite lies beside it (beside the file a symbolic link of that name leads to; not the
+// work file of a rewrite that runs now), and tells how to recover the old archive from it.
+void WarnIfRewriteInterrupted(const std::string& dosArchive, const std::string& hostArchive);
+
 // Opens the archive as the engine's current archive, for reading (deny-write). Prints a sentence to stderr
 // and returns false when it cannot. Warns when a ".!!!" file that no rewrite holds lies beside the archive.
 bool OpenArchiveArg(Engine& engine, const std::string& hostPath);
-
-// The DOS path of the ".!!!" work file that a rewrite of the archive leaves while it runs (beside the file
-// that a symbolic link of that name leads to).
-std::string InterruptedRewritePath(const std::string& dosArchivePath);
-
-// The ".!!!" file of an interrupted rewrite beside the archive: its DOS path, or empty when there is none
-// (also when a rewrite that runs now holds it).
-std::string LeftoverWorkFile(const std::string& dosArchivePath);
 
 // Why an archive could not be opened with a share mode (result 32): "is being changed by another program"
 // while another program rewrites it, "is being read by another program" while one only reads it.

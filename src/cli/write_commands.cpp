@@ -1,6 +1,7 @@
 // csk's writing commands over the engine: a (add), f (freshen), u (update) and m (move) compress files into
-// an archive with the zip dialog's rules; d deletes members; z sets the archive comment; c sets a member's
-// comment. Every rewrite goes through the engine's temporary copy, so a failure leaves the archive as it was.
+// an archive through the zip run the program's zip dialog uses (actions/zip_run.h: csk parses, converts host
+// paths and prints); d deletes members; z sets the archive comment; c sets a member's comment. Every rewrite
+// goes through the engine's temporary copy, so a failure leaves the archive as it was.
 #include <algorithm>
 #include <csignal>
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "actions/zip_run.h"
 #include "cli/command.h"
 #include "cli/messages.h"
 #include "cli/progress.h"
@@ -24,7 +26,6 @@
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
 #include "util/dos_path.h"
-#include "util/format.h"
 
 namespace csk::cli {
 
@@ -36,8 +37,6 @@ volatile std::sig_atomic_t interrupted = 0;
 
 // Every stop signal (cli/stop_signals.h) sets interrupted from now on.
 void CatchInterrupt() { StopOnSignals(&interrupted); }
-
-enum class Mode { kAdd, kFreshen, kUpdate, kMove };
 
 std::string Upper(std::string s) {
   for (char& c : s) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -77,26 +76,6 @@ void MapWorkingDirectories(const std::string& hostArchive) {
   }
   setenv("CSK_DRIVES", map.c_str(), 1);
   DosResetDrives();
-}
-
-// The DOS path of a host file. The archive keeps its host name (a long name stays long on the host) when
-// its directory can be named; other files are named by their DOS names.
-bool DosPathOfFile(const std::string& host, std::string& dos, std::string& error, bool keepLongName) {
-  fs::path absolute = fs::absolute(host).lexically_normal();
-  if (keepLongName) {
-    std::string dir;
-    std::string name = absolute.filename().string();
-    if (HostToDosPath(absolute.parent_path().string(), dir) == 0) {
-      std::string candidate = AddBackslash(dir) + name;
-      std::string back;
-      if (candidate.size() <= kMaxDosPath && name.find_first_of(" +,;=[]") == std::string::npos &&
-          (!fs::exists(absolute) || (DosToHostPath(candidate, back) == 0 && fs::path(back) == absolute))) {
-        dos = candidate;
-        return true;
-      }
-    }
-  }
-  return HostToDos(absolute.string(), false, dos, error);
 }
 
 // Files named on the command line: a directory stands for every file below it, @LIST for the names in
@@ -140,36 +119,24 @@ bool CollectFiles(const std::vector<std::string>& args, std::vector<std::string>
   return true;
 }
 
-// Warns about a ".!!!" file beside the archive, which an interrupted rewrite leaves (not the work file of a
-// rewrite that runs now).
-void WarnInterrupted(const std::string& dosArchive, const std::string& hostArchive) {
-  std::string work = LeftoverWorkFile(dosArchive);
-  if (work.empty()) return;
-  std::string hostWork = DosToHost(work);
-  std::fprintf(stderr,
-               "csk: warning: %s lies beside the archive: an earlier rewrite of %s was interrupted.\n"
-               "csk: If the archive is missing or damaged, rename %s back to %s to recover the old archive;\n"
-               "csk: otherwise delete it. No rewrite of the archive starts while it is there.\n",
-               hostWork.c_str(), hostArchive.c_str(), hostWork.c_str(), fs::path(hostArchive).filename().c_str());
-}
-
 // Opens the named archive for a rewrite, held deny-all from now on, so that no other program reads or
 // changes it until csk has finished; prints why not.
 bool OpenForRewrite(Engine& engine, const std::string& hostArchive, std::string& dosArchive) {
   std::string error;
-  if (!DosPathOfFile(hostArchive, dosArchive, error, true)) {
+  if (!ArchiveDosPath(hostArchive, dosArchive, error)) {
     std::fprintf(stderr, "csk: %s\n", error.c_str());
     return false;
   }
-  WarnInterrupted(dosArchive, hostArchive);
+  WarnIfRewriteInterrupted(dosArchive, hostArchive);
   engine.OpenArchive(dosArchive, DosShare::kDenyAll);
-  if (engine.lastError == kDosSharingViolation) {
+  if (engine.LastEngineError() == kDosSharingViolation) {
     std::fprintf(stderr, "csk: %s %s; nothing was changed. Try again when it has finished.\n",
                  hostArchive.c_str(), ShareConflictText(dosArchive).c_str());
     return false;
   }
-  if (engine.lastError != 0) {
-    std::fprintf(stderr, "csk: cannot open %s: %s\n", hostArchive.c_str(), ResultMessage(engine.lastError).c_str());
+  if (engine.LastEngineError() != 0) {
+    std::fprintf(stderr, "csk: cannot open %s: %s\n", hostArchive.c_str(),
+                 ResultMessage(engine.LastEngineError()).c_str());
     return false;
   }
   return true;
@@ -181,83 +148,42 @@ void ReportFailure(const std::string& hostArchive, uint16_t error) {
   std::fprintf(stderr, "csk: %s was left as it was.\n", hostArchive.c_str());
 }
 
-// After a delete or comment rewrite: releases the specs, closes the archive and reports a failure. false when
-// the rewrite failed.
-bool EndMaintenance(Engine& engine, SpecList& specs, const std::string& hostArchive) {
-  uint16_t result = engine.lastError;
-  engine.FreeSpecList(specs);
+// After a delete or comment rewrite: closes the archive and reports a failure. false when the rewrite failed.
+bool EndMaintenance(Engine& engine, const std::string& hostArchive) {
+  uint16_t result = engine.LastEngineError();
   engine.CloseArchive();
   if (result == 0) return true;
   ReportFailure(hostArchive, result);
   return false;
 }
 
-int Percent(int64_t in, int64_t out) {
-  if (in == 0) return 0;
-  double p = 100.0 - 100.0 * static_cast<double>(out) / static_cast<double>(in);
-  return static_cast<int>(p < 0 ? p - 0.5 : p + 0.5);
-}
-
-int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
-  if (args.positional.size() < 2) {
-    std::fprintf(stderr, "csk %s: name the archive and at least one file (see csk --help).\n", command);
-    return kExitFatal;
-  }
-  uint8_t preference = 4;
+// The method, level and stored-name options of a, f, u and m into the request. False, with a sentence on
+// stderr, for an unknown method.
+bool ParseZipOptions(const ParsedArgs& args, const char* command, actions::ZipRequest& request) {
   if (args.Has('m')) {
     const std::string& m = args.options.at('m');
-    if (m == "store") preference = 1;
-    else if (m == "shrink") preference = 2;
-    else if (m == "implode") preference = 3;
-    else if (m == "deflate") preference = 4;
+    if (m == "store") request.method = MethodPreference::kStore;
+    else if (m == "shrink") request.method = MethodPreference::kShrink;
+    else if (m == "implode") request.method = MethodPreference::kImplode;
+    else if (m == "deflate") request.method = MethodPreference::kDeflate;
     else {
       std::fprintf(stderr, "csk %s: unknown method \"%s\" (store, shrink, implode or deflate).\n", command, m.c_str());
-      return kExitFatal;
+      return false;
     }
   }
-  int level = 0;
   for (char d = '1'; d <= '9'; ++d) {
-    if (args.Has(d)) level = d - '0';
+    if (args.Has(d)) request.level = d - '0';
   }
+  request.storePaths = args.Has('p');
+  request.keepDrive = args.Has('l');
+  return true;
+}
 
-  std::string hostArchive = args.positional[0];
-  if (fs::path(hostArchive).extension().empty()) hostArchive += ".zip";
-  std::vector<std::string> hostFiles;
-  std::string error;
-  if (!CollectFiles({args.positional.begin() + 1, args.positional.end()}, hostFiles, error)) {
-    std::fprintf(stderr, "csk %s: %s\n", command, error.c_str());
-    return kExitFatal;
-  }
-
-  MapWorkingDirectories(hostArchive);
-  Engine engine;
-  std::string dosArchive;
-  std::error_code ec;
-  bool exists = fs::exists(hostArchive, ec);
-  bool created = false;
-  if (exists) {
-    if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;
-  } else if (mode == Mode::kFreshen || mode == Mode::kUpdate) {
-    std::fprintf(stderr, "csk %s: %s not found!\n", command, hostArchive.c_str());
-    return kExitFatal;
-  } else {
-    if (!DosPathOfFile(hostArchive, dosArchive, error, true)) {
-      std::fprintf(stderr, "csk: %s\n", error.c_str());
-      return kExitFatal;
-    }
-    engine.CreateArchive(dosArchive);
-    if (engine.lastError != 0) {
-      std::fprintf(stderr, "csk: cannot create %s: %s\n", hostArchive.c_str(), ResultMessage(engine.lastError).c_str());
-      return kExitFatal;
-    }
-    created = true;
-  }
-
-  // The files as DOS paths, in the order given. Once a file of a directory has its DOS path, the directory
-  // is reached through a drive (mapped before or for it), and the next files of the directory are converted
-  // directly.
-  std::vector<std::string> files;
-  std::string convertedDir;
+// The files as DOS paths, in the order given. Once a file of a directory has its DOS path, the directory is
+// reached through a drive (mapped before or for it), and the next files of the directory are converted
+// directly. False, with a sentence on stderr, for a file that cannot be named.
+bool DosPathsOfFiles(const std::vector<std::string>& hostFiles, const char* command, std::vector<std::string>& files) {
+  std::string convertedDir, error;
   std::error_code cwdError;
   const std::string cwd = fs::current_path(cwdError).string();
   const std::string cwdPrefix = !cwd.empty() && cwd.back() == '/' ? cwd : cwd + "/";
@@ -274,151 +200,65 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
       continue;
     }
     convertedDir.clear();
-    if (!DosPathOfFile(absolute, dos, error, false)) {
+    if (!HostToDos(absolute, false, dos, error)) {
       std::fprintf(stderr, "csk %s: %s\n", command, error.c_str());
-      engine.CloseArchive();
-      if (created) DosDelete(dosArchive);
-      return kExitFatal;
+      return false;
     }
     files.push_back(dos);
     convertedDir = dir;
   }
+  return true;
+}
 
-  engine.SetMethodPreference(preference);
-  if (level) engine.SetDeflateLevel(level);
-  engine.ClearOptions(OPT_NAME_ONLY | OPT_STRIP_DRIVE);
-  if (!args.Has('p')) engine.SetOptions(OPT_NAME_ONLY);
-  if (!args.Has('l')) engine.SetOptions(OPT_STRIP_DRIVE);
-
-  ProgressBar bar;
-  int64_t bytesIn = 0, bytesOut = 0;
-  unsigned written = 0;
-  std::vector<std::string> writtenSources;
-  CatchInterrupt();
-  engine.SetExtractQuery({});
-  engine.SetAfterExtract({});
-  engine.SetMemberComment({});
-  // Each member's line shows at once on a terminal. Elsewhere the lines are buffered, and standard output is
-  // flushed before anything goes to standard error, so that the two keep their order in a shared log.
-  const bool flushEachLine = isatty(STDOUT_FILENO) != 0;
-  engine.SetBeforeMember([&](uint8_t method, const std::string& name) {
-    const char* verb = method == 0 ? "Storing " : method == 1 ? "Shrinking " : method == 6 ? "Imploding " : "Deflating ";
-    bar.Begin(name);
-    std::printf("%s%s\n", verb, name.c_str());
-    if (flushEachLine) std::fflush(stdout);
-  });
-  engine.SetProgress([&](uint32_t done, uint32_t total) {
-    bar.Update(done, total);
-    return interrupted == 0;
-  });
-  engine.SetAfterMember([&](const CentralFields& c, const std::string& name, uint16_t result) {
-    bar.End();
-    if (result != 0) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "csk: %s: %s\n", DosToHost(name).c_str(), ResultMessage(result).c_str());
-      return false;
-    }
-    bytesIn += c.UncompressedSize();
-    bytesOut += c.CompressedSize();
-    ++written;
-    writtenSources.push_back(name);
-    return interrupted == 0;
-  });
-
-  // The freshen rule: a member is replaced by the first listed file of the same file name (letter case
-  // aside, as DOS names are) that is newer: a later date, or the same date and a later time. A file that
-  // matched a member is not added again by update.
-  std::vector<std::string> remaining = files;
-  std::vector<std::string> refreshed;
-  auto freshenHook = [&](const std::string& memberName, std::string& replacement, CentralFields& c) {
-    if (interrupted) return false;
-    for (size_t i = 0; i < remaining.size(); ++i) {
-      if (Upper(FileNamePart(remaining[i])) != Upper(memberName)) continue;
-      DosFile f;
-      DosDateTime stamp = 0;
-      bool known = DosOpen(remaining[i], DosAccess::kReadOnly, f) == 0 && DosGetFileTime(f, stamp) == 0;
-      if (f.IsOpen()) DosClose(f);
-      if (!known) return false;
-      std::string path = remaining[i];
-      remaining.erase(remaining.begin() + static_cast<long>(i));
-      uint16_t date = static_cast<uint16_t>(stamp >> 16), time = static_cast<uint16_t>(stamp);
-      if (date > c.Date() || (date == c.Date() && time > c.Time())) {
-        replacement = path;
-        c.SetStamp(stamp);
-        refreshed.push_back(path);
-        return true;
-      }
-      return false;
-    }
-    return false;
-  };
-
-  auto buildSpecs = [&](const std::vector<std::string>& paths, SpecList& specs) {
-    engine.NewSpecList(specs);
-    for (const std::string& p : paths) {
-      if (!engine.AddExactName(specs, p)) return false;
-    }
-    return true;
-  };
-
-  SpecList specs;
-  bool ok = true;
-  if (mode == Mode::kFreshen || mode == Mode::kUpdate) {
-    engine.SetReplaceQuery(freshenHook);
-    engine.RefreshMembers();
-    ok = engine.lastError == 0;
-    if (ok && mode == Mode::kUpdate && !remaining.empty() && !interrupted) {
-      engine.SetReplaceQuery([&](const std::string&, std::string&, CentralFields&) { return interrupted == 0; });
-      if (!buildSpecs(remaining, specs)) engine.lastError = kErrNoMemory;
-      else engine.ZipFiles(specs);
-      ok = engine.lastError == 0;
-    }
-  } else {
-    engine.SetReplaceQuery([&](const std::string&, std::string&, CentralFields&) { return interrupted == 0; });
-    if (!buildSpecs(files, specs)) engine.lastError = kErrNoMemory;
-    else engine.ZipFiles(specs);
-    ok = engine.lastError == 0;
-  }
-  engine.FreeSpecList(specs);
-  uint16_t result = engine.lastError;
-  engine.CloseArchive();
-  bar.End();
+// What csk prints after a zip run: why it did not run or failed, or the summary. The exit code.
+int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& request, const ParsedArgs& args,
+              const char* command, const std::string& hostArchive) {
+  const actions::ZipAction action = request.action;
   std::fflush(stdout);
-
-  if (!ok) {
-    if (created && result != kErrWorkFileExists) DosDelete(dosArchive);
-    if (interrupted || result == kErrUserStop) {
-      std::fprintf(stderr, "csk: Aborted by user!\n");
-      if (!created) std::fprintf(stderr, "csk: %s was left as it was.\n", hostArchive.c_str());
-      return kExitMemberFailed;
-    }
-    if (created) {
-      std::fprintf(stderr, "csk: %s\ncsk: %s was not created.\n", ResultMessage(result).c_str(), hostArchive.c_str());
-    } else {
-      ReportFailure(hostArchive, result);
-    }
-    return kExitFatal;
-  }
-
-  unsigned moved = 0;
-  if (mode == Mode::kMove) {
-    for (const std::string& path : writtenSources) {
-      DosSetAttributes(path, 0);
-      if (DosDelete(path) == 0) {
-        ++moved;
-      } else {
-        std::fflush(stdout);
-        std::fprintf(stderr, "csk: %s could not be deleted.\n", DosToHost(path).c_str());
+  const std::string message = ResultMessage(result.lastError);
+  switch (result.outcome) {
+    case actions::ZipOutcome::kNotFound:
+      std::fprintf(stderr, "csk %s: %s not found!\n", command, hostArchive.c_str());
+      return kExitFatal;
+    case actions::ZipOutcome::kCannotOpen:
+      if (result.lastError == kDosSharingViolation) {
+        std::fprintf(stderr, "csk: %s %s; nothing was changed. Try again when it has finished.\n",
+                     hostArchive.c_str(), ShareConflictText(request.archivePath).c_str());
+        return kExitFatal;
       }
-    }
+      std::fprintf(stderr, "csk: cannot open %s: %s\n", hostArchive.c_str(), message.c_str());
+      return kExitFatal;
+    case actions::ZipOutcome::kCannotCreate:
+      std::fprintf(stderr, "csk: cannot create %s: %s\n", hostArchive.c_str(), message.c_str());
+      return kExitFatal;
+    case actions::ZipOutcome::kCancelled:
+      std::fprintf(stderr, "csk: Aborted by user!\n");
+      // A rewrite stopped inside a member was undone; one stopped between members kept what it had written.
+      if (!result.created && result.lastError != 0) {
+        std::fprintf(stderr, "csk: %s was left as it was.\n", hostArchive.c_str());
+      }
+      return kExitMemberFailed;
+    case actions::ZipOutcome::kFailed:
+      if (result.created) {
+        std::fprintf(stderr, "csk: %s\ncsk: %s was not created.\n", message.c_str(), hostArchive.c_str());
+      } else {
+        ReportFailure(hostArchive, result.lastError);
+      }
+      return kExitFatal;
+    case actions::ZipOutcome::kFloppyCopyFailed:  // csk builds no archive in a work directory
+      std::fprintf(stderr, "csk: %s could not be copied to its target.\n", hostArchive.c_str());
+      return kExitFatal;
+    case actions::ZipOutcome::kDone:
+      break;
   }
-  std::string archiveName = fs::path(hostArchive).filename().string();
-  std::printf("Compressed %u files to %s\n", written, archiveName.c_str());
-  std::printf("%s bytes compressed to %s bytes\n", FormatCount(bytesIn).c_str(), FormatCount(bytesOut).c_str());
-  std::printf("%d percent compression\n", Percent(bytesIn, bytesOut));
-  if (mode == Mode::kMove) std::printf("%u files were MOVED\n", moved);
-  if (mode == Mode::kAdd || mode == Mode::kMove) {
-    size_t skipped = files.size() - written;
+  for (const std::string& path : result.notDeleted) {
+    std::fprintf(stderr, "csk: %s could not be deleted.\n", DosToHost(path).c_str());
+  }
+  for (const std::string& line : actions::ZipSummary(result, action, fs::path(hostArchive).filename().string())) {
+    std::printf("%s\n", line.c_str());
+  }
+  if (action == actions::ZipAction::kAdd || action == actions::ZipAction::kMove) {
+    size_t skipped = request.files.size() - result.filesWritten;
     if (skipped) {
       std::printf("%zu files were not added: a member of the same stored name is already in the archive%s.\n",
                   skipped, args.Has('p') ? "" : " (use -p to store paths)");
@@ -427,19 +267,68 @@ int RunZip(const ParsedArgs& args, Mode mode, const char* command) {
   return kExitOk;
 }
 
-int RunAdd(const ParsedArgs& a) { return RunZip(a, Mode::kAdd, "a"); }
-int RunFreshen(const ParsedArgs& a) { return RunZip(a, Mode::kFreshen, "f"); }
-int RunUpdate(const ParsedArgs& a) { return RunZip(a, Mode::kUpdate, "u"); }
-int RunMove(const ParsedArgs& a) { return RunZip(a, Mode::kMove, "m"); }
+int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* command) {
+  if (args.positional.size() < 2) {
+    std::fprintf(stderr, "csk %s: name the archive and at least one file (see csk --help).\n", command);
+    return kExitFatal;
+  }
+  actions::ZipRequest request;
+  request.action = action;
+  if (!ParseZipOptions(args, command, request)) return kExitFatal;
+
+  std::string hostArchive = args.positional[0];
+  if (fs::path(hostArchive).extension().empty()) hostArchive += ".zip";
+  std::vector<std::string> hostFiles;
+  std::string error;
+  if (!CollectFiles({args.positional.begin() + 1, args.positional.end()}, hostFiles, error)) {
+    std::fprintf(stderr, "csk %s: %s\n", command, error.c_str());
+    return kExitFatal;
+  }
+  MapWorkingDirectories(hostArchive);
+  if (!ArchiveDosPath(hostArchive, request.archivePath, error)) {
+    std::fprintf(stderr, "csk: %s\n", error.c_str());
+    return kExitFatal;
+  }
+  if (!DosPathsOfFiles(hostFiles, command, request.files)) return kExitFatal;
+  WarnIfRewriteInterrupted(request.archivePath, hostArchive);
+
+  // Each member's line shows at once on a terminal. Elsewhere the lines are buffered, and standard output is
+  // flushed before anything goes to standard error, so that the two keep their order in a shared log.
+  const bool flushEachLine = isatty(STDOUT_FILENO) != 0;
+  ProgressBar bar;
+  actions::ZipHooks hooks;
+  hooks.beforeMember = [&](uint8_t method, const std::string& name) {
+    const char* verb = method == 0 ? "Storing " : method == 1 ? "Shrinking " : method == 6 ? "Imploding " : "Deflating ";
+    bar.Begin(name);
+    std::printf("%s%s\n", verb, name.c_str());
+    if (flushEachLine) std::fflush(stdout);
+  };
+  hooks.progress = [&](uint32_t done, uint32_t total) { bar.Update(done, total); };
+  hooks.afterMember = [&](const CentralFields&, const std::string& file, uint16_t result) {
+    bar.End();
+    if (result == 0) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "csk: %s: %s\n", DosToHost(file).c_str(), ResultMessage(result).c_str());
+  };
+  hooks.cancelled = [] { return interrupted != 0; };
+  CatchInterrupt();
+
+  Engine engine;
+  actions::ZipResult result = actions::RunZip(engine, request, hooks);
+  bar.End();
+  return ReportZip(result, request, args, command, hostArchive);
+}
+
+int RunAdd(const ParsedArgs& a) { return RunZip(a, actions::ZipAction::kAdd, "a"); }
+int RunFreshen(const ParsedArgs& a) { return RunZip(a, actions::ZipAction::kFreshen, "f"); }
+int RunUpdate(const ParsedArgs& a) { return RunZip(a, actions::ZipAction::kUpdate, "u"); }
+int RunMove(const ParsedArgs& a) { return RunZip(a, actions::ZipAction::kMove, "m"); }
 
 // Checks that some member matches the specs, so that a command that would change nothing says so.
 bool AnyMemberMatches(Engine& engine, const SpecList& specs) {
-  EntryList list;
-  engine.NewEntryList(list);
+  ScopedEntryList list(engine);
   engine.ReadDirectory(list, specs);
-  bool any = engine.lastError == 0 && list.count != 0;
-  engine.FreeEntryList(list);
-  return any;
+  return engine.LastEngineError() == 0 && list.count != 0;
 }
 
 int RunDelete(const ParsedArgs& args) {
@@ -452,19 +341,17 @@ int RunDelete(const ParsedArgs& args) {
   Engine engine;
   std::string dosArchive;
   if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;
-  SpecList specs;
-  engine.NewSpecList(specs);
+  ScopedSpecList specs(engine);
   for (size_t i = 1; i < args.positional.size(); ++i) {
     if (!engine.AddSpec(specs, args.positional[i])) {
       std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());
-      engine.FreeSpecList(specs);
       return kExitFatal;
     }
   }
   if (!AnyMemberMatches(engine, specs)) {
-    std::fprintf(stderr, "csk d: %s\n", ResultMessage(engine.lastError ? engine.lastError : kErrNothingSelected).c_str());
-    engine.FreeSpecList(specs);
-    return engine.lastError == kErrNothingSelected ? kExitMemberFailed : kExitFatal;
+    uint16_t error = engine.LastEngineError();
+    std::fprintf(stderr, "csk d: %s\n", ResultMessage(error ? error : kErrNothingSelected).c_str());
+    return error == kErrNothingSelected ? kExitMemberFailed : kExitFatal;
   }
   unsigned deleted = 0;
   engine.SetBeforeMember([&](uint8_t, const std::string& name) {
@@ -472,7 +359,7 @@ int RunDelete(const ParsedArgs& args) {
     ++deleted;
   });
   engine.DeleteMembers(specs);
-  if (!EndMaintenance(engine, specs, hostArchive)) return kExitFatal;
+  if (!EndMaintenance(engine, hostArchive)) return kExitFatal;
   std::printf("Deleted %u members from %s\n", deleted, fs::path(hostArchive).filename().c_str());
   return kExitOk;
 }
@@ -528,8 +415,8 @@ int RunArchiveComment(const ParsedArgs& args) {
   std::string dosArchive;
   if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;
   engine.SetArchiveComment(reinterpret_cast<const uint8_t*>(comment.data()), static_cast<uint16_t>(comment.size()));
-  if (engine.lastError != 0) {
-    ReportFailure(hostArchive, engine.lastError);
+  if (engine.LastEngineError() != 0) {
+    ReportFailure(hostArchive, engine.LastEngineError());
     return kExitFatal;
   }
   std::printf("The archive comment of %s is now %zu bytes long.\n", fs::path(hostArchive).filename().c_str(),
@@ -555,8 +442,7 @@ int RunMemberComment(const ParsedArgs& args) {
   Engine engine;
   std::string dosArchive;
   if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;
-  SpecList specs;
-  engine.NewSpecList(specs);
+  ScopedSpecList specs(engine);
   std::string key = member;
   for (char& c : key) c = c == '\\' ? '/' : c;
   key = Upper(key).substr(0, kMaxNameLength);  // the engine names members by their first 79 characters
@@ -567,7 +453,7 @@ int RunMemberComment(const ParsedArgs& args) {
     if (Upper(n) != key) return false;
     uint8_t* fresh = nullptr;
     if (!comment.empty()) {
-      fresh = static_cast<uint8_t*>(engine.memory.Allocate(comment.size()));
+      fresh = static_cast<uint8_t*>(engine.Memory().Allocate(comment.size()));
       if (!fresh) return false;
       std::memcpy(fresh, comment.data(), comment.size());
     }
@@ -578,11 +464,10 @@ int RunMemberComment(const ParsedArgs& args) {
   });
   if (!engine.AddSpec(specs, member) || !AnyMemberMatches(engine, specs)) {
     std::fprintf(stderr, "csk c: %s has no member %s.\n", hostArchive.c_str(), member.c_str());
-    engine.FreeSpecList(specs);
     return kExitMemberFailed;
   }
   engine.RewriteComments(specs);
-  if (!EndMaintenance(engine, specs, hostArchive)) return kExitFatal;
+  if (!EndMaintenance(engine, hostArchive)) return kExitFatal;
   if (changed == 0) {
     std::fprintf(stderr, "csk c: %s has no member %s.\n", hostArchive.c_str(), member.c_str());
     return kExitMemberFailed;

@@ -3,6 +3,7 @@
 // that entries are cut from.
 #include "engine/directory.h"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -55,10 +56,10 @@ void Engine::OpenArchive(const std::string& path, DosShare share) {
   }
   archivePath = cut;
   archiveReadOnly = readOnly;
-  ClearOptions(OPT_KEEP_EXTRAS);
+  ClearOptions(kOptKeepExtras);
   archiveIsNew = false;
   refreshOnly = false;
-  methodPreference = 0;
+  methodPreference = MethodPreference::kDeflate;
   implodeLazy = 4;
   implodeChain = 4;
   deflateLevel = 5;
@@ -142,21 +143,9 @@ uint16_t Engine::FindEndRecord() {
 
 namespace {
 
-// The archive read straight through the file services at its read position: every read and skip is a call
-// of its own. The routines that read one header at a place of their caller's choosing use it.
-class DirectInput {
- public:
-  explicit DirectInput(Engine& engine) : engine_(engine) {}
-  uint16_t Read(void* dst, uint32_t n) { return engine_.ReadInput(dst, n); }
-  uint16_t Skip(int64_t n) { return engine_.SkipInput(n); }
-
- private:
-  Engine& engine_;
-};
-
 // The archive read through one buffer, for the walk over a whole central directory: each refill is one read
 // of the file, so a directory of many small headers costs a few calls instead of several per header. Reads
-// are exact and fail as DirectInput's do: the file's own result, or 100 when the file ends first. The
+// are exact and fail as ReadInput's do: the file's own result, or 100 when the file ends first. The
 // file's read position only follows the buffer; Settle puts it where unbuffered reading would have left it.
 class BufferedInput {
  public:
@@ -275,18 +264,6 @@ uint16_t ReadCentralHeaderFrom(Input& in, EngineMemory& memory, bool keepExtras,
 
 }  // namespace
 
-uint16_t Engine::ReadName(uint16_t storedLength, char* name, uint8_t& nameSize) {
-  DirectInput in(*this);
-  return ReadNameFrom(in, storedLength, name, nameSize);
-}
-
-uint16_t Engine::ReadCentralHeader(CentralFields& central, char* name, uint8_t& nameSize, uint8_t*& comment,
-                                   uint8_t*& extra) {
-  DirectInput in(*this);
-  return ReadCentralHeaderFrom(in, memory, TestOptions(OPT_KEEP_EXTRAS), TestOptions(OPT_KEEP_COMMENTS), central,
-                               name, nameSize, comment, extra);
-}
-
 bool EntryPool::NewBlock(EngineMemory& memory) {
   uint32_t slot = 0;
   while (slot < slots_ && blocks_[slot].bytes) ++slot;
@@ -396,15 +373,12 @@ bool Engine::AppendEntry(EntryList& list, const CentralFields& central, std::str
   return true;
 }
 
-namespace {
-
 // Reads central headers from in until the end record's signature, appending the members that match specs.
 // Returns the result.
 template <class Input>
-uint16_t WalkDirectory(Engine& engine, Input& in, EntryList& list, const SpecList& specs) {
-  EngineMemory& memory = engine.memory;
-  const bool keepExtras = engine.TestOptions(OPT_KEEP_EXTRAS);
-  const bool keepComments = engine.TestOptions(OPT_KEEP_COMMENTS);
+uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs) {
+  const bool keepExtras = TestOptions(kOptKeepExtras);
+  const bool keepComments = TestOptions(kOptKeepComments);
   while (true) {
     uint8_t sig[kSignatureSize];
     uint16_t result = in.Read(sig, kSignatureSize);
@@ -420,7 +394,7 @@ uint16_t WalkDirectory(Engine& engine, Input& in, EntryList& list, const SpecLis
     result = ReadCentralHeaderFrom(in, memory, keepExtras, keepComments, central, name, nameSize, memberComment,
                                    extra);
     if (result != 0) return result;
-    engine.totalUncompressed += central.UncompressedSize();
+    totalUncompressed += central.UncompressedSize();
     if (!MatchSpecs(std::string_view(name, nameSize), specs)) {
       memory.Release(memberComment);
       memory.Release(extra);
@@ -433,15 +407,14 @@ uint16_t WalkDirectory(Engine& engine, Input& in, EntryList& list, const SpecLis
       memory.Release(extra);
       return kErrBadData;
     }
-    if (!engine.AppendEntry(list, central, std::string_view(name, nameSize), memberComment, extra)) {
+    if (!AppendEntry(list, central, std::string_view(name, nameSize), memberComment, extra)) {
       return kErrNoMemory;
     }
   }
 }
 
-}  // namespace
-
-void Engine::ReadDirectory(EntryList& list, const SpecList& specs) {
+void Engine::ReadDirectory(ScopedEntryList& list, const SpecList& specs) {
+  assert(&list.engine_ == this);  // entries come from, and go back to, this engine's pool
   try {
     ReadDirectoryBody(list, specs);
   } catch (const std::bad_alloc&) {
@@ -461,7 +434,7 @@ void Engine::ReadDirectoryBody(EntryList& list, const SpecList& specs) {
   lastError = ReadInput(endRecord.bytes, kEndFieldsSize);
   if (lastError != 0) return;
   ReleaseArchiveComment();
-  ArchiveCommentText[0] = 0;
+  commentText[0] = 0;
   uint16_t commentLength = endRecord.CommentLength();
   uint8_t* comment = nullptr;
   if (commentLength != 0) {
@@ -473,12 +446,12 @@ void Engine::ReadDirectoryBody(EntryList& list, const SpecList& specs) {
       return;
     }
   }
-  // ArchiveCommentText holds the first 8128 bytes; a longer comment stays whole in archiveComment so that a
+  // commentText holds the first 8128 bytes; a longer comment stays whole in archiveComment so that a
   // rewrite keeps it.
   size_t shown = commentLength < kMaxCommentText ? commentLength : kMaxCommentText;
-  if (shown) std::memcpy(ArchiveCommentText, comment, shown);
-  ArchiveCommentText[shown] = 0;
-  if (TestOptions(OPT_KEEP_EXTRAS)) {
+  if (shown) std::memcpy(commentText, comment, shown);
+  commentText[shown] = 0;
+  if (TestOptions(kOptKeepExtras)) {
     archiveComment = comment;
     archiveCommentLength = commentLength;
   } else {
@@ -499,7 +472,7 @@ void Engine::ReadDirectoryBody(EntryList& list, const SpecList& specs) {
     return;
   }
   BufferedInput in(archive, buffer.get(), capacity, directoryOffset);
-  lastError = WalkDirectory(*this, in, list, specs);
+  lastError = WalkDirectory(in, list, specs);
   // The read position ends after the last record read, as with unbuffered reading (after the end record's
   // signature for an intact directory).
   uint16_t settled = in.Settle();

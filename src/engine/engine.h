@@ -1,7 +1,9 @@
 // The ZIP engine's state and operations for one current archive: opening it and reading its directory,
-// file-spec lists and the option word, the call-back slots, extraction and testing. The program owns one
-// Engine, every test makes its own; nothing is global. Every operation reports its outcome in lastError
-// (0, an engine code of engine_errors.h, or a DOS file-service result) and never throws.
+// file-spec lists and the option word, the call-back slots, extraction and testing, the writer and archive
+// maintenance. The program owns one Engine, every test makes its own; nothing is global. Every operation
+// reports its outcome in LastEngineError (0, an engine code of engine_errors.h, or a DOS file-service result)
+// and never throws. Entry lists and spec lists that the engine fills belong to a scoped owner
+// (ScopedEntryList, ScopedSpecList), which releases them on every path.
 #pragma once
 
 #include <cstdint>
@@ -21,22 +23,56 @@
 namespace csk {
 
 // Option word bits.
-constexpr uint16_t OPT_KEEP_COMMENTS = 0x0004;  // ReadDirectory keeps member comments
-constexpr uint16_t OPT_NAME_ONLY = 0x0008;      // the writer stores file names without directories
-constexpr uint16_t OPT_STRIP_DRIVE = 0x0400;    // the writer drops a leading drive from stored names
-constexpr uint16_t OPT_STRIP_PARENT = 0x0800;   // the writer drops a leading ".." from stored names
-constexpr uint16_t OPT_KEEP_EXTRAS = 0x8000;    // ReadDirectory keeps extra fields and the archive comment
-constexpr uint16_t kInitialOptions = OPT_STRIP_PARENT;
+constexpr uint16_t kOptKeepComments = 0x0004;  // ReadDirectory keeps member comments
+constexpr uint16_t kOptNameOnly = 0x0008;      // the writer stores file names without directories
+constexpr uint16_t kOptStripDrive = 0x0400;    // the writer drops a leading drive from stored names
+constexpr uint16_t kOptStripParent = 0x0800;   // the writer drops a leading ".." from stored names
+constexpr uint16_t kOptKeepExtras = 0x8000;    // ReadDirectory keeps extra fields and the archive comment
+constexpr uint16_t kInitialOptions = kOptStripParent;
+
+// The compression method a writer run asks for; a member that it does not make smaller is stored.
+enum class MethodPreference : uint8_t { kStore = 1, kShrink = 2, kImplode = 3, kDeflate = 4 };
 
 // Extraction reads a member's compressed data in blocks of this size (a multiple of the 4096-byte blocks
 // that the stored method reports progress for).
 constexpr uint32_t kExtractReadBlock = 32768;
 static_assert(kExtractReadBlock % kInBlockSize == 0);
 
-// Whether a rewrite may begin beside the ".!!!" name workPath: 0 when no file has it; 9965 for the file of
-// an interrupted rewrite, which no rewrite holds (it may be the only copy of an archive); 32 for the file of
-// a rewrite that runs now.
-uint16_t WorkFileResult(const std::string& workPath);
+class Engine;
+
+// An entry list with its owner: the entries (and their comment and extra blocks) are released when it goes
+// out of scope, or earlier with Free. It stands wherever an EntryList is read; the engine operations that
+// fill a list take one of these, so that no filled list is without an owner. Belongs to one engine.
+class ScopedEntryList : public EntryList {
+ public:
+  explicit ScopedEntryList(Engine& engine) : engine_(engine) {}
+  ~ScopedEntryList() { Free(); }
+  ScopedEntryList(const ScopedEntryList&) = delete;
+  ScopedEntryList& operator=(const ScopedEntryList&) = delete;
+
+  // Releases every entry; the list is empty afterwards and can be filled again.
+  void Free();
+
+ private:
+  friend class Engine;
+  Engine& engine_;
+};
+
+// A file-spec list with its owner, in the same way: its nodes are released when it goes out of scope or with
+// Free. A plain empty SpecList still serves as "no specs" (every member).
+class ScopedSpecList : public SpecList {
+ public:
+  explicit ScopedSpecList(Engine& engine) : engine_(engine) {}
+  ~ScopedSpecList() { Free(); }
+  ScopedSpecList(const ScopedSpecList&) = delete;
+  ScopedSpecList& operator=(const ScopedSpecList&) = delete;
+
+  void Free();
+
+ private:
+  friend class Engine;
+  Engine& engine_;
+};
 
 class Engine {
  public:
@@ -49,46 +85,41 @@ class Engine {
   // First 79 characters used. The archive is held in the share mode until it is closed: deny-write for
   // reading (no other program may change it meanwhile), deny-all for an archive about to be rewritten.
   void OpenArchive(const std::string& path, DosShare share = DosShare::kDenyWrite);
+  // Creates an empty archive (default extension ZIP) exclusively and makes it current, held deny-all; 9963
+  // when the file exists, 9965 (or 32) when a ".!!!" file lies beside it. With a floppy target
+  // (SetFloppyTarget) the archive is built in the work directory instead.
+  void CreateArchive(const std::string& path);
   void CloseArchive();
-
-  void NewEntryList(EntryList& list) { list = EntryList{}; }
-  void FreeEntryList(EntryList& list);
-  // Takes ownership of comment and extra (released with the entry, also when this fails). False: no memory.
-  bool AppendEntry(EntryList& list, const CentralFields& central, std::string_view name, uint8_t* comment,
-                   uint8_t* extra);
-  // Releases one entry with its blocks (after it has been unlinked).
-  void ReleaseEntry(ZipEntry* entry);
-  // Appends the members whose names match specs (empty: all), sets memberCount, totalUncompressed,
-  // endRecord and ArchiveCommentText, and with OPT_KEEP_EXTRAS holds the archive comment in archiveComment.
-  void ReadDirectory(EntryList& list, const SpecList& specs);
-
-  // Locates the end record (or reuses endRecordPos), sets memberCount, leaves the read position just after
-  // the end record's signature. Returns the result (also in lastError).
-  uint16_t FindEndRecord();
-  // Reads one central header after its signature: the 42 fields, the name (cut to 79), and the extra
-  // field and comment as blocks (kept by option) or skipped. Blocks are none when not kept.
-  uint16_t ReadCentralHeader(CentralFields& central, char* name, uint8_t& nameSize, uint8_t*& comment,
-                             uint8_t*& extra);
-  // Reads a stored name of storedLength bytes, keeping the first 79.
-  uint16_t ReadName(uint16_t storedLength, char* name, uint8_t& nameSize);
-  // Advances the input archive's read position by n bytes; nothing for n <= 0. Returns the I/O result.
-  uint16_t SkipInput(int64_t n);
-  // Exact read from the input archive: fewer bytes than asked is 100.
-  uint16_t ReadInput(void* buffer, uint32_t count);
-  // Releases archiveComment.
-  void ReleaseArchiveComment();
+  uint16_t LastEngineError() const { return lastError; }
+  const std::string& ArchivePath() const { return archivePath; }  // the current archive's path
+  uint16_t MemberCount() const { return memberCount; }           // the end record's total entry count
+  // Uncompressed sizes of every central header the last ReadDirectory read (selected or not).
+  uint32_t TotalUncompressed() const { return totalUncompressed; }
+  // The archive comment's first 8128 bytes and a zero byte, as the last directory read found it.
+  const char* ArchiveCommentText() const { return commentText; }
+  // The whole stored archive comment; empty unless the last directory read had kOptKeepExtras set.
+  std::string_view ArchiveComment() const {
+    return archiveComment ? std::string_view(reinterpret_cast<const char*>(archiveComment), archiveCommentLength)
+                          : std::string_view();
+  }
+  // Appends the members whose names match specs (empty: all) to an empty list, in directory order; sets the
+  // member count, the total and the comment above. 19906 when none matches.
+  void ReadDirectory(ScopedEntryList& list, const SpecList& specs);
 
   // --- File-spec lists and options ------------------------------------------------------------------
-  void NewSpecList(SpecList& list) { list = SpecList{}; }
-  bool AddSpec(SpecList& list, std::string_view spec) { return AddSpecNode(list, spec, true); }
-  bool AddExactName(SpecList& list, std::string_view path) { return AddSpecNode(list, path, false); }
-  void FreeSpecList(SpecList& list);
-  void ExpandSpecs(const SpecList& specs, SpecList& files);
+  // Adds a spec with wildcard expansion, or a full path as it is; false when memory is short (callers report
+  // 8).
+  bool AddSpec(ScopedSpecList& list, std::string_view spec) { return AddSpecNode(list, spec, true); }
+  bool AddExactName(ScopedSpecList& list, std::string_view path) { return AddSpecNode(list, path, false); }
+  // Appends one exact node per existing disk file that a node of specs matches.
+  void ExpandSpecs(const SpecList& specs, ScopedSpecList& files);
   void SetOptions(uint16_t bits) { options = static_cast<uint16_t>(options | bits); }
   void ClearOptions(uint16_t bits) { options = static_cast<uint16_t>(options & ~bits); }
   bool TestOptions(uint16_t bits) const { return (options & bits) == bits; }
+  uint16_t Options() const { return options; }
 
   // --- Call-backs -------------------------------------------------------------------------------------
+  // Each slot keeps its call-back until it is set again; an empty one is skipped.
   void SetExtractQuery(ExtractQueryFn fn) { callbacks.extractQuery = std::move(fn); }
   void SetBeforeMember(BeforeMemberFn fn) { callbacks.beforeMember = std::move(fn); }
   void SetAfterExtract(AfterExtractFn fn) { callbacks.afterExtract = std::move(fn); }
@@ -96,121 +127,92 @@ class Engine {
   void SetReplaceQuery(ReplaceQueryFn fn) { callbacks.replaceQuery = std::move(fn); }
   void SetAfterMember(AfterMemberFn fn) { callbacks.afterMember = std::move(fn); }
   void SetMemberComment(MemberCommentFn fn) { callbacks.memberComment = std::move(fn); }
+  // Empties every slot.
+  void ClearCallbacks() { callbacks = EngineCallbacks{}; }
 
   // --- Extraction and testing -----------------------------------------------------------------------
   void SetDestination(const std::string& dir);
+  void SetTestOnly(bool on) { testOnly = on; }  // decode and verify, write nothing
+  // The last member decoded completely but its CRC-32 (or size) is wrong; for AfterExtract call-backs.
+  bool CrcFailed() const { return crcFailed; }
   void ExtractByName(const std::string& spec);
   void ExtractMatching(const SpecList& specs);
   void ExtractSelected(const EntryList& list);
   void ExtractMember(const CentralFields& central, const std::string& outPath);
-  // destinationDir followed by the bare file name of the member name, cut to 79 characters.
+  // The destination followed by the bare file name of the member name, cut to 79 characters.
   std::string OutputPath(std::string_view name) const;
 
-  uint16_t LastEngineError() const { return lastError; }
-
-  // --- State ------------------------------------------------------------------------------------------
-  EngineMemory memory;  // every engine allocation comes from here
-  EntryPool entryPool;  // the memory of every entry list's entries (from memory)
-  uint16_t lastError = 0;
-  uint16_t options = kInitialOptions;
-  EngineCallbacks callbacks;
-
-  // The current archive.
-  DosFile archive;                  // open for reading and writing (reading only when archiveReadOnly)
-  bool archiveReadOnly = false;     // the file refused write access; it was opened for reading
-  std::string archivePath;          // at most 79 characters
-  int64_t endRecordPos = -1;        // just after the end record's signature; -1 until located
-  EndRecord endRecord;              // the end record after its signature
-  uint16_t memberCount = 0;         // the end record's total entry count
-  uint32_t totalUncompressed = 0;   // uncompressed sizes of every central header read by ReadDirectory
-  uint8_t* archiveComment = nullptr;  // the whole stored comment, held while OPT_KEEP_EXTRAS is set
-  uint16_t archiveCommentLength = 0;  // bytes in archiveComment
-  char ArchiveCommentText[kCommentTextSize] = {};  // the comment's first 8128 bytes and a zero byte
-  DosShare archiveShare = DosShare::kDenyWrite;    // the share mode the archive was opened in
-
-  // Extraction.
-  std::string destinationDir;  // prefix of every output path; ends in '\' or ':' unless empty
-  bool testOnly = false;       // decode and verify, write nothing
-  bool crcFailed = false;      // the last member decoded completely but its CRC-32 (or size) is wrong
-  CentralFields member;        // the member being extracted
-
-  // ===== Writer: creating and rewriting archives (writer.cpp, rewrite.cpp) and maintenance ==========
-  // (maintenance.cpp). Every operation sets lastError; a failed rewrite leaves the old archive as it was.
-
-  // Creates an empty archive (default extension ZIP) and makes it current. 9963 when the file exists. With
-  // floppyTarget set the archive is built in workDir under the same file name (workArchivePath) and the
-  // path asked for is noted as finalArchivePath for the caller to copy to.
-  void CreateArchive(const std::string& path);
-  // Rewrites the current archive: its members copied (or, with refreshOnly, replaced where ReplaceQuery
-  // names a newer file), then the files of specs compressed and appended.
-  void ZipFiles(const SpecList& specs);
-  void RefreshMembers();
-  void SetMethodPreference(uint8_t preference) { methodPreference = preference; }
-  void SetDeflateLevel(int level) {
+  // --- Writer: creating and rewriting archives ---------------------------------------------------------
+  // Every operation sets the error; a failed rewrite leaves the old archive as it was.
+  void SetMethodPreference(MethodPreference preference) { methodPreference = preference; }
+  void SetDeflateLevel(int level) {  // 1 to 9; other values leave the level unchanged
     if (level >= 1 && level <= 9) deflateLevel = static_cast<uint8_t>(level);
   }
-  // Maintenance: remove matching members; offer matching members to MemberComment; replace the archive
-  // comment in place (the archive is closed afterwards).
+  // With on set, CreateArchive builds the archive in workDir under the same file name (WorkArchivePath) and
+  // notes the path asked for (FinalArchivePath) for the caller to copy the finished archive to.
+  void SetFloppyTarget(bool on, const std::string& workDir);
+  const std::string& FinalArchivePath() const { return finalArchivePath; }
+  const std::string& WorkArchivePath() const { return workArchivePath; }
+  // Rewrites the current archive: its members copied, then the files of specs compressed and appended.
+  void ZipFiles(const SpecList& specs);
+  // Rewrites the current archive with each member for which ReplaceQuery names a file recompressed from it
+  // in its place; nothing is added.
+  void RefreshMembers();
+
+  // --- Maintenance: removing members, member comments, the archive comment -----------------------------
+  // Remove matching members; offer matching members to MemberComment; replace the archive comment in place
+  // (the archive is closed afterwards).
   void DeleteMembers(const SpecList& specs);
   void RewriteComments(const SpecList& specs);
   void SetArchiveComment(const uint8_t* text, uint16_t length);
 
-  // Rewrite routines shared by the writer and maintenance.
-  void PrepareRewrite();
-  void CopyMember(ZipEntry& entry);
-  void WriteDirectory(const EntryList& list);
-  void CommitRewrite();
-  void RollbackRewrite();
-  // Advances the output archive's write position by n bytes; nothing for n <= 0. Returns the I/O result.
-  uint16_t SkipOutput(int64_t n);
-  // Writes n bytes to the output archive and counts them in bytesWritten; true when lastError is 0.
-  bool WriteOut(const void* bytes, uint32_t n);
-  // Compresses the open source file into a new member described by entry (its name is the stored name).
-  void CompressMember(ZipEntry& entry);
-  // Fills sourceSize, sourceStamp and sourceAttributes from the open source; the result of the look.
-  uint16_t TakeSourceInfo();
-  // The ".!!!" name the archive takes while it is rewritten.
-  std::string TemporaryPath() const;
-  // The name a file of this full path is stored under, in backslash form, after the option word's rules.
-  std::string StoredName(const std::string& fullPath) const;
-  // The whole stored name of an entry (the entry itself keeps at most 79 characters).
-  std::string FullName(const ZipEntry& entry) const;
+  // The name the archive of this path takes while it is rewritten: its directory and its base name (the
+  // file name up to its first dot) with the extension ".!!!": C:\DATA\BACKUP.ZIP gives C:\DATA\BACKUP.!!!
+  // and C:\DATA\backup.2024.zip gives C:\DATA\backup.!!!. Needs no open archive.
+  static std::string TemporaryPath(const std::string& path);
+  // True while a file of that name exists that no running rewrite holds: an earlier rewrite was interrupted,
+  // that file may be the only copy of the old archive, and no rewrite of the archive starts
+  // (kErrWorkFileExists). A rewrite of an archive reached through a symbolic link looks beside the file the
+  // link leads to.
+  static bool TemporaryCopyExists(const std::string& path);
 
-  bool archiveIsNew = false;
-  bool refreshOnly = false;
-  uint8_t methodPreference = 0;  // 1 store, 2 shrink, 3 implode, 0 and 4 deflate
-  uint8_t deflateLevel = 5;      // 1 to 9
-  uint16_t implodeLazy = 4;
-  uint16_t implodeChain = 4;
-  bool floppyTarget = false;        // CreateArchive builds the archive in workDir
-  std::string workDir;              // the work directory (TMP or ZWORK)
-  std::string finalArchivePath;     // where the caller copies a work-directory archive to
-  std::string workArchivePath;      // the archive built in the work directory
-
-  DosFile output;                   // the new archive while a rewrite runs
-  ArchiveOutput archiveOutput;      // every write to output goes through its buffer
-  bool outputCreated = false;       // PrepareRewrite created output in this rewrite
-  bool archiveRenamed = false;      // PrepareRewrite gave the old archive its temporary name
-  std::string temporaryPath;        // that temporary name
-  DosFile source;                   // the file being compressed (read only)
-  uint16_t memberMethod = 0;        // 0 store, 1 shrink, 6 implode, 8 deflate
-  uint16_t memberFlags = 0;
-  uint8_t textFlag = 0;
-  uint32_t sourceSize = 0;
-  DosDateTime sourceStamp = 0;
-  uint8_t sourceAttributes = 0;
-  uint32_t bytesRead = 0;
-  uint32_t bytesWritten = 0;
-  uint32_t crc = 0;
-  EngineArray<uint8_t> readBuffer;  // source blocks for the store method
-  EngineArray<uint8_t> copyBuffer;  // member copies
-  // Stored names longer than the 79 characters an entry keeps, by entry, so that rewrites keep them whole.
-  std::unordered_map<const ZipEntry*, std::string> fullNames;
-  std::string rewritePath;  // the file a rewrite replaces: archivePath, or the file its symbolic link leads to
+  // --- Memory -------------------------------------------------------------------------------------------
+  // Every engine allocation comes from here; a block handed to the engine (a MemberComment's comment) must
+  // too. Tests make its allocations fail.
+  EngineMemory& Memory() { return memory; }
 
  private:
+  friend class ScopedEntryList;
+  friend class ScopedSpecList;
+  friend class EngineInternals;  // the engine tests' view of the working state (engine_internals.h)
+
+  // Lists.
+  void NewEntryList(EntryList& list) { list = EntryList{}; }
+  void FreeEntryList(EntryList& list);
+  // Takes ownership of comment and extra (released with the entry, also when this fails). False: no memory.
+  bool AppendEntry(EntryList& list, const CentralFields& central, std::string_view name, uint8_t* comment,
+                   uint8_t* extra);
+  // Releases one entry with its blocks (after it has been unlinked).
+  void ReleaseEntry(ZipEntry* entry);
+  void NewSpecList(SpecList& list) { list = SpecList{}; }
+  void FreeSpecList(SpecList& list);
   bool AddSpecNode(SpecList& list, std::string_view spec, bool expand);
+
+  // Directory reading.
   void ReadDirectoryBody(EntryList& list, const SpecList& specs);
+  // Reads central headers from in until the end record's signature, appending the members that match specs.
+  template <class Input>
+  uint16_t WalkDirectory(Input& in, EntryList& list, const SpecList& specs);
+  // Locates the end record (or reuses endRecordPos), sets memberCount, leaves the read position just after
+  // the end record's signature. Returns the result (also in lastError).
+  uint16_t FindEndRecord();
+  // Advances the input archive's read position by n bytes; nothing for n <= 0. Returns the I/O result.
+  uint16_t SkipInput(int64_t n);
+  // Exact read from the input archive: fewer bytes than asked is 100.
+  uint16_t ReadInput(void* buffer, uint32_t count);
+  void ReleaseArchiveComment();
+
+  // Extraction.
   void ExtractSelectedBody(const EntryList& list);
   // ExtractMember with the read position to restore: remembered when known is set, else asked for and kept
   // there for the next member of a run.
@@ -226,16 +228,24 @@ class Engine {
   // Writer internals.
   bool AllocateWriteBuffers();  // false: nothing is held and lastError is 8
   void FreeWriteBuffers();
-  void ZipFilesBody(const SpecList& specs, EntryList& list);
-  void CopyPass(EntryList& list);
+  void ZipFilesBody(const SpecList& specs, ScopedEntryList& list);
+  void CopyPass(ScopedEntryList& list);
   void AddPass(const SpecList& specs, EntryList& list);
-  // The add pass over the expanded files (AddPass owns and releases that list).
+  // The add pass over the expanded files.
   void AddFiles(const SpecList& files, EntryList& list);
   // Reads the old archive's whole directory with comments and extra fields (also for an empty archive).
-  void ReadAllMembers(EntryList& list);
+  void ReadAllMembers(ScopedEntryList& list);
   // Fills fullNames for entries whose stored names were cut when read.
   void LoadFullNames(const EntryList& list);
+  // Compresses the open source file into a new member described by entry (its name is the stored name).
+  void CompressMember(ZipEntry& entry);
+  // Fills sourceSize, sourceStamp and sourceAttributes from the open source; the result of the look.
+  uint16_t TakeSourceInfo();
   void StoreSource(bool rewind);  // rewind: the source was read from, start it again
+  // The name a file of this full path is stored under, in backslash form, after the option word's rules.
+  std::string StoredName(const std::string& fullPath) const;
+  // The whole stored name of an entry (the entry itself keeps at most 79 characters).
+  std::string FullName(const ZipEntry& entry) const;
   void RemoveEntry(EntryList& list, ZipEntry* entry);
   // The same when the entry before it (none for the head) is known: no walk along the list.
   void RemoveEntryAfter(EntryList& list, ZipEntry* previous, ZipEntry* entry);
@@ -244,6 +254,83 @@ class Engine {
   // The frame shared by DeleteMembers and RewriteComments: the old directory, each entry deleted or
   // offered for a comment and copied, the new directory, commit or rollback.
   void MaintenanceRewrite(const SpecList& specs, bool deleting);
+
+  // Whether a rewrite may begin beside the ".!!!" name workPath: 0 when no file has it; 9965 for the file of
+  // an interrupted rewrite, which no rewrite holds (it may be the only copy of an archive); 32 for the file
+  // of a rewrite that runs now.
+  static uint16_t WorkFileResult(const std::string& workPath);
+  // Rewrite routines shared by the writer and maintenance (rewrite.cpp).
+  void PrepareRewrite();
+  void CopyMember(ZipEntry& entry);
+  void WriteDirectory(const EntryList& list);
+  void CommitRewrite();
+  void RollbackRewrite();
+  // Advances the output archive's write position by n bytes; nothing for n <= 0. Returns the I/O result.
+  uint16_t SkipOutput(int64_t n);
+  // Writes n bytes to the output archive and counts them in bytesWritten; true when lastError is 0.
+  bool WriteOut(const void* bytes, uint32_t n);
+
+  // ===== State ==========================================================================================
+  EngineMemory memory;  // every engine allocation comes from here
+  EntryPool entryPool;  // the memory of every entry list's entries (from memory)
+  uint16_t lastError = 0;
+  uint16_t options = kInitialOptions;
+  EngineCallbacks callbacks;
+
+  // The current archive.
+  DosFile archive;                  // open for reading and writing (reading only when archiveReadOnly)
+  bool archiveReadOnly = false;     // the file refused write access; it was opened for reading
+  std::string archivePath;          // at most 79 characters
+  int64_t endRecordPos = -1;        // just after the end record's signature; -1 until located
+  EndRecord endRecord;              // the end record after its signature
+  uint16_t memberCount = 0;         // the end record's total entry count
+  uint32_t totalUncompressed = 0;   // uncompressed sizes of every central header read by ReadDirectory
+  uint8_t* archiveComment = nullptr;  // the whole stored comment, held while kOptKeepExtras is set
+  uint16_t archiveCommentLength = 0;  // bytes in archiveComment
+  char commentText[kCommentTextSize] = {};        // the comment's first 8128 bytes and a zero byte
+  DosShare archiveShare = DosShare::kDenyWrite;  // the share mode the archive was opened in
+
+  // Extraction.
+  std::string destinationDir;  // prefix of every output path; ends in '\' or ':' unless empty
+  bool testOnly = false;       // decode and verify, write nothing
+  bool crcFailed = false;      // the last member decoded completely but its CRC-32 (or size) is wrong
+  CentralFields member;        // the member being extracted
+
+  // Writer.
+  bool archiveIsNew = false;
+  bool refreshOnly = false;
+  MethodPreference methodPreference = MethodPreference::kDeflate;
+  uint8_t deflateLevel = 5;      // 1 to 9
+  uint16_t implodeLazy = 4;
+  uint16_t implodeChain = 4;
+  bool floppyTarget = false;        // CreateArchive builds the archive in workDir
+  std::string workDir;              // the work directory (TMP or ZWORK)
+  std::string finalArchivePath;     // where the caller copies a work-directory archive to
+  std::string workArchivePath;      // the archive built in the work directory
+
+  DosFile output;                   // the new archive while a rewrite runs
+  ArchiveOutput archiveOutput;      // every write to output goes through its buffer
+  bool outputCreated = false;       // PrepareRewrite created output in this rewrite
+  bool archiveRenamed = false;      // PrepareRewrite gave the old archive its temporary name
+  std::string temporaryPath;        // that temporary name
+  std::string rewritePath;  // the file a rewrite replaces: archivePath, or the file its symbolic link leads to
+  DosFile source;                   // the file being compressed (read only)
+  uint16_t memberMethod = 0;        // 0 store, 1 shrink, 6 implode, 8 deflate
+  uint16_t memberFlags = 0;
+  uint8_t textFlag = 0;
+  uint32_t sourceSize = 0;
+  DosDateTime sourceStamp = 0;
+  uint8_t sourceAttributes = 0;
+  uint32_t bytesRead = 0;
+  uint32_t bytesWritten = 0;
+  uint32_t crc = 0;
+  EngineArray<uint8_t> readBuffer;  // source blocks for the store method
+  EngineArray<uint8_t> copyBuffer;  // member copies
+  // Stored names longer than the 79 characters an entry keeps, by entry, so that rewrites keep them whole.
+  std::unordered_map<const ZipEntry*, std::string> fullNames;
 };
+
+inline void ScopedEntryList::Free() { engine_.FreeEntryList(*this); }
+inline void ScopedSpecList::Free() { engine_.FreeSpecList(*this); }
 
 }  // namespace csk

@@ -52,26 +52,21 @@ std::string Engine::OutputPath(std::string_view name) const {
 }
 
 void Engine::ExtractByName(const std::string& spec) {
-  SpecList specs;
-  NewSpecList(specs);
+  ScopedSpecList specs(*this);
   if (!AddSpec(specs, spec)) {
     lastError = kErrNoMemory;
-    FreeSpecList(specs);
     return;
   }
   ExtractMatching(specs);
-  FreeSpecList(specs);
 }
 
 void Engine::ExtractMatching(const SpecList& specs) {
-  EntryList list;
-  NewEntryList(list);
-  bool keepComments = TestOptions(OPT_KEEP_COMMENTS);
-  ClearOptions(OPT_KEEP_COMMENTS);
+  ScopedEntryList list(*this);
+  bool keepComments = TestOptions(kOptKeepComments);
+  ClearOptions(kOptKeepComments);
   ReadDirectory(list, specs);
-  if (keepComments) SetOptions(OPT_KEEP_COMMENTS);
+  if (keepComments) SetOptions(kOptKeepComments);
   if (lastError == 0) ExtractSelected(list);
-  FreeEntryList(list);
 }
 
 void Engine::ExtractSelected(const EntryList& list) {

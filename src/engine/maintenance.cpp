@@ -32,8 +32,7 @@ void Engine::RewriteComments(const SpecList& specs) {
 void Engine::MaintenanceRewrite(const SpecList& specs, bool deleting) {
   lastError = 0;
   if (!AllocateWriteBuffers()) return;
-  EntryList list;
-  NewEntryList(list);
+  ScopedEntryList list(*this);
   try {
     PrepareRewrite();
     if (lastError == 0) ReadAllMembers(list);

@@ -38,7 +38,6 @@ namespace csk {
 
 namespace {
 
-
 // The name as it goes into a header: forward slashes as separators.
 std::string HeaderName(std::string name) {
   for (char& c : name) {
@@ -52,7 +51,15 @@ std::string WorkFileOf(const std::string& path) { return AddBackslash(DirectoryP
 
 }  // namespace
 
-uint16_t WorkFileResult(const std::string& workPath) {
+std::string Engine::TemporaryPath(const std::string& path) {
+  return AddBackslash(DirectoryPart(path)) + BaseName(path) + ".!!!";
+}
+
+bool Engine::TemporaryCopyExists(const std::string& path) {
+  return WorkFileResult(TemporaryPath(path)) == kErrWorkFileExists;
+}
+
+uint16_t Engine::WorkFileResult(const std::string& workPath) {
   switch (DosHeldState(workPath)) {
     case DosHeld::kNoFile: return 0;
     case DosHeld::kHeld: return kDosSharingViolation;
@@ -60,8 +67,6 @@ uint16_t WorkFileResult(const std::string& workPath) {
   }
   return kErrWorkFileExists;
 }
-
-std::string Engine::TemporaryPath() const { return WorkFileOf(archivePath); }
 
 std::string Engine::FullName(const ZipEntry& entry) const {
   auto it = fullNames.find(&entry);
@@ -265,18 +270,16 @@ void Engine::RollbackRewrite() {
   endRecordPos = -1;
 }
 
-void Engine::ReadAllMembers(EntryList& list) {
-  SpecList all;
-  NewSpecList(all);
+void Engine::ReadAllMembers(ScopedEntryList& list) {
+  ScopedSpecList all(*this);
   if (!AddSpec(all, "*.*")) {
     lastError = kErrNoMemory;
     return;
   }
   uint16_t saved = options;
-  SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
+  SetOptions(kOptKeepComments | kOptKeepExtras);
   ReadDirectory(list, all);
   options = saved;
-  FreeSpecList(all);
   // An archive without members (the end record alone) is a valid archive to rewrite.
   if (lastError == kErrNothingSelected && memberCount == 0 && list.count == 0) lastError = 0;
   if (lastError == 0) LoadFullNames(list);

@@ -138,7 +138,7 @@ bool MatchSpecs(std::string_view name, const SpecList& list) {
   return false;
 }
 
-void Engine::ExpandSpecs(const SpecList& specs, SpecList& files) {
+void Engine::ExpandSpecs(const SpecList& specs, ScopedSpecList& files) {
   lastError = 0;
   try {
     for (const SpecNode* node = specs.head; node;) {

@@ -29,13 +29,14 @@ constexpr uint16_t kVersionDeflated = 20;
 // so the member will be stored; the attempt is given up early. Never leaves CompressMember.
 constexpr uint16_t kNotSmaller = 0xFFFF;
 
-uint16_t MethodFor(uint8_t preference) {
+uint16_t MethodFor(MethodPreference preference) {
   switch (preference) {
-    case 1: return kMethodStored;
-    case 2: return kMethodShrunk;
-    case 3: return kMethodImploded;
-    default: return kMethodDeflated;
+    case MethodPreference::kStore: return kMethodStored;
+    case MethodPreference::kShrink: return kMethodShrunk;
+    case MethodPreference::kImplode: return kMethodImploded;
+    case MethodPreference::kDeflate: return kMethodDeflated;
   }
+  return kMethodDeflated;  // another number cast to the type: the default
 }
 
 bool DeviceError(uint16_t error) { return error >= 100 && error <= 163; }
@@ -98,13 +99,18 @@ void Engine::CreateArchive(const std::string& pathIn) {
   endRecordPos = -1;
   memberCount = 0;
   ReleaseArchiveComment();
-  ArchiveCommentText[0] = 0;
+  commentText[0] = 0;
   archiveIsNew = true;
   refreshOnly = false;
-  methodPreference = 0;
+  methodPreference = MethodPreference::kDeflate;
   implodeLazy = 4;
   implodeChain = 4;
   deflateLevel = 5;
+}
+
+void Engine::SetFloppyTarget(bool on, const std::string& dir) {
+  floppyTarget = on;
+  workDir = dir;
 }
 
 void Engine::RefreshMembers() {
@@ -118,8 +124,7 @@ void Engine::RefreshMembers() {
 void Engine::ZipFiles(const SpecList& specs) {
   lastError = 0;
   if (!AllocateWriteBuffers()) return;
-  EntryList list;
-  NewEntryList(list);
+  ScopedEntryList list(*this);
   try {
     ZipFilesBody(specs, list);
   } catch (...) {
@@ -133,7 +138,7 @@ void Engine::ZipFiles(const SpecList& specs) {
   FreeWriteBuffers();
 }
 
-void Engine::ZipFilesBody(const SpecList& specs, EntryList& list) {
+void Engine::ZipFilesBody(const SpecList& specs, ScopedEntryList& list) {
   PrepareRewrite();
   if (lastError == 0) {
     if (!archiveIsNew) {
@@ -153,7 +158,7 @@ void Engine::ZipFilesBody(const SpecList& specs, EntryList& list) {
   }
 }
 
-void Engine::CopyPass(EntryList& list) {
+void Engine::CopyPass(ScopedEntryList& list) {
   ReadAllMembers(list);
   if (lastError != 0) return;
   for (ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
@@ -202,13 +207,13 @@ void Engine::CopyPass(EntryList& list) {
 std::string Engine::StoredName(const std::string& fullPath) const {
   std::string name = fullPath.substr(0, kMaxDosPath);
   auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
-  if (TestOptions(OPT_STRIP_PARENT) && name.compare(0, 2, "..") == 0) {
+  if (TestOptions(kOptStripParent) && name.compare(0, 2, "..") == 0) {
     name.erase(0, name.size() > 2 && isSeparator(name[2]) ? 3 : 2);
   }
-  if (TestOptions(OPT_STRIP_DRIVE) && name.size() >= 2 && name[1] == ':') {
+  if (TestOptions(kOptStripDrive) && name.size() >= 2 && name[1] == ':') {
     name.erase(0, name.size() > 2 && isSeparator(name[2]) ? 3 : 2);
   }
-  if (TestOptions(OPT_NAME_ONLY)) name = ShortFileNamePart(name);
+  if (TestOptions(kOptNameOnly)) name = ShortFileNamePart(name);
   return name;
 }
 
@@ -231,20 +236,9 @@ void Engine::RemoveEntryAfter(EntryList& list, ZipEntry* previous, ZipEntry* ent
 }
 
 void Engine::AddPass(const SpecList& specs, EntryList& list) {
-  SpecList files;
-  NewSpecList(files);
+  ScopedSpecList files(*this);
   ExpandSpecs(specs, files);
-  if (lastError != 0) {
-    FreeSpecList(files);
-    return;
-  }
-  try {
-    AddFiles(files, list);
-  } catch (...) {
-    FreeSpecList(files);
-    throw;
-  }
-  FreeSpecList(files);
+  if (lastError == 0) AddFiles(files, list);
 }
 
 void Engine::AddFiles(const SpecList& files, EntryList& list) {

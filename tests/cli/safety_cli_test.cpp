@@ -13,10 +13,13 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
+#include "support/drive_map.h"
+#include "support/host_files.h"
+#include "support/outside_tools.h"
 #include "support/test_paths.h"
 #include "support/zip_builder.h"
 
@@ -24,23 +27,6 @@ namespace csk::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Exit status of a child: its code, or 128 + the signal that ended it.
 int StatusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
@@ -70,27 +56,15 @@ class HostLock {
 
 class CskSafety : public ::testing::Test {
  protected:
-  void SetUp() override { unsetenv("CSK_DRIVES"); }
   fs::path Path(const std::string& relative) const { return temp_.path() / relative; }
   // csk sees the temporary directory as drive T:, away from the short names of the crowded folder above.
   std::string Drives() const { return "C=/;T=" + temp_.str(); }
 
-  struct Ran {
-    int exit = -1;
-    std::string out;
-  };
   // Runs csk in the temporary directory with a shell line of arguments; stdout and stderr together.
-  Ran Csk(const std::string& args, const std::string& input = "") {
-    WriteFile(Path(".in"), ToBytes(input));
-    std::string line = "cd " + Quote(temp_.str()) + " && CSK_DRIVES=" + Quote(Drives()) + " " +
-                       Quote(CSK_CLI_PATH) + " " + args + " <.in >.out 2>&1";
-    Ran r;
-    r.exit = StatusOf(std::system(line.c_str()));
-    r.out = Slurp(Path(".out"));
-    return r;
-  }
-  int Sh(const std::string& line) {
-    return StatusOf(std::system(("cd " + Quote(temp_.str()) + " && " + line).c_str()));
+  ShellResult Csk(const std::string& args, const std::string& input = "") {
+    WriteText(Path(".in"), input);
+    return RunShell(temp_.path(),
+                    "CSK_DRIVES=" + ShellQuote(Drives()) + " " + ShellQuote(CSK_CLI_PATH) + " " + args + " <.in");
   }
 
   // Starts csk in the temporary directory with the given standard streams (-1: /dev/null); as another user
@@ -121,24 +95,18 @@ class CskSafety : public ::testing::Test {
     return StatusOf(status);
   }
 
-  void Put(const std::string& relative, const std::string& data) {
-    fs::create_directories(Path(relative).parent_path());
-    WriteFile(Path(relative), ToBytes(data));
-  }
+  void Put(const std::string& relative, const std::string& data) { WriteText(Path(relative), data); }
 
   // The member names of an archive, as unzip lists them.
   std::set<std::string> Names(const std::string& zip) {
-    Sh("unzip -Z1 " + Quote(zip) + " >.names 2>/dev/null");
     std::set<std::string> names;
-    std::istringstream in(Slurp(Path(".names")));
+    std::istringstream in(RunShell(temp_.path(), "unzip -Z1 " + ShellQuote(zip) + " 2>/dev/null").output);
     for (std::string line; std::getline(in, line);) names.insert(line);
     return names;
   }
-  bool PassesUnzipTest(const std::string& zip) {
-    return Sh("unzip -tq " + Quote(zip) + " >/dev/null 2>&1") == 0;
-  }
 
   TempDir temp_;
+  ScopedEnv drives_{"CSK_DRIVES", std::nullopt};  // csk gets its map from each run
 };
 
 // Twelve writers at once on one archive, and two readers: every writer that says it succeeded has its
@@ -146,7 +114,7 @@ class CskSafety : public ::testing::Test {
 // stays behind, and every writer or reader that fails says why in words that fit: another program is at
 // the archive. Every fourth round starts without the archive, so that the writers race to create it.
 TEST_F(CskSafety, ConcurrentWritersAndReadersNeverLoseAMember) {
-  if (!HaveTool("unzip")) GTEST_SKIP() << "unzip checks the archives";
+  CSK_REQUIRE_TOOL("unzip");
   constexpr int kWriters = 12;
   constexpr int kReaders = 2;
   constexpr int kRounds = 200;
@@ -173,14 +141,14 @@ TEST_F(CskSafety, ConcurrentWritersAndReadersNeverLoseAMember) {
     std::vector<int> exits;
     for (pid_t pid : pids) exits.push_back(Wait(pid));
 
-    ASSERT_TRUE(PassesUnzipTest("arc.zip"));
+    ASSERT_EQ(UnzipTest(Path("arc.zip")), "");
     EXPECT_FALSE(fs::exists(Path("arc.!!!")));
     std::set<std::string> names = Names("arc.zip");
     if (!fresh) {
       EXPECT_TRUE(names.count("BASE.TXT"));
     }
     for (int i = 0; i < kWriters + kReaders; ++i) {
-      std::string said = Slurp(Path("out" + std::to_string(i)));
+      std::string said = ReadText(Path("out" + std::to_string(i)));
       if (i < kWriters && exits[i] == 0) {
         EXPECT_TRUE(names.count("F" + std::to_string(i) + ".TXT")) << said;
       }
@@ -209,9 +177,9 @@ TEST_F(CskSafety, AnArchiveHeldByAnotherProgramIsLeftAlone) {
     for (const char* args : {"a arc.zip two.txt", "d arc.zip ONE.TXT", "c arc.zip ONE.TXT note",
                              "z arc.zip one.txt", "l arc.zip", "t arc.zip", "x arc.zip -o -d out"}) {
       SCOPED_TRACE(args);
-      Ran r = Csk(args);
-      EXPECT_NE(r.exit, 0) << r.out;
-      EXPECT_NE(r.out.find("is being changed by another program"), std::string::npos) << r.out;
+      ShellResult r = Csk(args);
+      EXPECT_NE(r.exit, 0) << r.output;
+      EXPECT_NE(r.output.find("is being changed by another program"), std::string::npos) << r.output;
       EXPECT_EQ(ReadFile(Path("arc.zip")), before);
     }
     EXPECT_FALSE(fs::exists(Path("out/ONE.TXT")));
@@ -219,25 +187,25 @@ TEST_F(CskSafety, AnArchiveHeldByAnotherProgramIsLeftAlone) {
   {
     HostLock reading(Path("arc.zip"), false);
     ASSERT_TRUE(reading.held());
-    Ran l = Csk("l arc.zip");
-    EXPECT_EQ(l.exit, 0) << l.out;
-    Ran a = Csk("a arc.zip two.txt");
+    ShellResult l = Csk("l arc.zip");
+    EXPECT_EQ(l.exit, 0) << l.output;
+    ShellResult a = Csk("a arc.zip two.txt");
     EXPECT_NE(a.exit, 0);
-    EXPECT_NE(a.out.find("is being read by another program"), std::string::npos) << a.out;
+    EXPECT_NE(a.output.find("is being read by another program"), std::string::npos) << a.output;
     EXPECT_EQ(ReadFile(Path("arc.zip")), before);
   }
   // A work file that a running rewrite holds is no interrupted rewrite: no advice to rename it back.
   WriteFile(Path("arc.!!!"), ToBytes("another program's work file"));
   {
     HostLock working(Path("arc.!!!"), true);
-    Ran a = Csk("a arc.zip two.txt");
+    ShellResult a = Csk("a arc.zip two.txt");
     EXPECT_NE(a.exit, 0);
-    EXPECT_EQ(a.out.find("interrupted"), std::string::npos) << a.out;
-    EXPECT_EQ(a.out.find("rename"), std::string::npos) << a.out;
-    EXPECT_NE(a.out.find("is being changed by another program"), std::string::npos) << a.out;
+    EXPECT_EQ(a.output.find("interrupted"), std::string::npos) << a.output;
+    EXPECT_EQ(a.output.find("rename"), std::string::npos) << a.output;
+    EXPECT_NE(a.output.find("is being changed by another program"), std::string::npos) << a.output;
   }
   EXPECT_EQ(ReadFile(Path("arc.zip")), before);
-  EXPECT_EQ(Slurp(Path("arc.!!!")), "another program's work file");
+  EXPECT_EQ(ReadText(Path("arc.!!!")), "another program's work file");
 }
 
 // A symbolic link under a member's name is replaced by the member, never written through: the file it
@@ -264,16 +232,16 @@ TEST_F(CskSafety, ExtractionNeverWritesThroughALink) {
   fs::create_symlink(Path("outside"), Path("out/SUB"));                // to a directory outside
   for (const char* options : {"-o", ""}) {
     SCOPED_TRACE(options);
-    Ran x = Csk(std::string("x m.zip -d out ") + options, "A\n");
-    EXPECT_EQ(x.exit, 0) << x.out;
-    EXPECT_EQ(Slurp(Path("outside/secret.txt")), "outside\n");
+    ShellResult x = Csk(std::string("x m.zip -d out ") + options, "A\n");
+    EXPECT_EQ(x.exit, 0) << x.output;
+    EXPECT_EQ(ReadText(Path("outside/secret.txt")), "outside\n");
     EXPECT_FALSE(fs::exists(Path("outside/created.txt")));
     EXPECT_FALSE(fs::exists(Path("outside/B.TXT")));
     EXPECT_FALSE(fs::is_symlink(Path("out/A.TXT")));
     EXPECT_FALSE(fs::is_symlink(Path("out/C.TXT")));
-    EXPECT_EQ(Slurp(Path("out/A.TXT")), "member a\n");
-    EXPECT_EQ(Slurp(Path("out/B.TXT")), "member b\n");
-    EXPECT_EQ(Slurp(Path("out/C.TXT")), "member c\n");
+    EXPECT_EQ(ReadText(Path("out/A.TXT")), "member a\n");
+    EXPECT_EQ(ReadText(Path("out/B.TXT")), "member b\n");
+    EXPECT_EQ(ReadText(Path("out/C.TXT")), "member c\n");
     fs::remove(Path("out/A.TXT"));
     fs::remove(Path("out/C.TXT"));
     fs::create_symlink(Path("outside/secret.txt"), Path("out/A.TXT"));
@@ -308,12 +276,12 @@ TEST_F(CskSafety, TheArchiveBeingReadIsNeverATarget) {
     Bytes bytes = BuildZip(a);
     WriteFile(Path(c.archive), bytes);
     if (c.link) fs::create_symlink(Path(c.archive), Path(c.link));
-    Ran x = Csk(std::string("x ") + Quote(c.archive) + " -o");
-    EXPECT_EQ(x.exit, 1) << x.out;
-    EXPECT_NE(x.out.find("skipped"), std::string::npos) << x.out;
-    EXPECT_NE(x.out.find("archive being read"), std::string::npos) << x.out;
+    ShellResult x = Csk(std::string("x ") + ShellQuote(c.archive) + " -o");
+    EXPECT_EQ(x.exit, 1) << x.output;
+    EXPECT_NE(x.output.find("skipped"), std::string::npos) << x.output;
+    EXPECT_NE(x.output.find("archive being read"), std::string::npos) << x.output;
     EXPECT_EQ(ReadFile(Path(c.archive)), bytes);
-    EXPECT_EQ(Slurp(Path("OTHER.TXT")), "other\n");
+    EXPECT_EQ(ReadText(Path("OTHER.TXT")), "other\n");
     if (c.link) {
       EXPECT_TRUE(fs::is_symlink(Path(c.link)));
     }
@@ -352,15 +320,15 @@ TEST_F(CskSafety, RewritesKeepModeOwnerAndLinks) {
   for (const char* args :
        {"a link.zip two.txt", "d link.zip ONE.TXT", "c link.zip TWO.TXT note", "u link.zip three.txt"}) {
     SCOPED_TRACE(args);
-    Ran r = Csk(args);
-    ASSERT_EQ(r.exit, 0) << r.out;
+    ShellResult r = Csk(args);
+    ASSERT_EQ(r.exit, 0) << r.output;
     EXPECT_TRUE(fs::is_symlink(Path("link.zip")));
     EXPECT_FALSE(fs::exists(Path("real/r.!!!")));
     EXPECT_FALSE(fs::exists(Path("link.!!!")));
   }
-  Ran t = Csk("t real/r.zip");
-  EXPECT_NE(t.out.find("TWO.TXT tested ok\nTHREE.TXT tested ok\nTested 2 files."), std::string::npos)
-      << t.out;
+  ShellResult t = Csk("t real/r.zip");
+  EXPECT_NE(t.output.find("TWO.TXT tested ok\nTHREE.TXT tested ok\nTested 2 files."), std::string::npos)
+      << t.output;
 }
 
 // A stop signal, or output to a closed pipe, in the middle of a rewrite rolls it back: the old archive is
@@ -424,7 +392,7 @@ TEST_F(CskSafety, StopSignalsAndAClosedPipeRollARewriteBack) {
             status = StatusOf(raw);
           }
         }
-        ASSERT_FALSE(exited) << Slurp(Path("err"));
+        ASSERT_FALSE(exited) << ReadText(Path("err"));
         kill(pid, c.signal);
         char block[4096];
         while (read(pipeFds[0], block, sizeof block) > 0) {
@@ -433,8 +401,8 @@ TEST_F(CskSafety, StopSignalsAndAClosedPipeRollARewriteBack) {
       }
       if (status < 0) status = Wait(pid);
       EXPECT_NE(status, 0);
-      EXPECT_LT(status, 128) << "csk was killed by signal " << status - 128 << ": " << Slurp(Path("err"));
-      EXPECT_EQ(ReadFile(Path(zip)), *command.bytes) << Slurp(Path("err"));
+      EXPECT_LT(status, 128) << "csk was killed by signal " << status - 128 << ": " << ReadText(Path("err"));
+      EXPECT_EQ(ReadFile(Path(zip)), *command.bytes) << ReadText(Path("err"));
       EXPECT_FALSE(fs::exists(Path(work)));
     }
   }
@@ -490,7 +458,7 @@ TEST_F(CskSafety, StopSignalAtTheOverwriteQuestionEndsTheRun) {
     int status = Wait(pid);
     EXPECT_EQ(status, 1) << said;
     EXPECT_NE(said.find("stopped by the user"), std::string::npos) << said;
-    EXPECT_EQ(Slurp(Path("out/A.TXT")), "mine\n");
+    EXPECT_EQ(ReadText(Path("out/A.TXT")), "mine\n");
     EXPECT_FALSE(fs::exists(Path("out/B.TXT")));
   }
 }
@@ -521,23 +489,23 @@ TEST_F(CskSafety, ControlBytesInNamesAndCommentsAreNeverSentRaw) {
   for (const char* args : {"l c.zip", "t c.zip", "x c.zip -o -d out", "d c.zip A*"}) {
     SCOPED_TRACE(args);
     WriteFile(Path("c.zip"), BuildZip(a));
-    Ran r = Csk(args);
-    for (size_t i = 0; i < r.out.size(); ++i) {
-      unsigned char b = static_cast<unsigned char>(r.out[i]);
-      bool c1Form = b == 0xC2 && i + 1 < r.out.size() && static_cast<unsigned char>(r.out[i + 1]) < 0xA0 &&
-                    static_cast<unsigned char>(r.out[i + 1]) >= 0x80;
-      bool stray = b >= 0x80 && b < 0xA0 && (i == 0 || static_cast<unsigned char>(r.out[i - 1]) < 0xC2);
+    ShellResult r = Csk(args);
+    for (size_t i = 0; i < r.output.size(); ++i) {
+      unsigned char b = static_cast<unsigned char>(r.output[i]);
+      bool c1Form = b == 0xC2 && i + 1 < r.output.size() && static_cast<unsigned char>(r.output[i + 1]) < 0xA0 &&
+                    static_cast<unsigned char>(r.output[i + 1]) >= 0x80;
+      bool stray = b >= 0x80 && b < 0xA0 && (i == 0 || static_cast<unsigned char>(r.output[i - 1]) < 0xC2);
       EXPECT_FALSE((b < 0x20 && b != '\n') || b == 0x7F || c1Form || stray)
           << "byte " << int(b) << " at " << i << " of:\n"
-          << r.out;
+          << r.output;
     }
   }
   WriteFile(Path("c.zip"), BuildZip(a));
-  Ran l = Csk("l c.zip");
-  EXPECT_NE(l.out.find("A?B?C?D?E?F.TXT"), std::string::npos) << l.out;
-  EXPECT_NE(l.out.find("csi?2J nel? bell? caf\xc3\xa9 \xe2\x82\xac"), std::string::npos) << l.out;
-  EXPECT_NE(l.out.find("caf\xc3\xa9.txt"), std::string::npos) << l.out;
-  EXPECT_NE(l.out.find("end?[0m"), std::string::npos) << l.out;
+  ShellResult l = Csk("l c.zip");
+  EXPECT_NE(l.output.find("A?B?C?D?E?F.TXT"), std::string::npos) << l.output;
+  EXPECT_NE(l.output.find("csi?2J nel? bell? caf\xc3\xa9 \xe2\x82\xac"), std::string::npos) << l.output;
+  EXPECT_NE(l.output.find("caf\xc3\xa9.txt"), std::string::npos) << l.output;
+  EXPECT_NE(l.output.find("end?[0m"), std::string::npos) << l.output;
 }
 
 // Smaller faults, each with the rule that now holds.
@@ -552,11 +520,11 @@ TEST_F(CskSafety, AnEmptyMemberNameIsRefusedNotAskedAbout) {
   a.members = {empty, named};
   WriteFile(Path("e.zip"), BuildZip(a));
   fs::create_directory(Path("out"));
-  Ran x = Csk("x e.zip -d out", "y\n");
-  EXPECT_EQ(x.exit, 1) << x.out;
-  EXPECT_EQ(x.out.find("Overwrite?"), std::string::npos) << x.out;
-  EXPECT_NE(x.out.find("cannot be created"), std::string::npos) << x.out;
-  EXPECT_EQ(Slurp(Path("out/A.TXT")), "a\n");
+  ShellResult x = Csk("x e.zip -d out", "y\n");
+  EXPECT_EQ(x.exit, 1) << x.output;
+  EXPECT_EQ(x.output.find("Overwrite?"), std::string::npos) << x.output;
+  EXPECT_NE(x.output.find("cannot be created"), std::string::npos) << x.output;
+  EXPECT_EQ(ReadText(Path("out/A.TXT")), "a\n");
   EXPECT_TRUE(fs::is_directory(Path("out")));
 }
 
@@ -572,25 +540,25 @@ TEST_F(CskSafety, ListTestAndExtractAgreeOnAnEndRecordThatCountsNoMembers) {
   ZipLayout layout = LayoutOf(a);
   for (size_t at : {8, 10}) bytes[layout.endRecordOffset + at] = bytes[layout.endRecordOffset + at + 1] = 0;
   WriteFile(Path("z.zip"), bytes);
-  Ran l = Csk("l z.zip");
-  EXPECT_EQ(l.exit, 0) << l.out;
-  EXPECT_NE(l.out.find("3 files"), std::string::npos) << l.out;
-  Ran t = Csk("t z.zip");
-  EXPECT_EQ(t.exit, 0) << t.out;
-  EXPECT_NE(t.out.find("Tested 3 files."), std::string::npos) << t.out;
-  Ran x = Csk("x z.zip -d out");
-  EXPECT_EQ(x.exit, 0) << x.out;
-  EXPECT_EQ(Slurp(Path("out/SIX.TXT")), "SIX.TXT\n");
+  ShellResult l = Csk("l z.zip");
+  EXPECT_EQ(l.exit, 0) << l.output;
+  EXPECT_NE(l.output.find("3 files"), std::string::npos) << l.output;
+  ShellResult t = Csk("t z.zip");
+  EXPECT_EQ(t.exit, 0) << t.output;
+  EXPECT_NE(t.output.find("Tested 3 files."), std::string::npos) << t.output;
+  ShellResult x = Csk("x z.zip -d out");
+  EXPECT_EQ(x.exit, 0) << x.output;
+  EXPECT_EQ(ReadText(Path("out/SIX.TXT")), "SIX.TXT\n");
 }
 
 TEST_F(CskSafety, AWorkFileBesideAMissingArchiveStopsTheAddWithoutAFile) {
   Put("one.txt", "one\n");
   WriteFile(Path("arc.!!!"), ToBytes("perhaps the only copy"));
-  Ran a = Csk("a arc.zip one.txt");
+  ShellResult a = Csk("a arc.zip one.txt");
   EXPECT_NE(a.exit, 0);
-  EXPECT_NE(a.out.find("interrupted"), std::string::npos) << a.out;
+  EXPECT_NE(a.output.find("interrupted"), std::string::npos) << a.output;
   EXPECT_FALSE(fs::exists(Path("arc.zip")));
-  EXPECT_EQ(Slurp(Path("arc.!!!")), "perhaps the only copy");
+  EXPECT_EQ(ReadText(Path("arc.!!!")), "perhaps the only copy");
 }
 
 TEST_F(CskSafety, ASourceThatCannotBeReadIsNamed) {
@@ -605,7 +573,7 @@ TEST_F(CskSafety, ASourceThatCannotBeReadIsNamed) {
   int out = open(Path("said").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   int status = Wait(Start({"a", "arc.zip", "secret.txt"}, -1, out, out, true));
   close(out);
-  std::string said = Slurp(Path("said"));
+  std::string said = ReadText(Path("said"));
   EXPECT_EQ(status, 2) << said;
   EXPECT_NE(said.find("secret.txt: Access was denied"), std::string::npos) << said;
   EXPECT_EQ(ReadFile(Path("arc.zip")), before);
@@ -620,9 +588,9 @@ TEST_F(CskSafety, ListShowsABoundedRatioWhenDeclaredSizesLie) {
   m.compressedSize = 10435;  // the data is not read by l
   a.members = {m};
   WriteFile(Path("liar.zip"), BuildZip(a));
-  Ran l = Csk("l liar.zip");
-  EXPECT_EQ(l.out.find("-1043"), std::string::npos) << l.out;
-  EXPECT_NE(l.out.find(" -99%"), std::string::npos) << l.out;
+  ShellResult l = Csk("l liar.zip");
+  EXPECT_EQ(l.output.find("-1043"), std::string::npos) << l.output;
+  EXPECT_NE(l.output.find(" -99%"), std::string::npos) << l.output;
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 using DosShares = DriveTest;
 
 TEST_F(DosShares, ShareModesRefuseEachOtherLikeDosShareModes) {
-  WriteHost(C() / "ARC.ZIP", "archive");
+  WriteText(C() / "ARC.ZIP", "archive");
   struct Case {
     DosShare first;
     DosShare second;
@@ -46,7 +46,7 @@ TEST_F(DosShares, ShareModesRefuseEachOtherLikeDosShareModes) {
 }
 
 TEST_F(DosShares, ChangingAShareModeKeepsTheOldOneWhenRefused) {
-  WriteHost(C() / "ARC.ZIP", "archive");
+  WriteText(C() / "ARC.ZIP", "archive");
   DosFile mine, reader, other;
   ASSERT_EQ(DosOpen("C:\\ARC.ZIP", DosAccess::kReadWrite, mine, DosShare::kDenyWrite), kDosOk);
   ASSERT_EQ(DosOpen("C:\\ARC.ZIP", DosAccess::kReadOnly, reader, DosShare::kDenyWrite), kDosOk);
@@ -69,7 +69,7 @@ TEST_F(DosShares, ChangingAShareModeKeepsTheOldOneWhenRefused) {
 
 TEST_F(DosShares, HeldStateTellsARunningRewriteFromALeftover) {
   EXPECT_EQ(DosHeldState("C:\\ARC.!!!"), DosHeld::kNoFile);
-  WriteHost(C() / "ARC.!!!", "left over");
+  WriteText(C() / "ARC.!!!", "left over");
   EXPECT_EQ(DosHeldState("C:\\ARC.!!!"), DosHeld::kFree);
   DosFile reading, changing;
   ASSERT_EQ(DosOpen("C:\\ARC.!!!", DosAccess::kReadOnly, reading, DosShare::kDenyWrite), kDosOk);
@@ -80,11 +80,11 @@ TEST_F(DosShares, HeldStateTellsARunningRewriteFromALeftover) {
 }
 
 TEST_F(DosShares, CreateNewNeverReplacesANameOrALink) {
-  WriteHost(C() / "OLD.ZIP", "old");
+  WriteText(C() / "OLD.ZIP", "old");
   fs::create_symlink(D() / "nowhere.zip", C() / "LINK.ZIP");
   DosFile f;
   EXPECT_EQ(DosCreateNew("C:\\OLD.ZIP", f), kDosFileExists);
-  EXPECT_EQ(ReadHost(C() / "OLD.ZIP"), "old");
+  EXPECT_EQ(ReadText(C() / "OLD.ZIP"), "old");
   EXPECT_EQ(DosCreateNew("C:\\LINK.ZIP", f), kDosFileExists);
   EXPECT_FALSE(fs::exists(D() / "nowhere.zip"));
   ASSERT_EQ(DosCreateNew("C:\\NEW.ZIP", f, DosShare::kDenyAll), kDosOk);
@@ -94,25 +94,25 @@ TEST_F(DosShares, CreateNewNeverReplacesANameOrALink) {
   uint32_t n = 0;
   EXPECT_EQ(DosWrite(f, "new", 3, n), kDosOk);
   DosClose(f);
-  EXPECT_EQ(ReadHost(C() / "NEW.ZIP"), "new");
+  EXPECT_EQ(ReadText(C() / "NEW.ZIP"), "new");
 }
 
 TEST_F(DosShares, CreateReplacesALinkAndNeverWritesThroughIt) {
-  WriteHost(D() / "outside.txt", "outside");
+  WriteText(D() / "outside.txt", "outside");
   fs::create_symlink(D() / "outside.txt", C() / "A.TXT");
   fs::create_symlink(D() / "created.txt", C() / "B.TXT");
   for (const char* name : {"A.TXT", "B.TXT"}) {
     SCOPED_TRACE(name);
     ASSERT_EQ(WriteDos(std::string("C:\\") + name, "member"), kDosOk);
     EXPECT_FALSE(fs::is_symlink(C() / name));
-    EXPECT_EQ(ReadHost(C() / name), "member");
+    EXPECT_EQ(ReadText(C() / name), "member");
   }
-  EXPECT_EQ(ReadHost(D() / "outside.txt"), "outside");
+  EXPECT_EQ(ReadText(D() / "outside.txt"), "outside");
   EXPECT_FALSE(fs::exists(D() / "created.txt"));
 }
 
 TEST_F(DosShares, LinksAndOpenFilesAreKnownForWhatTheyLeadTo) {
-  WriteHost(C() / "real" / "long-archive-name.zip", "archive");
+  WriteText(C() / "real" / "long-archive-name.zip", "archive");
   fs::create_symlink(C() / "real" / "long-archive-name.zip", C() / "LINK.ZIP");
   std::string target;
   ASSERT_EQ(DosFollowLinks("C:\\LINK.ZIP", target), kDosOk);
@@ -129,7 +129,7 @@ TEST_F(DosShares, LinksAndOpenFilesAreKnownForWhatTheyLeadTo) {
   for (const char* path : {"C:\\LINK.ZIP", "C:\\REAL\\LONG-A~1.ZIP", "c:\\real\\LONG-ARCHIVE-NAME.ZIP"}) {
     EXPECT_TRUE(DosPathIsFile(path, archive)) << path;
   }
-  WriteHost(C() / "OTHER.ZIP", "archive");
+  WriteText(C() / "OTHER.ZIP", "archive");
   EXPECT_FALSE(DosPathIsFile("C:\\OTHER.ZIP", archive));
   EXPECT_FALSE(DosPathIsFile("C:\\MISSING.ZIP", archive));
 }
@@ -143,7 +143,7 @@ class DosSetAsides : public DriveTest, public testing::WithParamInterface<bool> 
 };
 
 TEST_P(DosSetAsides, SetAsideAndPutBackMoveTheNamesAndKeepModeAndOwner) {
-  WriteHost(C() / "ARC.ZIP", "old archive");
+  WriteText(C() / "ARC.ZIP", "old archive");
   ASSERT_EQ(chmod((C() / "ARC.ZIP").c_str(), 0640), 0);
   const bool root = getuid() == 0;
   if (root) {
@@ -156,8 +156,8 @@ TEST_P(DosSetAsides, SetAsideAndPutBackMoveTheNamesAndKeepModeAndOwner) {
   ASSERT_EQ(DosSetAside("C:\\ARC.ZIP", archive, "C:\\ARC.!!!", fresh), kDosOk);
   EXPECT_EQ(archive.DosPath(), "C:\\ARC.!!!");
   EXPECT_EQ(fresh.DosPath(), "C:\\ARC.ZIP");
-  EXPECT_EQ(ReadHost(C() / "ARC.!!!"), "old archive");
-  EXPECT_EQ(ReadHost(C() / "ARC.ZIP"), "");
+  EXPECT_EQ(ReadText(C() / "ARC.!!!"), "old archive");
+  EXPECT_EQ(ReadText(C() / "ARC.ZIP"), "");
   struct stat after;
   ASSERT_EQ(stat((C() / "ARC.ZIP").c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
@@ -172,7 +172,7 @@ TEST_P(DosSetAsides, SetAsideAndPutBackMoveTheNamesAndKeepModeAndOwner) {
   ASSERT_EQ(DosWrite(fresh, "half", 4, n), kDosOk);
 
   ASSERT_EQ(DosPutBack(archive, fresh), kDosOk);
-  EXPECT_EQ(ReadHost(C() / "ARC.ZIP"), "old archive");
+  EXPECT_EQ(ReadText(C() / "ARC.ZIP"), "old archive");
   EXPECT_FALSE(fs::exists(C() / "ARC.!!!"));
   EXPECT_EQ(archive.DosPath(), "C:\\ARC.ZIP");
   DosClose(fresh);
@@ -183,7 +183,7 @@ TEST_P(DosSetAsides, SetAsideAndPutBackMoveTheNamesAndKeepModeAndOwner) {
 }
 
 TEST_P(DosSetAsides, AFailedSetAsideChangesNothing) {
-  WriteHost(C() / "ARC.ZIP", "old archive");
+  WriteText(C() / "ARC.ZIP", "old archive");
   DosFile archive, fresh;
   ASSERT_EQ(DosOpen("C:\\ARC.ZIP", DosAccess::kReadWrite, archive, DosShare::kDenyAll), kDosOk);
   struct Case {
@@ -197,18 +197,18 @@ TEST_P(DosSetAsides, AFailedSetAsideChangesNothing) {
     DosClearFaults();
     if (!GetParam()) DosDisableExchange();
     EXPECT_FALSE(fresh.IsOpen());
-    EXPECT_EQ(ReadHost(C() / "ARC.ZIP"), "old archive");
+    EXPECT_EQ(ReadText(C() / "ARC.ZIP"), "old archive");
     EXPECT_FALSE(fs::exists(C() / "ARC.!!!"));
   }
   // An aside name that is taken; a name that leads to another file than the one held.
-  WriteHost(C() / "ARC.!!!", "taken");
+  WriteText(C() / "ARC.!!!", "taken");
   EXPECT_EQ(DosSetAside("C:\\ARC.ZIP", archive, "C:\\ARC.!!!", fresh), kDosFileExists);
-  EXPECT_EQ(ReadHost(C() / "ARC.!!!"), "taken");
+  EXPECT_EQ(ReadText(C() / "ARC.!!!"), "taken");
   fs::remove(C() / "ARC.!!!");
   fs::rename(C() / "ARC.ZIP", C() / "MOVED.ZIP");
-  WriteHost(C() / "ARC.ZIP", "another archive");
+  WriteText(C() / "ARC.ZIP", "another archive");
   EXPECT_EQ(DosSetAside("C:\\ARC.ZIP", archive, "C:\\ARC.!!!", fresh), kDosSharingViolation);
-  EXPECT_EQ(ReadHost(C() / "ARC.ZIP"), "another archive");
+  EXPECT_EQ(ReadText(C() / "ARC.ZIP"), "another archive");
   EXPECT_FALSE(fs::exists(C() / "ARC.!!!"));
 }
 
@@ -216,11 +216,11 @@ TEST_P(DosSetAsides, AFailedSetAsideChangesNothing) {
 // moves, after which both names must still be there (and, after the put-back's rename over the new file,
 // only the archive's).
 TEST_P(DosSetAsides, CachedDirectoriesKeepBothNamesOfAnExchange) {
-  for (int i = 0; i < 40; ++i) WriteHost(C() / "WARM" / std::to_string(i) / "F.TXT", "x");
+  for (int i = 0; i < 40; ++i) WriteText(C() / "WARM" / std::to_string(i) / "F.TXT", "x");
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < 40; ++i) ASSERT_EQ(ReadDos("C:\\WARM\\" + std::to_string(i) + "\\F.TXT"), "x");
   }
-  WriteHost(C() / "ARC.ZIP", "old archive");
+  WriteText(C() / "ARC.ZIP", "old archive");
   uint8_t attributes = 0;
   ASSERT_EQ(DosGetAttributes("C:\\ARC.ZIP", attributes), kDosOk);
   DosFile archive, fresh;

@@ -1,6 +1,7 @@
 // Windows over toolkit widgets. Every window has a frame (the toolkit's window, or the container of a
 // child window) holding an optional menu bar, optional scroll bars and the surface: the client area,
 // which paints and takes the mouse, keys and focus and hands them to the Window's handlers as messages.
+// A document window of a multiple-document frame sits in a holder, the sub-window with its caption.
 #include "platform/window/window.h"
 
 #include <QCloseEvent>
@@ -181,6 +182,7 @@ void SurfaceWidget::paintEvent(QPaintEvent* e) {
   const WindowImpl& impl = w->Impl();
   if (impl.background.kind != BrushKind::kNull) p.fillRect(e->rect(), ToQBrush(impl.background));
   Canvas canvas(MakeCanvasImpl(&p, impl.font));
+  if (impl.hooks.paint) impl.hooks.paint(canvas, FromQ(e->rect()));
   w->OnPaint(canvas, FromQ(e->rect()));
 }
 
@@ -372,9 +374,11 @@ bool Window::Create() {
   }
   SetupWindow();
   if (!Exists()) return false;
+  // A held frame always shows inside its holder; the holder is what appears and disappears.
+  if (I.holder) frame->show();
   if (attr_.style & kWsVisible) {
     if (child) {
-      frame->show();
+      I.Outer()->show();
     } else {
       Show((attr_.style & kWsMaximize) ? ShowState::kMaximized : ShowState::kNormal);
     }
@@ -393,6 +397,16 @@ void Window::Destroy() {
   }
   if (I.capture) ReleaseCapture();
   QWidget* frame = I.frame;
+  QWidget* holder = I.holder;
+  I.holder = nullptr;
+  if (holder != nullptr) {
+    holder->hide();
+    holder->setParent(nullptr);
+  }
+  if (std::function<void()> release = std::move(I.onRelease)) {
+    I.onRelease = nullptr;
+    release();
+  }
   if (auto* f = dynamic_cast<FrameWidget*>(frame)) f->owner = nullptr;
   if (I.surface) I.surface->owner = nullptr;
   for (auto& c : I.controls) {
@@ -410,12 +424,14 @@ void Window::Destroy() {
     frame->setParent(nullptr);
     frame->deleteLater();
   }
+  if (holder != nullptr) holder->deleteLater();
   I.destroying = false;
   NoteWindowDestroyed(this);
 }
 
 intptr_t Window::Dispatch(const Message& m) {
   intptr_t result = 0;
+  if (impl_->hooks.message && impl_->hooks.message(m, result)) return result;
   if (OnMessage(m, result)) return result;
   switch (m.msg) {
     case kWmCommand: {
@@ -493,9 +509,12 @@ void Window::OnClose() {
 }
 
 void Window::Show(ShowState state) {
-  QWidget* f = impl_->frame;
+  QWidget* f = impl_->Outer();
   if (f == nullptr) return;
-  if (IsChildWindow() && f->parentWidget() != nullptr && !f->isWindow()) {
+  // A held window (a document window of a frame) is shown, minimised and maximised inside its holder's
+  // parent; its holder takes care of activation.
+  const bool held = impl_->holder != nullptr;
+  if (IsChildWindow() && !held && f->parentWidget() != nullptr && !f->isWindow()) {
     f->setVisible(state != ShowState::kHide);
     return;
   }
@@ -509,12 +528,12 @@ void Window::Show(ShowState state) {
         f->show();
       }
       f->raise();
-      f->activateWindow();
+      if (!held) f->activateWindow();
       return;
     case ShowState::kMinimized: f->showMinimized(); return;
     case ShowState::kMaximized:
       f->showMaximized();
-      f->activateWindow();
+      if (!held) f->activateWindow();
       return;
     case ShowState::kShowNoActivate:
       f->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -523,14 +542,14 @@ void Window::Show(ShowState state) {
   }
 }
 
-bool Window::IsVisible() const { return impl_->frame && impl_->frame->isVisible(); }
-bool Window::IsMinimized() const { return impl_->frame && impl_->frame->isMinimized(); }
-bool Window::IsMaximized() const { return impl_->frame && impl_->frame->isMaximized(); }
+bool Window::IsVisible() const { return impl_->frame && impl_->Outer()->isVisible(); }
+bool Window::IsMinimized() const { return impl_->frame && impl_->Outer()->isMinimized(); }
+bool Window::IsMaximized() const { return impl_->frame && impl_->Outer()->isMaximized(); }
 
 void Window::BringToTop() {
   if (!impl_->frame) return;
-  impl_->frame->raise();
-  impl_->frame->activateWindow();
+  impl_->Outer()->raise();
+  if (!impl_->holder) impl_->frame->activateWindow();
 }
 
 void Window::Move(const Rect& r, bool repaint) {
@@ -538,13 +557,13 @@ void Window::Move(const Rect& r, bool repaint) {
     attr_.x = r.left, attr_.y = r.top, attr_.width = r.Width(), attr_.height = r.Height();
     return;
   }
-  impl_->frame->setGeometry(ToQ(r));
+  impl_->Outer()->setGeometry(ToQ(r));
   if (repaint) impl_->surface->update();
 }
 
 Rect Window::WindowRect() const {
   if (!impl_->frame) return MakeRect(attr_.x, attr_.y, attr_.width, attr_.height);
-  return FromQ(impl_->frame->geometry());
+  return FromQ(impl_->Outer()->geometry());
 }
 
 Rect Window::ClientRect() const {
@@ -577,12 +596,13 @@ void Window::SetFocusable(bool focusable) {
 void Window::SetTitle(const std::string& title) {
   attr_.title = title;
   if (impl_->frame) impl_->frame->setWindowTitle(ToQ(title));
+  if (impl_->holder) impl_->holder->setWindowTitle(ToQ(title));
 }
 
 std::string Window::Title() const { return attr_.title; }
 
 void Window::SetIcon(const Icon& icon) {
-  if (impl_->frame && !icon.IsNull()) impl_->frame->setWindowIcon(QIcon(QPixmap::fromImage(icon.Data()->image)));
+  if (impl_->frame && !icon.IsNull()) impl_->Outer()->setWindowIcon(QIcon(QPixmap::fromImage(icon.Data()->image)));
 }
 
 void Window::SetFont(const Font& font) {
@@ -764,6 +784,11 @@ void Window::CheckMenuItem(int command, bool check) {
 bool Window::IsMenuItemEnabled(int command) const {
   const auto it = impl_->menuCommands.find(command);
   return it != impl_->menuCommands.end() && it->second->isEnabled();
+}
+
+bool Window::IsMenuItemChecked(int command) const {
+  const auto it = impl_->menuCommands.find(command);
+  return it != impl_->menuCommands.end() && it->second->isChecked();
 }
 
 Window* FindTopWindow(const std::string& title) {

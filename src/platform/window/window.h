@@ -188,6 +188,7 @@ class Window {
   void EnableMenuItem(int command, bool enable);
   void CheckMenuItem(int command, bool check);
   bool IsMenuItemEnabled(int command) const;
+  bool IsMenuItemChecked(int command) const;
 
   WindowImpl& Impl() { return *impl_; }
   const WindowImpl& Impl() const { return *impl_; }

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -124,8 +125,17 @@ struct ControlImpl {
   void Notify(uint16_t code);
 };
 
+// What a window's host part (a dialog with its extensions, dialog.h) sees before the window's own
+// handlers. Empty hooks do nothing.
+struct WindowHooks {
+  std::function<bool(const Message& m, intptr_t& result)> message;  // every message; true: handled
+  std::function<void(Canvas& canvas, const Rect& dirty)> paint;     // after erasing, before OnPaint
+  std::function<bool(const DrawItemInfo& info)> drawItem;           // before OnDrawItem; true: drawn
+};
+
 struct WindowImpl {
   Window* self = nullptr;
+  WindowHooks hooks;
   QPointer<QWidget> frame;  // the toolkit's window: a FrameWidget, or the child window's container
   QPointer<SurfaceWidget> surface;
   QPointer<QMenuBar> menuBar;
@@ -145,7 +155,12 @@ struct WindowImpl {
   QWidget* qtParentForNext = nullptr;  // toolkit parent of a top-level window about to be made
   bool modalFrame = false;             // made for a modal dialog
   QEventLoop* modalLoop = nullptr;     // the nested loop of a running modal dialog
+  // The toolkit window that holds the frame with its own caption and border (a sub-window of a
+  // multiple-document client), or null: then the frame is the window that is shown, placed and titled.
+  QPointer<QWidget> holder;
+  std::function<void()> onRelease;  // called once when the window is destroyed, for whoever holds it
 
+  QWidget* Outer() const { return holder ? holder.data() : frame.data(); }
   ControlImpl* Find(int id) const;
   ControlImpl* FindByWidget(const QWidget* w) const;
   void BuildScrollBars();

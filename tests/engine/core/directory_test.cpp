@@ -23,15 +23,15 @@ std::vector<std::string> Names(const EntryList& list) {
 TEST_F(DirectoryReader, EmptyArchiveOpensWithNoMembersAndSelectsNothing) {
   std::string path = PutZip("EMPTY.ZIP", {});
   engine_.OpenArchive(path);
-  ASSERT_EQ(engine_.lastError, 0);
-  EXPECT_EQ(engine_.memberCount, 0);
-  EXPECT_EQ(engine_.endRecordPos, 4);
-  EntryList list;
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  EXPECT_EQ(engine_.MemberCount(), 0);
+  EXPECT_EQ(EngineInternals::EndRecordPos(engine_), 4);
+  ScopedEntryList list(engine_);
   SpecList none;
   engine_.ReadDirectory(list, none);
-  EXPECT_EQ(engine_.lastError, kErrNothingSelected);
+  EXPECT_EQ(engine_.LastEngineError(), kErrNothingSelected);
   EXPECT_EQ(list.count, 0);
-  EXPECT_STREQ(engine_.ArchiveCommentText, "");
+  EXPECT_STREQ(engine_.ArchiveCommentText(), "");
 }
 
 // The search must find the end record whatever the comment length: short files read from offset 0, comments
@@ -47,15 +47,15 @@ TEST_F(DirectoryReader, FindsEndRecordBehindCommentsOfAnyLength) {
     a.members.push_back(Stored("A.TXT", "alpha"));
     a.comment.assign(n, 'c');
     if (n > 3) a.comment[n / 2] = 'X';
-    EntryList list;
+    ScopedEntryList list(engine_);
     OpenAndRead(PutZip("C.ZIP", a), list);
-    ASSERT_EQ(engine_.lastError, 0) << "comment length " << n;
-    EXPECT_EQ(engine_.endRecordPos, static_cast<int64_t>(LayoutOf(a).endRecordOffset) + 4) << n;
+    ASSERT_EQ(engine_.LastEngineError(), 0) << "comment length " << n;
+    EXPECT_EQ(EngineInternals::EndRecordPos(engine_), static_cast<int64_t>(LayoutOf(a).endRecordOffset) + 4) << n;
     EXPECT_EQ(list.count, 1);
     size_t shown = n < 8128 ? n : 8128;
-    EXPECT_EQ(std::strlen(engine_.ArchiveCommentText), shown) << n;
-    EXPECT_EQ(std::string(engine_.ArchiveCommentText, shown), a.comment.substr(0, shown));
-    engine_.FreeEntryList(list);
+    EXPECT_EQ(std::strlen(engine_.ArchiveCommentText()), shown) << n;
+    EXPECT_EQ(std::string(engine_.ArchiveCommentText(), shown), a.comment.substr(0, shown));
+    list.Free();
     engine_.CloseArchive();
   }
 }
@@ -65,74 +65,73 @@ TEST_F(DirectoryReader, LongArchiveCommentStaysWholeWhenExtrasAreKept) {
   a.members.push_back(Stored("A.TXT", "alpha"));
   for (int i = 0; i < 9000; ++i) a.comment.push_back(static_cast<char>('a' + i % 26));
   engine_.OpenArchive(PutZip("LONG.ZIP", a));
-  engine_.SetOptions(OPT_KEEP_EXTRAS);
-  EntryList list;
+  engine_.SetOptions(kOptKeepExtras);
+  ScopedEntryList list(engine_);
   SpecList none;
   engine_.ReadDirectory(list, none);
-  ASSERT_EQ(engine_.lastError, 0);
-  EXPECT_EQ(std::string(engine_.ArchiveCommentText), a.comment.substr(0, 8128));
-  ASSERT_NE(engine_.archiveComment, nullptr);
-  EXPECT_EQ(engine_.archiveCommentLength, 9000);
-  EXPECT_EQ(std::memcmp(engine_.archiveComment, a.comment.data(), 9000), 0);
-  engine_.FreeEntryList(list);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  EXPECT_EQ(std::string(engine_.ArchiveCommentText()), a.comment.substr(0, 8128));
+  ASSERT_EQ(engine_.ArchiveComment().size(), 9000u);
+  EXPECT_EQ(engine_.ArchiveComment(), a.comment);
+  list.Free();
 
   // Without the option the comment is not held.
-  engine_.ClearOptions(OPT_KEEP_EXTRAS);
+  engine_.ClearOptions(kOptKeepExtras);
   engine_.ReadDirectory(list, none);
-  EXPECT_EQ(engine_.archiveComment, nullptr);
-  engine_.FreeEntryList(list);
+  EXPECT_TRUE(engine_.ArchiveComment().empty());
 }
 
 TEST_F(DirectoryReader, OpenClearsKeepExtrasAndSetsWriterDefaults) {
-  engine_.SetOptions(OPT_KEEP_EXTRAS | OPT_KEEP_COMMENTS);
-  engine_.deflateLevel = 9;
-  engine_.methodPreference = 2;
-  engine_.archiveIsNew = true;
+  engine_.SetOptions(kOptKeepExtras | kOptKeepComments);
+  engine_.CreateArchive("T:\\NEW.ZIP");
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  ASSERT_TRUE(EngineInternals::Writer(engine_).archiveIsNew);
+  engine_.SetDeflateLevel(9);
+  engine_.SetMethodPreference(MethodPreference::kShrink);
   ZipArchive a;
   a.members = {Stored("A", "a")};
   engine_.OpenArchive(PutZip("A.ZIP", a));
-  ASSERT_EQ(engine_.lastError, 0);
-  EXPECT_FALSE(engine_.TestOptions(OPT_KEEP_EXTRAS));
-  EXPECT_TRUE(engine_.TestOptions(OPT_KEEP_COMMENTS));
-  EXPECT_EQ(engine_.deflateLevel, 5);
-  EXPECT_EQ(engine_.methodPreference, 0);
-  EXPECT_EQ(engine_.implodeLazy, 4);
-  EXPECT_EQ(engine_.implodeChain, 4);
-  EXPECT_FALSE(engine_.archiveIsNew);
-  EXPECT_EQ(engine_.archivePath, "T:\\A.ZIP");
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  EXPECT_FALSE(engine_.TestOptions(kOptKeepExtras));
+  EXPECT_TRUE(engine_.TestOptions(kOptKeepComments));
+  EngineInternals::WriterSettings writer = EngineInternals::Writer(engine_);
+  EXPECT_EQ(writer.deflateLevel, 5);
+  EXPECT_EQ(writer.methodPreference, MethodPreference::kDeflate);
+  EXPECT_EQ(writer.implodeLazy, 4);
+  EXPECT_EQ(writer.implodeChain, 4);
+  EXPECT_FALSE(writer.archiveIsNew);
+  EXPECT_EQ(engine_.ArchivePath(), "T:\\A.ZIP");
 }
 
 TEST_F(DirectoryReader, SpecsSelectEntriesButTotalCountsEveryMember) {
   ZipArchive a;
   a.members = {Stored("A.TXT", "12345"), Stored("B.DOC", "1234567"), Stored("DIR/C.TXT", "123")};
   engine_.OpenArchive(PutZip("S.ZIP", a));
-  SpecList specs;
+  ScopedSpecList specs(engine_);
   ASSERT_TRUE(engine_.AddSpec(specs, "*.TXT"));
-  EntryList list;
+  ScopedEntryList list(engine_);
   engine_.ReadDirectory(list, specs);
-  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   EXPECT_EQ(Names(list), (std::vector<std::string>{"A.TXT", "DIR/C.TXT"}));
-  EXPECT_EQ(engine_.totalUncompressed, 15u);
-  EXPECT_EQ(engine_.memberCount, 3);
-  engine_.FreeEntryList(list);
-  engine_.FreeSpecList(specs);
+  EXPECT_EQ(engine_.TotalUncompressed(), 15u);
+  EXPECT_EQ(engine_.MemberCount(), 3);
+  list.Free();
+  specs.Free();
 
   ASSERT_TRUE(engine_.AddSpec(specs, "*.XYZ"));
   engine_.ReadDirectory(list, specs);
-  EXPECT_EQ(engine_.lastError, kErrNothingSelected);
-  engine_.FreeSpecList(specs);
+  EXPECT_EQ(engine_.LastEngineError(), kErrNothingSelected);
 }
 
 TEST_F(DirectoryReader, LongNameIsCutAndTheNextMemberStillReads) {
   ZipArchive a;
   std::string longName(100, 'N');
   a.members = {Stored(longName, "x"), Stored("NEXT.TXT", "y")};
-  EntryList list;
+  ScopedEntryList list(engine_);
   OpenAndRead(PutZip("N.ZIP", a), list);
-  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   EXPECT_EQ(Names(list), (std::vector<std::string>{longName.substr(0, 79), "NEXT.TXT"}));
   EXPECT_EQ(list.head->central.NameLength(), 100);  // the stored fields are kept as they were
-  engine_.FreeEntryList(list);
 }
 
 TEST_F(DirectoryReader, CommentsAndExtrasAreKeptOnlyWhenAsked) {
@@ -143,25 +142,24 @@ TEST_F(DirectoryReader, CommentsAndExtrasAreKeptOnlyWhenAsked) {
   a.members = {m, Stored("B.TXT", "more")};
   std::string path = PutZip("K.ZIP", a);
 
-  EntryList list;
+  ScopedEntryList list(engine_);
   OpenAndRead(path, list);
-  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   EXPECT_EQ(list.head->comment, nullptr);
   EXPECT_EQ(list.head->extra, nullptr);
   EXPECT_EQ(list.head->central.CommentLength(), 14);
   EXPECT_EQ(list.head->next->Name(), "B.TXT");
-  engine_.FreeEntryList(list);
+  list.Free();
 
-  engine_.SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
+  engine_.SetOptions(kOptKeepComments | kOptKeepExtras);
   SpecList none;
   engine_.ReadDirectory(list, none);
-  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   ASSERT_NE(list.head->comment, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(list.head->comment), 14), "member comment");
   ASSERT_NE(list.head->extra, nullptr);
   EXPECT_EQ(std::memcmp(list.head->extra, m.centralExtra.data(), 5), 0);
   EXPECT_EQ(list.head->next->comment, nullptr);  // no comment stored: none kept
-  engine_.FreeEntryList(list);
 }
 
 // Damaged or foreign files give their result codes, never a crash or a hang.
@@ -220,24 +218,24 @@ TEST_F(DirectoryReader, DamagedFilesGiveTheirResultCodes) {
     SCOPED_TRACE(c.what);
     std::string path = Put("D.ZIP", c.bytes);
     engine_.OpenArchive(path);
-    EXPECT_EQ(engine_.lastError, c.openError);
-    if (engine_.lastError != 0) {
-      EXPECT_FALSE(engine_.archive.IsOpen());
+    EXPECT_EQ(engine_.LastEngineError(), c.openError);
+    if (engine_.LastEngineError() != 0) {
+      EXPECT_FALSE(EngineInternals::ArchiveFile(engine_).IsOpen());
       continue;
     }
-    EntryList list;
+    ScopedEntryList list(engine_);
     SpecList none;
     engine_.ReadDirectory(list, none);
-    EXPECT_EQ(engine_.lastError, c.readError);
-    engine_.FreeEntryList(list);
+    EXPECT_EQ(engine_.LastEngineError(), c.readError);
+    list.Free();
     engine_.CloseArchive();
   }
 }
 
 TEST_F(DirectoryReader, MissingArchiveFailsAndReadOnlyArchiveIsStillRead) {
   engine_.OpenArchive("T:\\NONE.ZIP");
-  EXPECT_EQ(engine_.lastError, kDosFileNotFound);
-  EXPECT_FALSE(engine_.archive.IsOpen());
+  EXPECT_EQ(engine_.LastEngineError(), kDosFileNotFound);
+  EXPECT_FALSE(EngineInternals::ArchiveFile(engine_).IsOpen());
 
   ZipArchive a;
   a.members = {Stored("A.TXT", "alpha")};
@@ -245,13 +243,12 @@ TEST_F(DirectoryReader, MissingArchiveFailsAndReadOnlyArchiveIsStillRead) {
   std::filesystem::permissions(Host("RO.ZIP"), std::filesystem::perms::owner_read);
   uint8_t attributes = 0;
   ASSERT_EQ(DosGetAttributes(path, attributes), 0);
-  if (!(attributes & kAttrReadOnly)) GTEST_SKIP() << "the file system does not refuse writes here";
-  EntryList list;
+  ASSERT_TRUE(attributes & kAttrReadOnly);  // a file without its owner's write bit is read-only
+  ScopedEntryList list(engine_);
   OpenAndRead(path, list);
-  EXPECT_EQ(engine_.lastError, 0);
-  EXPECT_TRUE(engine_.archiveReadOnly);
+  EXPECT_EQ(engine_.LastEngineError(), 0);
+  EXPECT_TRUE(EngineInternals::ArchiveReadOnly(engine_));
   EXPECT_EQ(list.count, 1);
-  engine_.FreeEntryList(list);
 }
 
 TEST_F(DirectoryReader, RemembersTheEndRecordUntilForgotten) {
@@ -260,14 +257,14 @@ TEST_F(DirectoryReader, RemembersTheEndRecordUntilForgotten) {
   Bytes bytes = BuildZip(a);
   std::string path = Put("R.ZIP", bytes);
   engine_.OpenArchive(path);
-  ASSERT_EQ(engine_.lastError, 0);
-  int64_t pos = engine_.endRecordPos;
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  int64_t pos = EngineInternals::EndRecordPos(engine_);
   // A later FindEndRecord only re-reads at the remembered position; it also leaves the read position there.
-  ASSERT_EQ(engine_.FindEndRecord(), 0);
+  ASSERT_EQ(EngineInternals::FindEndRecord(engine_), 0);
   uint32_t at = 0;
-  ASSERT_EQ(DosPosition(engine_.archive, at), 0);
+  ASSERT_EQ(DosPosition(EngineInternals::ArchiveFile(engine_), at), 0);
   EXPECT_EQ(at, static_cast<uint32_t>(pos));
-  EXPECT_EQ(engine_.memberCount, 1);
+  EXPECT_EQ(engine_.MemberCount(), 1);
 }
 
 // Every allocation of the directory read can fail: the result is 8, and what was built is released (the
@@ -283,24 +280,24 @@ TEST_F(DirectoryReader, EveryFailedAllocationGivesNoMemory) {
   a.comment = "archive comment";
   std::string path = PutZip("M.ZIP", a);
   engine_.OpenArchive(path);
-  ASSERT_EQ(engine_.lastError, 0);
-  engine_.SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  engine_.SetOptions(kOptKeepComments | kOptKeepExtras);
   SpecList none;
   int n = 1;
   for (;; ++n) {
-    engine_.memory.FailAllocation(n);
-    EntryList list;
+    engine_.Memory().FailAllocation(n);
+    ScopedEntryList list(engine_);
     engine_.ReadDirectory(list, none);
-    int counted = engine_.memory.Counted();
-    uint16_t error = engine_.lastError;
-    engine_.FreeEntryList(list);
+    int counted = engine_.Memory().Counted();
+    uint16_t error = engine_.LastEngineError();
+    list.Free();
     if (n > counted) {
       EXPECT_EQ(error, 0);
       break;
     }
     EXPECT_EQ(error, kErrNoMemory) << "allocation " << n;
   }
-  engine_.memory.FailAllocation(0);
+  engine_.Memory().FailAllocation(0);
   EXPECT_GT(n, 12);  // the comment, and per member an extra, a comment and the entry
 }
 
@@ -327,16 +324,16 @@ TEST_F(DirectoryReader, HeadersStraddlingTheReadBufferArriveWhole) {
     std::string path = PutZip("BIG.ZIP", a);
     ASSERT_GT(LayoutOf(a).endRecordOffset - LayoutOf(a).directoryOffset, 2u * 65536);  // two refills at least
     engine_.OpenArchive(path);
-    ASSERT_EQ(engine_.lastError, 0);
+    ASSERT_EQ(engine_.LastEngineError(), 0);
     if (keep) {
-      engine_.SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
+      engine_.SetOptions(kOptKeepComments | kOptKeepExtras);
     } else {
-      engine_.ClearOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
+      engine_.ClearOptions(kOptKeepComments | kOptKeepExtras);
     }
-    EntryList list;
+    ScopedEntryList list(engine_);
     SpecList none;
     engine_.ReadDirectory(list, none);
-    ASSERT_EQ(engine_.lastError, 0);
+    ASSERT_EQ(engine_.LastEngineError(), 0);
     ASSERT_EQ(list.count, a.members.size());
     uint32_t total = 0;
     const ZipEntry* e = list.head;
@@ -357,12 +354,12 @@ TEST_F(DirectoryReader, HeadersStraddlingTheReadBufferArriveWhole) {
       }
       e = e->next;
     }
-    EXPECT_EQ(engine_.totalUncompressed, total);
+    EXPECT_EQ(engine_.TotalUncompressed(), total);
     // The read position is left just after the end record's signature, as the walk ended there.
     uint32_t at = 0;
-    ASSERT_EQ(DosPosition(engine_.archive, at), 0);
-    EXPECT_EQ(at, static_cast<uint32_t>(engine_.endRecordPos));
-    engine_.FreeEntryList(list);
+    ASSERT_EQ(DosPosition(EngineInternals::ArchiveFile(engine_), at), 0);
+    EXPECT_EQ(at, static_cast<uint32_t>(EngineInternals::EndRecordPos(engine_)));
+    list.Free();
     engine_.CloseArchive();
   }
 }
@@ -398,14 +395,14 @@ TEST_F(DirectoryReader, DirectoryCutInsideAHeaderAtTheFileEndIs100) {
       b.insert(b.end(), end.begin(), end.end());
       b.insert(b.end(), header.begin(), header.begin() + static_cast<std::ptrdiff_t>(c.keep));
       engine_.OpenArchive(Put("CUT.ZIP", b));
-      ASSERT_EQ(engine_.lastError, 0);
-      if (keep) engine_.SetOptions(OPT_KEEP_COMMENTS | OPT_KEEP_EXTRAS);
-      EntryList list;
+      ASSERT_EQ(engine_.LastEngineError(), 0);
+      if (keep) engine_.SetOptions(kOptKeepComments | kOptKeepExtras);
+      ScopedEntryList list(engine_);
       SpecList none;
       engine_.ReadDirectory(list, none);
       // (A cut inside bytes that are skipped, not read, shows at the next signature: still 100.)
-      EXPECT_EQ(engine_.lastError, kDosReadError);
-      engine_.FreeEntryList(list);
+      EXPECT_EQ(engine_.LastEngineError(), kDosReadError);
+      list.Free();
       engine_.CloseArchive();
     }
   }
@@ -414,11 +411,10 @@ TEST_F(DirectoryReader, DirectoryCutInsideAHeaderAtTheFileEndIs100) {
   b.insert(b.end(), end.begin(), end.end());
   b.insert(b.end(), header.begin(), header.end());
   b.insert(b.end(), end.begin(), end.end());
-  EntryList list;
+  ScopedEntryList list(engine_);
   OpenAndRead(Put("CUT.ZIP", b), list);
-  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(engine_.LastEngineError(), 0);
   EXPECT_EQ(list.count, 1);
-  engine_.FreeEntryList(list);
 }
 
 // A read that fails while the buffer is refilled gives the file's result, and what was read is released.
@@ -426,21 +422,20 @@ TEST_F(DirectoryReader, FailedRefillGivesTheReadResult) {
   ZipArchive a;
   for (int i = 0; i < 2000; ++i) a.members.push_back(Stored("DIR/MEMBER" + std::to_string(i) + ".TXT", ""));
   engine_.OpenArchive(PutZip("F.ZIP", a));
-  ASSERT_EQ(engine_.lastError, 0);
-  EntryList list;
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  ScopedEntryList list(engine_);
   SpecList none;
   // The end record, its fields, then the directory's first and second buffer loads.
   DosInjectFault(DosFaultOp::kRead, 4, kDosDriveNotReady);
   engine_.ReadDirectory(list, none);
-  EXPECT_EQ(engine_.lastError, kDosDriveNotReady);
+  EXPECT_EQ(engine_.LastEngineError(), kDosDriveNotReady);
   EXPECT_GT(list.count, 0);
   EXPECT_LT(list.count, 2000);
-  engine_.FreeEntryList(list);
+  list.Free();
   DosClearFaults();
   engine_.ReadDirectory(list, none);
-  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(engine_.LastEngineError(), 0);
   EXPECT_EQ(list.count, 2000);
-  engine_.FreeEntryList(list);
 }
 
 // Entries come from pooled blocks; they are released in any order (a delete unlinks single entries), and a
@@ -449,14 +444,15 @@ TEST_F(DirectoryReader, PooledEntriesAreReleasedInAnyOrder) {
   ZipArchive a;
   for (int i = 0; i < 3000; ++i) a.members.push_back(Stored("M" + std::to_string(i), ""));
   engine_.OpenArchive(PutZip("P.ZIP", a));
-  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   SpecList none;
-  EntryList first, second;
+  ScopedEntryList first(engine_);
+  ScopedEntryList second(engine_);
   engine_.ReadDirectory(first, none);
   engine_.ReadDirectory(second, none);
-  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   ASSERT_EQ(first.count, 3000);
-  EXPECT_GT(engine_.entryPool.BlocksInUse(), 4u);
+  EXPECT_GT(EngineInternals::EntryBlocksInUse(engine_), 4u);
   // Unlink and release every third entry of the first list, then the second list, then the rest.
   ZipEntry* previous = nullptr;
   int index = 0;
@@ -466,13 +462,13 @@ TEST_F(DirectoryReader, PooledEntriesAreReleasedInAnyOrder) {
       (previous ? previous->next : first.head) = next;
       if (first.tail == e) first.tail = previous;
       --first.count;
-      engine_.ReleaseEntry(e);
+      EngineInternals::ReleaseEntry(engine_, e);
     } else {
       previous = e;
     }
     e = next;
   }
-  engine_.FreeEntryList(second);
+  second.Free();
   ASSERT_EQ(first.count, 2000);
   index = 0;
   for (const ZipEntry* e = first.head; e; e = e->next, ++index) {
@@ -480,26 +476,26 @@ TEST_F(DirectoryReader, PooledEntriesAreReleasedInAnyOrder) {
   }
   // New entries appended meanwhile land in fresh blocks and survive the release of the old ones.
   CentralFields blank;
-  ASSERT_TRUE(engine_.AppendEntry(first, blank, "NEW.TXT", nullptr, nullptr));
+  ASSERT_TRUE(EngineInternals::AppendEntry(engine_, first, blank, "NEW.TXT"));
   EXPECT_EQ(first.tail->Name(), "NEW.TXT");
-  engine_.FreeEntryList(first);
-  EXPECT_EQ(engine_.entryPool.BlocksInUse(), 0u);
+  first.Free();
+  EXPECT_EQ(EngineInternals::EntryBlocksInUse(engine_), 0u);
 
   for (int n = 1;; ++n) {
-    engine_.memory.FailAllocation(n);
-    EntryList list;
+    engine_.Memory().FailAllocation(n);
+    ScopedEntryList list(engine_);
     engine_.ReadDirectory(list, none);
-    int counted = engine_.memory.Counted();
-    uint16_t error = engine_.lastError;
-    engine_.FreeEntryList(list);
-    EXPECT_EQ(engine_.entryPool.BlocksInUse(), 0u);
+    int counted = engine_.Memory().Counted();
+    uint16_t error = engine_.LastEngineError();
+    list.Free();
+    EXPECT_EQ(EngineInternals::EntryBlocksInUse(engine_), 0u);
     if (n > counted) {
       EXPECT_EQ(error, 0);
       break;
     }
     EXPECT_EQ(error, kErrNoMemory) << "allocation " << n;
   }
-  engine_.memory.FailAllocation(0);
+  engine_.Memory().FailAllocation(0);
 }
 
 }  // namespace

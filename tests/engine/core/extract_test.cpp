@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <new>
-#include <stdexcept>
 
 #include "core_fixture.h"
 #include "engine/engine_errors.h"
 #include "engine/extract.h"
+#include "support/dos_stamps.h"
+#include "support/throwing_callback.h"
 
 namespace csk::test {
 namespace {
@@ -25,7 +25,7 @@ class Extraction : public EngineTest {
   // Opens the archive and extracts every member (no specs).
   void ExtractAll(const ZipArchive& a) {
     engine_.OpenArchive(PutZip("X.ZIP", a));
-    ASSERT_EQ(engine_.lastError, 0);
+    ASSERT_EQ(engine_.LastEngineError(), 0);
     SpecList none;
     engine_.ExtractMatching(none);
   }
@@ -46,21 +46,16 @@ TEST_F(Extraction, StoredMembersExtractByteIdenticalWithTheirStamp) {
   ZipMember m1;
   m1.name = "DOCS/BIG.BIN";
   m1.data = big;
-  m1.time = (13 << 11) | (45 << 5) | 10;  // 13:45:20
-  m1.date = (44 << 9) | (3 << 5) | 17;    // 2024-03-17
+  m1.time = DosTime(13, 45, 20);
+  m1.date = DosDate(2024, 3, 17);
   a.members = {m1, Stored("EMPTY.TXT", "")};
   ExtractAll(a);
-  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   EXPECT_EQ(Out("BIG.BIN"), big);
   EXPECT_TRUE(OutExists("EMPTY.TXT"));
   EXPECT_TRUE(Out("EMPTY.TXT").empty());
 
-  DosFile f;
-  ASSERT_EQ(DosOpen("T:\\OUT\\BIG.BIN", DosAccess::kReadOnly, f), 0);
-  DosDateTime stamp = 0;
-  ASSERT_EQ(DosGetFileTime(f, stamp), 0);
-  DosClose(f);
-  EXPECT_EQ(stamp, (static_cast<uint32_t>(m1.date) << 16) | m1.time);
+  EXPECT_EQ(StampOf("T:\\OUT\\BIG.BIN"), DosStamp(2024, 3, 17, 13, 45, 20));
 }
 
 TEST_F(Extraction, OutputPathsAreBareFileNamesInTheDestination) {
@@ -81,7 +76,7 @@ TEST_F(Extraction, OutputPathsAreBareFileNamesInTheDestination) {
     EXPECT_EQ(engine_.OutputPath(c.member), c.out) << c.member;
   }
   engine_.SetDestination(std::string(100, 'D'));
-  EXPECT_EQ(engine_.destinationDir.size(), 79u);
+  EXPECT_EQ(EngineInternals::DestinationDir(engine_).size(), 79u);
   EXPECT_EQ(engine_.OutputPath("NAME.TXT").size(), 79u);
 }
 
@@ -109,7 +104,7 @@ TEST_F(Extraction, RefusedMembersCreateNoFile) {
     ZipArchive a;
     a.members = {m};
     ExtractAll(a);
-    EXPECT_EQ(engine_.lastError, c.error);
+    EXPECT_EQ(engine_.LastEngineError(), c.error);
     EXPECT_EQ(OutExists("M.TXT"), c.error == 0);
     std::filesystem::remove(Host("OUT") / "M.TXT");
     engine_.CloseArchive();
@@ -148,27 +143,27 @@ TEST_F(Extraction, DamagedDataIsReportedAndTestRunsWriteNothing) {
       Bytes bytes = BuildZip(a);
       std::string path = Put("D.ZIP", bytes);
       engine_.OpenArchive(path);
-      ASSERT_EQ(engine_.lastError, 0);
-      EntryList list;
+      ASSERT_EQ(engine_.LastEngineError(), 0);
+      ScopedEntryList list(engine_);
       SpecList none;
       engine_.ReadDirectory(list, none);
-      ASSERT_EQ(engine_.lastError, 0);
+      ASSERT_EQ(engine_.LastEngineError(), 0);
       if (c.truncateArchive) {
         // Cut the file inside the member's data after the directory has been read.
         // The end record is gone now; extract through the list read before.
         engine_.CloseArchive();
         std::filesystem::resize_file(Host("D.ZIP"), LayoutOf(a).dataOffsets[0] + 5000);
-        ASSERT_EQ(DosOpen(path, DosAccess::kReadOnly, engine_.archive), 0);
+        ASSERT_EQ(DosOpen(path, DosAccess::kReadOnly, EngineInternals::ArchiveFile(engine_)), 0);
       }
-      engine_.testOnly = testOnly;
+      engine_.SetTestOnly(testOnly);
       engine_.ExtractSelected(list);
-      EXPECT_EQ(engine_.lastError, c.error);
-      EXPECT_EQ(engine_.crcFailed, c.error == kErrCrcMismatch);
+      EXPECT_EQ(engine_.LastEngineError(), c.error);
+      EXPECT_EQ(engine_.CrcFailed(), c.error == kErrCrcMismatch);
       EXPECT_EQ(OutExists(c.member.name), c.fileLeft && !testOnly);
       if (testOnly) {
         EXPECT_EQ(OutCount(), 0u);
       }
-      engine_.FreeEntryList(list);
+      list.Free();
       engine_.CloseArchive();
       std::filesystem::remove_all(Host("OUT"));
       std::filesystem::create_directory(Host("OUT"));
@@ -197,21 +192,16 @@ TEST_F(Extraction, LocalHeaderLengthsDecideWhereTheDataStarts) {
       {"empty data", "NAME.TXT", 9, nullptr},
   };
   for (bool deflated : {false, true}) {
-    if (deflated && !InflateLanded()) continue;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (deflated ? ", deflated" : ", stored"));
-      ZipMember m = Stored("NAME.TXT", c.data ? *c.data : "");
+      const std::string data = c.data ? *c.data : "";
+      ZipMember m = deflated ? Deflated("NAME.TXT", ToBytes(data)) : Stored("NAME.TXT", data);
       m.localName = c.localName;
       m.localExtra = Bytes(c.localExtra, 0xEE);
-      if (deflated) {
-        m.method = 8;
-        m.versionNeeded = 20;
-        m.packed = DeflateStoredBlocks(m.data);
-      }
       ZipArchive a;
       a.members = {m, Stored("NEXT.TXT", "next")};
       ExtractAll(a);
-      ASSERT_EQ(engine_.lastError, 0);
+      ASSERT_EQ(engine_.LastEngineError(), 0);
       EXPECT_EQ(Out("NAME.TXT"), m.data);
       EXPECT_EQ(Out("NEXT.TXT"), ToBytes("next"));
       engine_.CloseArchive();
@@ -241,18 +231,18 @@ TEST_F(Extraction, ArchiveEndingInsideALocalHeader) {
   for (const Cut& c : cuts) {
     SCOPED_TRACE(c.where);
     engine_.OpenArchive(PutZip("X.ZIP", a));
-    ASSERT_EQ(engine_.lastError, 0);
-    EntryList list;
+    ASSERT_EQ(engine_.LastEngineError(), 0);
+    ScopedEntryList list(engine_);
     SpecList none;
     engine_.ReadDirectory(list, none);
-    ASSERT_EQ(engine_.lastError, 0);
+    ASSERT_EQ(engine_.LastEngineError(), 0);
     engine_.CloseArchive();
     std::filesystem::resize_file(Host("X.ZIP"), local + c.keep);
-    ASSERT_EQ(DosOpen("T:\\X.ZIP", DosAccess::kReadOnly, engine_.archive), 0);
+    ASSERT_EQ(DosOpen("T:\\X.ZIP", DosAccess::kReadOnly, EngineInternals::ArchiveFile(engine_)), 0);
     engine_.ExtractSelected(list);
-    EXPECT_EQ(engine_.lastError, c.error);
+    EXPECT_EQ(engine_.LastEngineError(), c.error);
     EXPECT_EQ(OutExists("NAME.TXT"), c.error == kErrCrcMismatch);
-    engine_.FreeEntryList(list);
+    list.Free();
     engine_.CloseArchive();
     std::filesystem::remove_all(Host("OUT"));
     std::filesystem::create_directory(Host("OUT"));
@@ -267,7 +257,7 @@ TEST_F(Extraction, AfterExtractDecidesWhetherTheRunGoesOn) {
 
   // No AfterExtract: the run ends with the second member's error.
   ExtractAll(a);
-  EXPECT_EQ(engine_.lastError, kErrCrcMismatch);
+  EXPECT_EQ(engine_.LastEngineError(), kErrCrcMismatch);
   EXPECT_TRUE(OutExists("F1.TXT"));
   EXPECT_FALSE(OutExists("F3.TXT"));
   engine_.CloseArchive();
@@ -279,7 +269,7 @@ TEST_F(Extraction, AfterExtractDecidesWhetherTheRunGoesOn) {
     return true;
   });
   ExtractAll(a);
-  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(engine_.LastEngineError(), 0);
   EXPECT_EQ(seen, (std::vector<uint16_t>{0, kErrCrcMismatch, 0, 0, 0}));
   for (int i = 1; i <= 5; ++i) EXPECT_TRUE(OutExists("F" + std::to_string(i) + ".TXT"));
   engine_.CloseArchive();
@@ -291,7 +281,7 @@ TEST_F(Extraction, AfterExtractDecidesWhetherTheRunGoesOn) {
     return error == 0;
   });
   ExtractAll(a);
-  EXPECT_EQ(engine_.lastError, kErrCrcMismatch);
+  EXPECT_EQ(engine_.LastEngineError(), kErrCrcMismatch);
   EXPECT_EQ(seen.size(), 2u);
 }
 
@@ -307,7 +297,7 @@ TEST_F(Extraction, QueryAnsweringNoSkipsMembersWithoutCallingTheOthers) {
   engine_.SetBeforeMember([&](uint8_t, const std::string&) { ++before; });
   engine_.SetAfterExtract([&](const CentralFields&, const std::string&, uint16_t) { return ++after, true; });
   ExtractAll(a);
-  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(engine_.LastEngineError(), 0);
   EXPECT_EQ(asked, (std::vector<std::string>{"T:\\OUT\\A.TXT", "T:\\OUT\\B.TXT"}));
   EXPECT_EQ(before, 0);
   EXPECT_EQ(after, 0);
@@ -319,28 +309,33 @@ TEST_F(Extraction, CallbackThatThrowsStopsTheRunWithNoMemory) {
   // allocation does; the exception never leaves the engine.
   ZipArchive a;
   a.members = {Stored("A.TXT", "a"), Stored("B.TXT", "b")};
-  auto thrower = [](int kind) {
-    if (kind == 0) throw std::bad_alloc();
-    throw std::runtime_error("call-back failed");
-  };
   struct Case {
     const char* name;
     std::function<void(int)> install;
   } cases[] = {
       {"ExtractQuery",
-       [&](int k) { engine_.SetExtractQuery([=](const CentralFields&, const std::string&) -> bool { thrower(k); return true; }); }},
-      {"BeforeMember", [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { thrower(k); }); }},
+       [&](int k) {
+         engine_.SetExtractQuery([=](const CentralFields&, const std::string&) -> bool {
+           ThrowFromCallback(k);
+           return true;
+         });
+       }},
+      {"BeforeMember",
+       [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { ThrowFromCallback(k); }); }},
       {"AfterExtract",
        [&](int k) {
-         engine_.SetAfterExtract([=](const CentralFields&, const std::string&, uint16_t) -> bool { thrower(k); return true; });
+         engine_.SetAfterExtract([=](const CentralFields&, const std::string&, uint16_t) -> bool {
+           ThrowFromCallback(k);
+           return true;
+         });
        }},
   };
   for (const Case& c : cases) {
-    for (int kind : {0, 1}) {
-      SCOPED_TRACE(std::string(c.name) + (kind == 0 ? " bad_alloc" : " other exception"));
+    for (int kind : kThrowKinds) {
+      SCOPED_TRACE(std::string(c.name) + " " + ThrowKindName(kind));
       c.install(kind);
       ExtractAll(a);
-      EXPECT_EQ(engine_.lastError, kErrNoMemory);
+      EXPECT_EQ(engine_.LastEngineError(), kErrNoMemory);
       engine_.SetExtractQuery({});
       engine_.SetBeforeMember({});
       engine_.SetAfterExtract({});
@@ -353,7 +348,7 @@ TEST_F(Extraction, CallBacksSeeMethodOutputPathAndUnselectedEntriesAreLeftOut) {
   ZipArchive a;
   a.members = {Stored("DIR/", ""), Stored("DIR/A.TXT", "a"), Stored("B.TXT", "b")};
   engine_.OpenArchive(PutZip("X.ZIP", a));
-  EntryList list;
+  ScopedEntryList list(engine_);
   SpecList none;
   engine_.ReadDirectory(list, none);
   ASSERT_EQ(list.count, 3);
@@ -361,11 +356,10 @@ TEST_F(Extraction, CallBacksSeeMethodOutputPathAndUnselectedEntriesAreLeftOut) {
   std::vector<std::pair<int, std::string>> announced;
   engine_.SetBeforeMember([&](uint8_t code, const std::string& out) { announced.emplace_back(code, out); });
   engine_.ExtractSelected(list);
-  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(engine_.LastEngineError(), 0);
   // The directory entry is passed over (directories are not recreated), B.TXT is not selected.
   EXPECT_EQ(announced, (std::vector<std::pair<int, std::string>>{{0, "T:\\OUT\\A.TXT"}}));
   EXPECT_EQ(OutCount(), 1u);
-  engine_.FreeEntryList(list);
 }
 
 TEST_F(Extraction, StoredProgressComesEvery4096BytesAndOnceForAnEmptyMember) {
@@ -377,7 +371,7 @@ TEST_F(Extraction, StoredProgressComesEvery4096BytesAndOnceForAnEmptyMember) {
     return true;
   });
   ExtractAll(a);
-  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   uint32_t t = 8292;
   EXPECT_EQ(calls, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}, {4096, t}, {8192, t}, {8292, t}}));
 }
@@ -399,7 +393,7 @@ TEST_F(Extraction, OutputFileFailuresKeepOrMapTheirResult) {
   // The destination does not exist: path not found.
   engine_.SetDestination("T:\\MISSING");
   ExtractAll(a);
-  EXPECT_EQ(engine_.lastError, kDosPathNotFound);
+  EXPECT_EQ(engine_.LastEngineError(), kDosPathNotFound);
   engine_.CloseArchive();
 
   // A read-only file of that name: the file cannot be created.
@@ -410,7 +404,7 @@ TEST_F(Extraction, OutputFileFailuresKeepOrMapTheirResult) {
   ASSERT_EQ(DosGetAttributes("T:\\OUT\\RO.TXT", attributes), 0);
   if (attributes & kAttrReadOnly) {
     ExtractAll(a);
-    EXPECT_EQ(engine_.lastError, kErrCannotCreate);
+    EXPECT_EQ(engine_.LastEngineError(), kErrCannotCreate);
     EXPECT_EQ(Out("RO.TXT"), ToBytes("old"));
     engine_.CloseArchive();
   }
@@ -419,14 +413,13 @@ TEST_F(Extraction, OutputFileFailuresKeepOrMapTheirResult) {
   engine_.SetDestination("T:\\OUT");
   a.members = {Stored("W.BIN", std::string(30000, 'w'))};
   engine_.OpenArchive(PutZip("X.ZIP", a));
-  EntryList list;
+  ScopedEntryList list(engine_);
   SpecList none;
   engine_.ReadDirectory(list, none);
   DosInjectFault(DosFaultOp::kWrite, 2, kDosWriteError);
   engine_.ExtractSelected(list);
-  EXPECT_EQ(engine_.lastError, kDosWriteError);
+  EXPECT_EQ(engine_.LastEngineError(), kDosWriteError);
   EXPECT_FALSE(OutExists("W.BIN"));
-  engine_.FreeEntryList(list);
 }
 
 TEST_F(Extraction, ReadPositionIsRestoredAfterEveryMember) {
@@ -434,16 +427,16 @@ TEST_F(Extraction, ReadPositionIsRestoredAfterEveryMember) {
   a.members = {Stored("A.TXT", "aaaa"), Stored("B.TXT", "bbbb")};
   a.members[1].versionNeeded = 30;  // refused before any read
   engine_.OpenArchive(PutZip("X.ZIP", a));
-  EntryList list;
+  ScopedEntryList list(engine_);
   SpecList none;
   engine_.ReadDirectory(list, none);
   for (const ZipEntry* e = list.head; e; e = e->next) {
     for (bool testOnly : {false, true}) {
-      ASSERT_EQ(DosSeek(engine_.archive, 7), 0);
-      engine_.testOnly = testOnly;
+      ASSERT_EQ(DosSeek(EngineInternals::ArchiveFile(engine_), 7), 0);
+      engine_.SetTestOnly(testOnly);
       engine_.ExtractMember(e->central, engine_.OutputPath(e->Name()));
       uint32_t at = 0;
-      ASSERT_EQ(DosPosition(engine_.archive, at), 0);
+      ASSERT_EQ(DosPosition(EngineInternals::ArchiveFile(engine_), at), 0);
       EXPECT_EQ(at, 7u) << e->Name();
     }
   }
@@ -451,11 +444,11 @@ TEST_F(Extraction, ReadPositionIsRestoredAfterEveryMember) {
   std::vector<uint32_t> seen;
   engine_.SetAfterExtract([&](const CentralFields&, const std::string&, uint16_t) {
     uint32_t at = 0;
-    EXPECT_EQ(DosPosition(engine_.archive, at), 0);
+    EXPECT_EQ(DosPosition(EngineInternals::ArchiveFile(engine_), at), 0);
     seen.push_back(at);
     return true;
   });
-  ASSERT_EQ(DosSeek(engine_.archive, 7), 0);
+  ASSERT_EQ(DosSeek(EngineInternals::ArchiveFile(engine_), 7), 0);
   engine_.ExtractSelected(list);
   EXPECT_EQ(seen, (std::vector<uint32_t>{7, 7}));
   engine_.SetAfterExtract({});
@@ -463,43 +456,37 @@ TEST_F(Extraction, ReadPositionIsRestoredAfterEveryMember) {
   // Also when the local header cannot be read.
   CentralFields broken = list.head->central;
   Put32(broken.bytes + central::kLocalOffset, 0x7FFFFFF0);
-  ASSERT_EQ(DosSeek(engine_.archive, 7), 0);
+  ASSERT_EQ(DosSeek(EngineInternals::ArchiveFile(engine_), 7), 0);
   engine_.ExtractMember(broken, "T:\\OUT\\BROKEN");
-  EXPECT_EQ(engine_.lastError, kDosReadError);
+  EXPECT_EQ(engine_.LastEngineError(), kDosReadError);
   uint32_t at = 0;
-  ASSERT_EQ(DosPosition(engine_.archive, at), 0);
+  ASSERT_EQ(DosPosition(EngineInternals::ArchiveFile(engine_), at), 0);
   EXPECT_EQ(at, 7u);
   EXPECT_FALSE(OutExists("BROKEN"));
-  engine_.FreeEntryList(list);
 }
 
 TEST_F(Extraction, EveryFailedAllocationGivesNoMemoryAndNoFile) {
   ZipArchive a;
-  a.members = {Stored("A.TXT", "alpha"), Stored("B.TXT", "beta")};
-  if (InflateLanded()) {  // the decoder's own allocations too
-    a.members[1].method = 8;
-    a.members[1].versionNeeded = 20;
-    a.members[1].packed = DeflateStoredBlocks(a.members[1].data);
-  }
+  // One member deflated, so that the decoder's own allocations fail too.
+  a.members = {Stored("A.TXT", "alpha"), Deflated("B.TXT", ToBytes("beta"))};
   engine_.OpenArchive(PutZip("X.ZIP", a));
-  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   for (int n = 1;; ++n) {
-    engine_.memory.FailAllocation(n);
+    engine_.Memory().FailAllocation(n);
     engine_.ExtractByName("*.*");
-    int counted = engine_.memory.Counted();
+    int counted = engine_.Memory().Counted();
     if (n > counted) {
-      EXPECT_EQ(engine_.lastError, 0);
+      EXPECT_EQ(engine_.LastEngineError(), 0);
       EXPECT_EQ(OutCount(), 2u);
       break;
     }
-    EXPECT_EQ(engine_.lastError, kErrNoMemory) << "allocation " << n;
+    EXPECT_EQ(engine_.LastEngineError(), kErrNoMemory) << "allocation " << n;
     EXPECT_FALSE(OutExists("B.TXT")) << "allocation " << n;
   }
-  engine_.memory.FailAllocation(0);
+  engine_.Memory().FailAllocation(0);
 }
 
 TEST_F(Extraction, DeflatedMembersFlushEvery8193BytesAndOnceAtTheEnd) {
-  CSK_REQUIRE_INFLATE();
   struct Case {
     size_t size;
     std::vector<uint32_t> progress;
@@ -513,18 +500,12 @@ TEST_F(Extraction, DeflatedMembersFlushEvery8193BytesAndOnceAtTheEnd) {
     SCOPED_TRACE(c.size);
     Bytes data(c.size);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 251);
-    ZipMember m;
-    m.name = "D.BIN";
-    m.data = data;
-    m.method = 8;
-    m.versionNeeded = 20;
-    m.packed = DeflateStoredBlocks(data);
     ZipArchive a;
-    a.members = {m};
+    a.members = {Deflated("D.BIN", data)};
     std::vector<uint32_t> progress;
     engine_.SetProgress([&](uint32_t done, uint32_t) { return progress.push_back(done), true; });
     ExtractAll(a);
-    EXPECT_EQ(engine_.lastError, 0);
+    EXPECT_EQ(engine_.LastEngineError(), 0);
     EXPECT_EQ(progress, c.progress);
     EXPECT_EQ(Out("D.BIN"), data);
     engine_.CloseArchive();
@@ -532,39 +513,24 @@ TEST_F(Extraction, DeflatedMembersFlushEvery8193BytesAndOnceAtTheEnd) {
 }
 
 TEST_F(Extraction, DeflatedDataCutShortIsAnError) {
-  CSK_REQUIRE_INFLATE();
-  Bytes data(5000, 'q');
-  ZipMember m;
-  m.name = "CUT.BIN";
-  m.data = data;
-  m.method = 8;
-  m.versionNeeded = 20;
-  Bytes packed = DeflateStoredBlocks(data);
-  packed.resize(packed.size() - 100);  // the stream ends before its final block does
-  m.packed = packed;
+  ZipMember m = Deflated("CUT.BIN", Bytes(5000, 'q'));
+  m.packed->resize(m.packed->size() - 100);  // the stream ends before its final block does
   ZipArchive a;
   a.members = {m};
   ExtractAll(a);
-  EXPECT_NE(engine_.lastError, 0);
+  EXPECT_NE(engine_.LastEngineError(), 0);
   EXPECT_FALSE(OutExists("CUT.BIN"));
 }
 
 TEST_F(Extraction, DeflatedOutputBeyondTheMemberSizeStopsAndLeavesNoFile) {
-  CSK_REQUIRE_INFLATE();
-  Bytes data(100000, 'r');
-  ZipMember m;
-  m.name = "BOMB.BIN";
-  m.data = data;
-  m.method = 8;
-  m.versionNeeded = 20;
-  m.packed = DeflateStoredBlocks(data);
+  ZipMember m = Deflated("BOMB.BIN", Bytes(100000, 'r'));
   m.uncompressedSize = 1000;  // the stream holds far more than the member claims
   ZipArchive a;
   a.members = {m};
   std::vector<uint32_t> progress;
   engine_.SetProgress([&](uint32_t done, uint32_t) { return progress.push_back(done), true; });
   ExtractAll(a);
-  EXPECT_EQ(engine_.lastError, kErrBadData);
+  EXPECT_EQ(engine_.LastEngineError(), kErrBadData);
   EXPECT_TRUE(progress.empty());  // stopped at the first flush, before any block was written
   EXPECT_FALSE(OutExists("BOMB.BIN"));
 }
@@ -580,8 +546,8 @@ TEST_F(Extraction, LegacyMembersOfEveryMethodTestOk) {
     std::filesystem::copy_file(file.path(), Host("L.ZIP"), std::filesystem::copy_options::overwrite_existing);
     Engine engine;
     engine.OpenArchive("T:\\L.ZIP");
-    ASSERT_EQ(engine.lastError, 0);
-    engine.testOnly = true;
+    ASSERT_EQ(engine.LastEngineError(), 0);
+    engine.SetTestOnly(true);
     engine.SetDestination("");
     engine.SetAfterExtract([&](const CentralFields& c, const std::string& out, uint16_t error) {
       EXPECT_EQ(error, c.Method() == kMethodTokenized ? kErrUnsupported : 0) << out << " method " << c.Method();
@@ -589,7 +555,7 @@ TEST_F(Extraction, LegacyMembersOfEveryMethodTestOk) {
       return true;
     });
     engine.ExtractByName("*.*");
-    EXPECT_EQ(engine.lastError, 0);
+    EXPECT_EQ(engine.LastEngineError(), 0);
   }
   for (uint16_t method : {0, 1, 2, 3, 4, 5, 6, 7, 8}) EXPECT_GT(testedByMethod[method], 0) << "method " << method;
 }

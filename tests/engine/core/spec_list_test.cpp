@@ -34,13 +34,13 @@ TEST_F(SpecLists, AddSpecExpandsWildcardsIntoEightThreeFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spec);
-    SpecList list;
+    ScopedSpecList list(engine_);
     ASSERT_TRUE(c.expand ? engine_.AddSpec(list, c.spec) : engine_.AddExactName(list, c.spec));
     ASSERT_NE(list.head, nullptr);
     EXPECT_STREQ(list.head->dir, c.dir);
     EXPECT_STREQ(list.head->name, c.name);
     EXPECT_STREQ(list.head->ext, c.ext);
-    engine_.FreeSpecList(list);
+    list.Free();
     EXPECT_EQ(list.head, nullptr);
   }
 }
@@ -78,13 +78,12 @@ TEST_F(SpecLists, MatchingFollowsTheEightThreeRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.member);
-    SpecList list;
+    ScopedSpecList list(engine_);
     for (const char* s : c.specs) {
       bool ok = s[0] == '=' ? engine_.AddExactName(list, s + 1) : engine_.AddSpec(list, s);
       ASSERT_TRUE(ok);
     }
     EXPECT_EQ(MatchSpecs(c.member, list), c.matches);
-    engine_.FreeSpecList(list);
   }
 }
 
@@ -97,14 +96,15 @@ TEST_F(SpecLists, ExpandSpecsListsExistingFilesAndStopsAtAPatternWithoutFiles) {
 
   // T:\TOP.TXT names the directory of "T:" (T's current directory, its root here). Entering T:\DOCS for the
   // first node must not leave T's current directory there, or the second node would look in DOCS.
-  SpecList specs, files;
+  ScopedSpecList specs(engine_);
+  ScopedSpecList files(engine_);
   ASSERT_TRUE(engine_.AddSpec(specs, "T:\\DOCS\\*.TXT"));
   ASSERT_TRUE(engine_.AddSpec(specs, "T:\\TOP.TXT"));
   std::string currentBefore, tBefore;
   DosGetCurrentDir(0, currentBefore);
   DosGetCurrentDir('T' - 'A' + 1, tBefore);
   engine_.ExpandSpecs(specs, files);
-  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   std::string currentAfter, tAfter;
   DosGetCurrentDir(0, currentAfter);
   DosGetCurrentDir('T' - 'A' + 1, tAfter);
@@ -114,72 +114,67 @@ TEST_F(SpecLists, ExpandSpecsListsExistingFilesAndStopsAtAPatternWithoutFiles) {
   for (SpecNode* n = files.head; n; n = n->next) found.push_back(std::string(n->dir) + "\\" + n->name + "." + n->ext);
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (std::vector<std::string>{"T:\\DOCS\\ONE.TXT", "T:\\DOCS\\TWO.TXT", "T:\\TOP.TXT"}));
-  engine_.FreeSpecList(files);
+  files.Free();
 
   // A node that finds nothing ends the expansion with 2, after the files of the nodes before it.
   ASSERT_TRUE(engine_.AddSpec(specs, "T:\\DOCS\\NONE.XYZ"));
   ASSERT_TRUE(engine_.AddSpec(specs, "T:\\DOCS\\*.DOC"));
   engine_.ExpandSpecs(specs, files);
-  EXPECT_EQ(engine_.lastError, kDosFileNotFound);
+  EXPECT_EQ(engine_.LastEngineError(), kDosFileNotFound);
   int count = 0;
   for (SpecNode* n = files.head; n; n = n->next) ++count;
   EXPECT_EQ(count, 3);
-  engine_.FreeSpecList(files);
+  files.Free();
 
   // A failed allocation for a found file gives 8 and an empty list.
-  SpecList one;
+  ScopedSpecList one(engine_);
   ASSERT_TRUE(engine_.AddSpec(one, "T:\\DOCS\\*.TXT"));
-  engine_.memory.FailAllocation(3);  // the second file's dir text
+  engine_.Memory().FailAllocation(3);  // the second file's dir text
   engine_.ExpandSpecs(one, files);
-  engine_.memory.FailAllocation(0);
-  EXPECT_EQ(engine_.lastError, kErrNoMemory);
+  engine_.Memory().FailAllocation(0);
+  EXPECT_EQ(engine_.LastEngineError(), kErrNoMemory);
   EXPECT_EQ(files.head, nullptr);
-  engine_.FreeSpecList(one);
+  one.Free();
 
   // A directory that does not exist gives its result.
-  SpecList missing;
+  ScopedSpecList missing(engine_);
   ASSERT_TRUE(engine_.AddSpec(missing, "T:\\NOWHERE\\*.*"));
   engine_.ExpandSpecs(missing, files);
-  EXPECT_EQ(engine_.lastError, kDosPathNotFound);
+  EXPECT_EQ(engine_.LastEngineError(), kDosPathNotFound);
   EXPECT_EQ(files.head, nullptr);
-  engine_.FreeSpecList(missing);
+  missing.Free();
 
   // The failed change ends the expansion there: a later node with a directory that exists does not clear
   // the error (the files of the missing directory would be left out of an archive without a word).
-  SpecList missingFirst;
+  ScopedSpecList missingFirst(engine_);
   ASSERT_TRUE(engine_.AddSpec(missingFirst, "T:\\NOWHERE\\*.*"));
   ASSERT_TRUE(engine_.AddSpec(missingFirst, "T:\\DOCS\\*.TXT"));
   engine_.ExpandSpecs(missingFirst, files);
-  EXPECT_EQ(engine_.lastError, kDosPathNotFound);
+  EXPECT_EQ(engine_.LastEngineError(), kDosPathNotFound);
   EXPECT_EQ(files.head, nullptr);
-  engine_.FreeSpecList(files);
-  engine_.FreeSpecList(missingFirst);
-  engine_.FreeSpecList(specs);
 }
 
 TEST_F(SpecLists, OptionBitsAreIndependent) {
-  EXPECT_EQ(engine_.options, 0x0800);
-  engine_.SetOptions(OPT_NAME_ONLY);
-  engine_.ClearOptions(OPT_NAME_ONLY);
-  EXPECT_EQ(engine_.options, 0x0800);
-  engine_.SetOptions(OPT_KEEP_EXTRAS);
-  EXPECT_TRUE(engine_.TestOptions(OPT_KEEP_EXTRAS));
-  EXPECT_FALSE(engine_.TestOptions(OPT_KEEP_EXTRAS | OPT_KEEP_COMMENTS));
+  EXPECT_EQ(engine_.Options(), 0x0800);
+  engine_.SetOptions(kOptNameOnly);
+  engine_.ClearOptions(kOptNameOnly);
+  EXPECT_EQ(engine_.Options(), 0x0800);
+  engine_.SetOptions(kOptKeepExtras);
+  EXPECT_TRUE(engine_.TestOptions(kOptKeepExtras));
+  EXPECT_FALSE(engine_.TestOptions(kOptKeepExtras | kOptKeepComments));
 }
 
 TEST_F(SpecLists, FailedAllocationsReleaseWhatWasBuilt) {
-  SpecList list;
-  engine_.memory.FailAllocation(1);  // the dir text
+  ScopedSpecList list(engine_);
+  engine_.Memory().FailAllocation(1);  // the dir text
   EXPECT_FALSE(engine_.AddSpec(list, "DIR\\*.TXT"));
-  EXPECT_EQ(engine_.lastError, kErrNoMemory);
+  EXPECT_EQ(engine_.LastEngineError(), kErrNoMemory);
   EXPECT_EQ(list.head, nullptr);
-  engine_.lastError = 0;
-  engine_.memory.FailAllocation(2);  // the node
+  engine_.Memory().FailAllocation(2);  // the node
   EXPECT_FALSE(engine_.AddSpec(list, "DIR\\*.TXT"));
   EXPECT_EQ(list.head, nullptr);
-  engine_.memory.FailAllocation(0);
+  engine_.Memory().FailAllocation(0);
   EXPECT_TRUE(engine_.AddSpec(list, "DIR\\*.TXT"));
-  engine_.FreeSpecList(list);
 }
 
 }  // namespace

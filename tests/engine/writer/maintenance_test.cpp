@@ -54,28 +54,8 @@ class Maintenance : public WriterTest {
     a.comment = comment;
     WriteFile(Host("M.ZIP"), BuildZip(a));
   }
-  uint16_t Delete(const std::string& spec) {
-    engine_.OpenArchive("T:\\M.ZIP");
-    SpecList specs;
-    engine_.NewSpecList(specs);
-    engine_.AddSpec(specs, spec);
-    engine_.DeleteMembers(specs);
-    engine_.FreeSpecList(specs);
-    uint16_t result = engine_.lastError;
-    engine_.CloseArchive();
-    return result;
-  }
-  uint16_t Comments(const std::string& spec) {
-    engine_.OpenArchive("T:\\M.ZIP");
-    SpecList specs;
-    engine_.NewSpecList(specs);
-    engine_.AddSpec(specs, spec);
-    engine_.RewriteComments(specs);
-    engine_.FreeSpecList(specs);
-    uint16_t result = engine_.lastError;
-    engine_.CloseArchive();
-    return result;
-  }
+  uint16_t Delete(const std::string& spec) { return DeleteFrom("T:\\M.ZIP", spec); }
+  uint16_t Comments(const std::string& spec) { return RewriteCommentsIn("T:\\M.ZIP", spec); }
   std::vector<std::string> Names() {
     std::vector<std::string> names;
     for (auto& m : Members("T:\\M.ZIP")) names.push_back(m.name);
@@ -141,7 +121,7 @@ TEST_F(Maintenance, EncryptedMemberWithDataDescriptorStaysDecryptable) {
       engine_.SetMemberComment([](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) { return false; });
       ASSERT_EQ(Comments("*.*"), 0);
     } else {
-      ASSERT_EQ(Zip("T:\\M.ZIP", {Source("NEW.TXT", TextBytes(100))}), 0);
+      ASSERT_EQ(Zip("T:\\M.ZIP", {Source("NEW.TXT", SampleText(100, 1))}), 0);
     }
     auto members = Members("T:\\M.ZIP");
     auto it = std::find_if(members.begin(), members.end(), [](const ReadMember& m) { return m.name == "SECRET.TXT"; });
@@ -194,7 +174,7 @@ TEST_F(Maintenance, DeletingEveryMemberLeavesTheEndRecordAndComment) {
     expected.insert(expected.end(), c.comment.begin(), c.comment.end());
     EXPECT_EQ(ReadFile(Host("M.ZIP")), expected) << c.comment;
     // The empty archive still takes new members.
-    ASSERT_EQ(Zip("T:\\M.ZIP", {Source("NEW.TXT", TextBytes(100))}), 0);
+    ASSERT_EQ(Zip("T:\\M.ZIP", {Source("NEW.TXT", SampleText(100, 1))}), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"NEW.TXT"}));
     std::filesystem::remove(Host("M.ZIP"));
   }
@@ -221,7 +201,7 @@ TEST_F(Maintenance, RewriteCommentsTakesWhatTheCallbackHandsBack) {
   engine_.SetMemberComment([&](const CentralFields&, const std::string& name, uint8_t*& comment, uint16_t& length) {
     EXPECT_EQ(comment == nullptr, name != "DIR/TWO.TXT");
     if (name == "ONE.TXT") {
-      comment = static_cast<uint8_t*>(engine_.memory.Allocate(5));
+      comment = static_cast<uint8_t*>(engine_.Memory().Allocate(5));
       std::memcpy(comment, "fresh", 5);
       length = 5;
     } else {
@@ -230,7 +210,7 @@ TEST_F(Maintenance, RewriteCommentsTakesWhatTheCallbackHandsBack) {
     }
     return name != "THREE.DOC";
   });
-  engine_.options |= OPT_KEEP_COMMENTS;  // the rewrite reads them whatever the option word says
+  engine_.SetOptions(kOptKeepComments);  // the rewrite reads them whatever the option word says
   EXPECT_EQ(Comments("*.*"), 0);
   auto members = Members("T:\\M.ZIP");
   ASSERT_EQ(members.size(), 3u);
@@ -254,21 +234,19 @@ TEST_F(Maintenance, ArchiveCommentIsReplacedInPlace) {
     engine_.OpenArchive("T:\\M.ZIP");
     engine_.SetArchiveComment(reinterpret_cast<const uint8_t*>(c.comment.data()),
                               static_cast<uint16_t>(c.comment.size()));
-    ASSERT_EQ(engine_.lastError, 0);
-    EXPECT_FALSE(engine_.archive.IsOpen());
+    ASSERT_EQ(engine_.LastEngineError(), 0);
+    EXPECT_FALSE(EngineInternals::ArchiveFile(engine_).IsOpen());
     size = size - previous + c.comment.size();
     EXPECT_EQ(std::filesystem::file_size(Host("M.ZIP")), size);
     previous = c.comment.size();
     Engine reader;
     reader.OpenArchive("T:\\M.ZIP");
-    EntryList list;
+    ScopedEntryList list(reader);
     SpecList none;
-    reader.NewEntryList(list);
     reader.ReadDirectory(list, none);
-    EXPECT_EQ(reader.lastError, 0);
+    EXPECT_EQ(reader.LastEngineError(), 0);
     EXPECT_EQ(list.count, 3);
-    EXPECT_EQ(std::string(reader.ArchiveCommentText), c.comment.substr(0, 8128));
-    reader.FreeEntryList(list);
+    EXPECT_EQ(std::string(reader.ArchiveCommentText()), c.comment.substr(0, 8128));
   }
   // With no comment, the archive ends with the 22-byte end record.
   Bytes bytes = ReadFile(Host("M.ZIP"));
@@ -284,9 +262,9 @@ TEST_F(Maintenance, LongerArchiveCommentOnAFullDiskLeavesTheArchive) {
   Map(built.size() + 100);
   std::string longer(500, 'c');
   engine_.OpenArchive("S:\\F.ZIP");
-  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   engine_.SetArchiveComment(reinterpret_cast<const uint8_t*>(longer.data()), 500);
-  EXPECT_EQ(engine_.lastError, kDosWriteError);
+  EXPECT_EQ(engine_.LastEngineError(), kDosWriteError);
   EXPECT_EQ(ReadFile(Host("F.ZIP", 'S')), built);
 }
 
@@ -309,13 +287,13 @@ TEST_F(Maintenance, FailedArchiveCommentWriteLeavesTheArchiveAsItWas) {
       SCOPED_TRACE(nth);
       WriteFile(Host("C.ZIP"), built);
       engine_.OpenArchive("T:\\C.ZIP");
-      ASSERT_EQ(engine_.lastError, 0);
+      ASSERT_EQ(engine_.LastEngineError(), 0);
       DosInjectFault(DosFaultOp::kAnyIo, nth, kDosWriteError);
       engine_.SetArchiveComment(reinterpret_cast<const uint8_t*>(c.comment.data()),
                                 static_cast<uint16_t>(c.comment.size()));
       bool fired = DosFaultCount(DosFaultOp::kAnyIo) >= nth;
       DosClearFaults();
-      uint16_t result = engine_.lastError;
+      uint16_t result = engine_.LastEngineError();
       engine_.CloseArchive();
       if (result == 0) {
         EXPECT_EQ(ReadFile(Host("C.ZIP")), wanted);

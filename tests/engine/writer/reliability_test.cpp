@@ -6,9 +6,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <new>
-#include <stdexcept>
 
+#include "support/throwing_callback.h"
 #include "writer_fixture.h"
 
 namespace csk::test {
@@ -18,19 +17,21 @@ class Reliability : public WriterTest {
  protected:
   // An archive of three members that this writer made, on drive S:.
   void MakeOldArchive() {
-    std::vector<std::string> files = {Source("OLD/ONE.TXT", TextBytes(6000, 1)), Source("OLD/TWO.BIN", RandomBytes(3000)),
-                                      Source("OLD/THREE.TXT", TextBytes(2000, 3))};
+    std::vector<std::string> files = {Source("OLD/ONE.TXT", SampleText(6000, 1)),
+                                      Source("OLD/TWO.BIN", RandomBytes(3000, 7)),
+                                      Source("OLD/THREE.TXT", SampleText(2000, 3))};
     ASSERT_EQ(Zip("S:\\ARC.ZIP", files), 0);
     engine_.OpenArchive("S:\\ARC.ZIP");
     const char* comment = "archive comment";
     engine_.SetArchiveComment(reinterpret_cast<const uint8_t*>(comment), 15);
-    ASSERT_EQ(engine_.lastError, 0);
+    ASSERT_EQ(engine_.LastEngineError(), 0);
     old_ = Snapshot(Host("", 'S'));
     oldSize_ = std::filesystem::file_size(Host("ARC.ZIP", 'S'));
   }
   // Adds two new files to the archive: one deflated, one stored.
   uint16_t AddNew() {
-    return Zip("S:\\ARC.ZIP", {Source("NEW/FOUR.TXT", TextBytes(5000, 4)), Source("NEW/FIVE.BIN", RandomBytes(4000, 5))});
+    return Zip("S:\\ARC.ZIP",
+               {Source("NEW/FOUR.TXT", SampleText(5000, 4)), Source("NEW/FIVE.BIN", RandomBytes(4000, 5))});
   }
   void ExpectOldArchive() {
     EXPECT_EQ(Snapshot(Host("", 'S')), old_) << "the old archive changed, or a file was left beside it";
@@ -48,20 +49,7 @@ TEST_F(Reliability, FaultAtEveryFileOperationOfARewriteLeavesTheOldArchive) {
     size_t members;  // in the archive after a successful run
   } rewrites[] = {
       {"add", [&] { return AddNew(); }, 5},
-      {"delete",
-       [&] {
-         engine_.OpenArchive("S:\\ARC.ZIP");
-         if (engine_.lastError != 0) return engine_.lastError;
-         SpecList specs;
-         engine_.NewSpecList(specs);
-         engine_.AddSpec(specs, "TWO.BIN");
-         engine_.DeleteMembers(specs);
-         engine_.FreeSpecList(specs);
-         uint16_t result = engine_.lastError;
-         engine_.CloseArchive();
-         return result;
-       },
-       2},
+      {"delete", [&] { return DeleteFrom("S:\\ARC.ZIP", "TWO.BIN"); }, 2},
   };
   const DosFaultOp ops[] = {DosFaultOp::kAnyIo, DosFaultOp::kRename, DosFaultOp::kCreate, DosFaultOp::kOpen};
   // With the host's exchange of two names, and as on a host without it (a rename, then a create).
@@ -131,9 +119,9 @@ TEST_F(Reliability, SourceThatCannotBeOpenedOrEndsEarlyRollsBack) {
   ExpectOldArchive();
 
   // A source that shrinks while it is compressed: an error, never a member shorter than recorded.
-  for (uint8_t preference : {uint8_t{1}, uint8_t{4}}) {
+  for (MethodPreference preference : {MethodPreference::kStore, MethodPreference::kDeflate}) {
     SCOPED_TRACE(int(preference));
-    std::string src = Source("NEW/SHRINKS.TXT", TextBytes(50000));
+    std::string src = Source("NEW/SHRINKS.TXT", SampleText(50000, 1));
     bool cut = false;
     engine_.SetProgress([&](uint32_t, uint32_t) {
       if (!cut) std::filesystem::resize_file(Host("NEW/SHRINKS.TXT"), 5000);
@@ -153,35 +141,19 @@ TEST_F(Reliability, ReadOnlyArchiveIsNotRewritten) {
   std::filesystem::permissions(Host("ARC.ZIP", 'S'), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   old_ = Snapshot(Host("", 'S'));
-  auto withSpecs = [&](const char* spec, bool deleting) {
-    engine_.OpenArchive("S:\\ARC.ZIP");
-    if (engine_.lastError != 0) return engine_.lastError;
-    SpecList specs;
-    engine_.NewSpecList(specs);
-    engine_.AddSpec(specs, spec);
-    if (deleting) {
-      engine_.DeleteMembers(specs);
-    } else {
-      engine_.RewriteComments(specs);
-    }
-    engine_.FreeSpecList(specs);
-    uint16_t result = engine_.lastError;
-    engine_.CloseArchive();
-    return result;
-  };
   engine_.SetMemberComment([](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) { return false; });
   struct Case {
     const char* name;
     std::function<uint16_t()> run;
   } cases[] = {
       {"add", [&] { return AddNew(); }},
-      {"delete", [&] { return withSpecs("TWO.BIN", true); }},
-      {"comments", [&] { return withSpecs("*.*", false); }},
+      {"delete", [&] { return DeleteFrom("S:\\ARC.ZIP", "TWO.BIN"); }},
+      {"comments", [&] { return RewriteCommentsIn("S:\\ARC.ZIP", "*.*"); }},
       {"refresh",
        [&] {
          engine_.OpenArchive("S:\\ARC.ZIP");
          engine_.RefreshMembers();
-         uint16_t result = engine_.lastError;
+         uint16_t result = engine_.LastEngineError();
          engine_.CloseArchive();
          return result;
        }},
@@ -199,10 +171,10 @@ TEST_F(Reliability, ReadOnlyArchiveIsNotRewritten) {
 
 TEST_F(Reliability, ProgressAnsweringFalseStopsAndRollsBack) {
   MakeOldArchive();
-  for (uint8_t preference : {uint8_t{1}, uint8_t{4}}) {
+  for (MethodPreference preference : {MethodPreference::kStore, MethodPreference::kDeflate}) {
     SCOPED_TRACE(int(preference));
     engine_.SetProgress([&](uint32_t, uint32_t) { return false; });
-    EXPECT_EQ(Zip("S:\\ARC.ZIP", {Source("NEW/BIG.TXT", TextBytes(30000))}, preference), kErrUserStop);
+    EXPECT_EQ(Zip("S:\\ARC.ZIP", {Source("NEW/BIG.TXT", SampleText(30000, 1))}, preference), kErrUserStop);
     engine_.SetProgress({});
     ExpectOldArchive();
   }
@@ -214,32 +186,25 @@ TEST_F(Reliability, LeftoverWorkFileStopsTheRewriteAndIsKept) {
   auto before = Snapshot(Host("", 'S'));
   EXPECT_EQ(AddNew(), kErrWorkFileExists);
   EXPECT_EQ(Snapshot(Host("", 'S')), before);
-  engine_.OpenArchive("S:\\ARC.ZIP");
-  SpecList specs;
-  engine_.NewSpecList(specs);
-  engine_.AddSpec(specs, "*.*");
-  engine_.DeleteMembers(specs);
-  engine_.FreeSpecList(specs);
-  EXPECT_EQ(engine_.lastError, kErrWorkFileExists);
+  EXPECT_EQ(DeleteFrom("S:\\ARC.ZIP", "*.*"), kErrWorkFileExists);
   EXPECT_EQ(Snapshot(Host("", 'S')), before);
 }
 
 TEST_F(Reliability, FailedAllocationsReportNoMemoryAndLeaveTheArchive) {
   MakeOldArchive();
-  std::string four = Source("NEW/FOUR.TXT", TextBytes(5000, 4));
+  std::string four = Source("NEW/FOUR.TXT", SampleText(5000, 4));
   for (int nth = 1;; ++nth) {
     SCOPED_TRACE(nth);
     engine_.OpenArchive("S:\\ARC.ZIP");
-    ASSERT_EQ(engine_.lastError, 0);
-    SpecList specs;
-    engine_.NewSpecList(specs);
+    ASSERT_EQ(engine_.LastEngineError(), 0);
+    ScopedSpecList specs(engine_);
     ASSERT_TRUE(engine_.AddExactName(specs, four));
-    engine_.memory.FailAllocation(nth);
+    engine_.Memory().FailAllocation(nth);
     engine_.ZipFiles(specs);
-    bool fired = engine_.memory.Counted() >= nth;
-    engine_.memory.FailAllocation(0);
-    engine_.FreeSpecList(specs);
-    uint16_t result = engine_.lastError;
+    bool fired = engine_.Memory().Counted() >= nth;
+    engine_.Memory().FailAllocation(0);
+    specs.Free();
+    uint16_t result = engine_.LastEngineError();
     engine_.CloseArchive();
     if (!fired) {
       EXPECT_EQ(result, 0);
@@ -255,72 +220,70 @@ TEST_F(Reliability, CallbackThatThrowsRollsBackAndReleasesTheEntries) {
   // A call-back may fail by throwing (out of memory while it builds a text, or anything else): the
   // exception stops the operation as a failed allocation does and never leaves the engine.
   MakeOldArchive();
-  auto thrower = [](int kind) {
-    if (kind == 0) throw std::bad_alloc();
-    throw std::runtime_error("call-back failed");
-  };
   struct Case {
     const char* name;
     std::function<void(int)> install;
     bool deleting;  // the operation is DeleteMembers or RewriteComments rather than an add
   } cases[] = {
-      {"BeforeMember", [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { thrower(k); }); }, false},
-      {"Progress", [&](int k) { engine_.SetProgress([=](uint32_t, uint32_t) -> bool { thrower(k); return true; }); }, false},
+      {"BeforeMember",
+       [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { ThrowFromCallback(k); }); },
+       false},
+      {"Progress",
+       [&](int k) {
+         engine_.SetProgress([=](uint32_t, uint32_t) -> bool {
+           ThrowFromCallback(k);
+           return true;
+         });
+       },
+       false},
       {"AfterMember",
        [&](int k) {
          engine_.SetAfterMember([=](const CentralFields&, const std::string&, uint16_t) -> bool {
-           thrower(k);
+           ThrowFromCallback(k);
            return true;
          });
        },
        false},
       {"MemberComment",
        [&](int k) {
-         engine_.SetMemberComment([=](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) -> bool {
-           thrower(k);
-           return true;
-         });
+         engine_.SetMemberComment(
+             [=](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) -> bool {
+               ThrowFromCallback(k);
+               return true;
+             });
        },
        false},
       {"MemberComment (comments)",
        [&](int k) {
-         engine_.SetMemberComment([=](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) -> bool {
-           thrower(k);
-           return true;
-         });
+         engine_.SetMemberComment(
+             [=](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) -> bool {
+               ThrowFromCallback(k);
+               return true;
+             });
        },
        true},
       {"BeforeMember (delete)",
-       [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { thrower(k); }); }, true},
+       [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { ThrowFromCallback(k); }); },
+       true},
   };
   for (const Case& c : cases) {
-    for (int kind : {0, 1}) {
-      SCOPED_TRACE(std::string(c.name) + (kind == 0 ? " bad_alloc" : " other exception"));
+    for (int kind : kThrowKinds) {
+      SCOPED_TRACE(std::string(c.name) + " " + ThrowKindName(kind));
       c.install(kind);
       uint16_t result = 0;
       if (!c.deleting) {
         result = AddNew();
+      } else if (std::string(c.name).find("delete") != std::string::npos) {
+        result = DeleteFrom("S:\\ARC.ZIP", "TWO.BIN");
       } else {
-        engine_.OpenArchive("S:\\ARC.ZIP");
-        ASSERT_EQ(engine_.lastError, 0);
-        SpecList specs;
-        engine_.NewSpecList(specs);
-        ASSERT_TRUE(engine_.AddSpec(specs, "TWO.BIN"));
-        if (std::string(c.name).find("delete") != std::string::npos) {
-          engine_.DeleteMembers(specs);
-        } else {
-          engine_.RewriteComments(specs);
-        }
-        engine_.FreeSpecList(specs);
-        result = engine_.lastError;
-        engine_.CloseArchive();
+        result = RewriteCommentsIn("S:\\ARC.ZIP", "TWO.BIN");
       }
       engine_.SetBeforeMember({});
       engine_.SetProgress({});
       engine_.SetAfterMember({});
       engine_.SetMemberComment({});
       EXPECT_EQ(result, kErrNoMemory);
-      EXPECT_EQ(engine_.entryPool.BlocksInUse(), 0u) << "entries of the rewrite were not released";
+      EXPECT_EQ(EngineInternals::EntryBlocksInUse(engine_), 0u) << "entries of the rewrite were not released";
       ExpectOldArchive();
     }
   }

@@ -23,21 +23,19 @@ class RewriteSafety : public WriterTest {
   }
   void MakeArchive() {
     ASSERT_EQ(Zip("T:\\ARC.ZIP",
-                  {Source("OLD/ONE.TXT", TextBytes(3000, 1)), Source("OLD/TWO.TXT", TextBytes(2000, 2))}),
+                  {Source("OLD/ONE.TXT", SampleText(3000, 1)), Source("OLD/TWO.TXT", SampleText(2000, 2))}),
               0);
     before_ = Snapshot(Host(""));
   }
   uint16_t AddThree(Engine& engine, DosShare share = DosShare::kDenyWrite) {
-    std::string three = Source("NEW/THREE.TXT", TextBytes(1000, 3));
+    std::string three = Source("NEW/THREE.TXT", SampleText(1000, 3));
     before_ = Snapshot(Host(""));
     engine.OpenArchive("T:\\ARC.ZIP", share);
-    if (engine.lastError != 0) return engine.lastError;
-    SpecList specs;
-    engine.NewSpecList(specs);
-    engine.AddExactName(specs, three);
+    if (engine.LastEngineError() != 0) return engine.LastEngineError();
+    ScopedSpecList specs(engine);
+    EXPECT_TRUE(engine.AddExactName(specs, three));
     engine.ZipFiles(specs);
-    engine.FreeSpecList(specs);
-    return engine.lastError;
+    return engine.LastEngineError();
   }
   void ExpectUnchanged() {
     EXPECT_EQ(Snapshot(Host("")), before_) << "a file changed, or one was left behind";
@@ -71,7 +69,7 @@ TEST_F(RewriteSafety, TheArchiveIsHeldFromOpenToCloseInItsShareMode) {
     SCOPED_TRACE(static_cast<int>(share));
     Engine writer;
     ASSERT_EQ(AddThree(writer, share), 0);
-    ASSERT_TRUE(writer.archive.IsOpen());  // the new archive, current after the commit
+    ASSERT_TRUE(EngineInternals::ArchiveFile(writer).IsOpen());  // the new archive, current after the commit
     DosFile reader;
     EXPECT_EQ(DosOpen("T:\\ARC.ZIP", DosAccess::kReadOnly, reader, DosShare::kDenyWrite),
               share == DosShare::kDenyAll ? kDosSharingViolation : kDosOk);
@@ -84,9 +82,9 @@ TEST_F(RewriteSafety, TheArchiveIsHeldFromOpenToCloseInItsShareMode) {
     DosClose(rewriter);
     // The same engine opens its own current archive again without refusing itself.
     writer.OpenArchive("T:\\ARC.ZIP", share);
-    EXPECT_EQ(writer.lastError, 0);
+    EXPECT_EQ(writer.LastEngineError(), 0);
     writer.OpenArchive("T:\\ARC.ZIP");
-    EXPECT_EQ(writer.lastError, 0);
+    EXPECT_EQ(writer.LastEngineError(), 0);
     writer.CloseArchive();
   }
 }
@@ -101,20 +99,20 @@ TEST_F(RewriteSafety, AWorkFileThatARewriteHoldsIsNoLeftover) {
   engine.CloseArchive();
   ExpectUnchanged();
   engine.CreateArchive("T:\\ARC.BAK");
-  EXPECT_EQ(engine.lastError, kDosSharingViolation);
+  EXPECT_EQ(engine.LastEngineError(), kDosSharingViolation);
   DosClose(held);
   EXPECT_EQ(AddThree(engine), kErrWorkFileExists);
   engine.CloseArchive();
   ExpectUnchanged();
   // Beside a missing archive, nothing is created over the leftover's name.
   engine.CreateArchive("T:\\ARC.BAK");
-  EXPECT_EQ(engine.lastError, kErrWorkFileExists);
+  EXPECT_EQ(engine.LastEngineError(), kErrWorkFileExists);
   EXPECT_FALSE(fs::exists(Host("ARC.BAK")));
 }
 
 TEST_F(RewriteSafety, ABreakRollsEveryRewriteBack) {
   MakeArchive();
-  const std::string three = Source("NEW/THREE.TXT", TextBytes(1000, 3));
+  const std::string three = Source("NEW/THREE.TXT", SampleText(1000, 3));
   before_ = Snapshot(Host(""));
   // Each rewrite runs on an archive opened for it; the break comes from inside a call-back, after the
   // last one that could answer "stop".
@@ -122,7 +120,7 @@ TEST_F(RewriteSafety, ABreakRollsEveryRewriteBack) {
     Engine engine;
     engine.OpenArchive("T:\\ARC.ZIP", DosShare::kDenyAll);
     steps(engine);
-    uint16_t result = engine.lastError;
+    uint16_t result = engine.LastEngineError();
     engine.CloseArchive();
     return result;
   };
@@ -132,24 +130,20 @@ TEST_F(RewriteSafety, ABreakRollsEveryRewriteBack) {
   } cases[] = {
       {"add",
        [&](Engine& e) {
-         SpecList specs;
-         e.NewSpecList(specs);
-         e.AddExactName(specs, three);
+         ScopedSpecList specs(e);
+         EXPECT_TRUE(e.AddExactName(specs, three));
          e.SetAfterMember([](const CentralFields&, const std::string&, uint16_t) {
            DosSetBreak();
            return true;
          });
          e.ZipFiles(specs);
-         e.FreeSpecList(specs);
        }},
       {"delete",
        [&](Engine& e) {
-         SpecList specs;
-         e.NewSpecList(specs);
-         e.AddSpec(specs, "ONE.TXT");
+         ScopedSpecList specs(e);
+         EXPECT_TRUE(e.AddSpec(specs, "ONE.TXT"));
          e.SetBeforeMember([](uint8_t, const std::string&) { DosSetBreak(); });
          e.DeleteMembers(specs);
-         e.FreeSpecList(specs);
        }},
       {"archive comment",
        [&](Engine& e) {
@@ -167,11 +161,11 @@ TEST_F(RewriteSafety, ABreakRollsEveryRewriteBack) {
 
 TEST_F(RewriteSafety, ARewriteThroughALinkRewritesWhereItLeads) {
   fs::create_directory(Host("REAL"));
-  ASSERT_EQ(Zip("T:\\REAL\\R.ZIP", {Source("OLD/ONE.TXT", TextBytes(3000, 1))}), 0);
+  ASSERT_EQ(Zip("T:\\REAL\\R.ZIP", {Source("OLD/ONE.TXT", SampleText(3000, 1))}), 0);
   ASSERT_EQ(chmod(Host("REAL/R.ZIP").c_str(), 0600), 0);
   fs::create_symlink(Host("REAL/R.ZIP"), Host("LINK.ZIP"));
   ASSERT_EQ(
-      Zip("T:\\LINK.ZIP", {Source("NEW/TWO.TXT", TextBytes(500, 2)), "T:\\LINK.ZIP", "T:\\REAL\\R.ZIP"}), 0);
+      Zip("T:\\LINK.ZIP", {Source("NEW/TWO.TXT", SampleText(500, 2)), "T:\\LINK.ZIP", "T:\\REAL\\R.ZIP"}), 0);
   EXPECT_TRUE(fs::is_symlink(Host("LINK.ZIP")));
   EXPECT_FALSE(fs::exists(Host("REAL/R.!!!")));
   EXPECT_EQ(fs::status(Host("REAL/R.ZIP")).permissions() & fs::perms::all,
@@ -194,7 +188,7 @@ TEST_F(RewriteSafety, ExtractionNeverWritesOverTheArchiveItReads) {
     SCOPED_TRACE(archive);
     Engine reader;
     reader.OpenArchive(archive);
-    ASSERT_EQ(reader.lastError, 0);
+    ASSERT_EQ(reader.LastEngineError(), 0);
     reader.SetDestination("T:\\");
     std::vector<std::string> asked;
     std::map<std::string, uint16_t> results;
@@ -207,7 +201,6 @@ TEST_F(RewriteSafety, ExtractionNeverWritesOverTheArchiveItReads) {
       return true;
     });
     SpecList all;
-    reader.NewSpecList(all);
     reader.ExtractMatching(all);
     const bool evil = std::string(archive) == "T:\\EVIL.ZIP";
     EXPECT_EQ(results["T:\\EVIL.ZIP"], evil ? kErrTargetIsOpen : 0);
@@ -217,10 +210,13 @@ TEST_F(RewriteSafety, ExtractionNeverWritesOverTheArchiveItReads) {
     EXPECT_EQ(results["T:\\OTHER.TXT"], 0);
     for (const std::string& path : asked) EXPECT_NE(path, "T:\\") << "asked about the destination itself";
     // The archive viewer's single members go the same way (here the last member's fields).
-    reader.ExtractMember(reader.member, archive);
-    EXPECT_EQ(reader.lastError, kErrTargetIsOpen);
+    ScopedEntryList list(reader);
+    reader.ReadDirectory(list, all);
+    ASSERT_NE(list.tail, nullptr);
+    reader.ExtractMember(list.tail->central, archive);
+    EXPECT_EQ(reader.LastEngineError(), kErrTargetIsOpen);
     // Testing writes nothing, so every member is tested.
-    reader.testOnly = true;
+    reader.SetTestOnly(true);
     results.clear();
     reader.ExtractMatching(all);
     for (auto& [path, error] : results) EXPECT_EQ(error, 0) << path;
@@ -236,8 +232,8 @@ TEST_F(RewriteSafety, ExtractionNeverWritesOverTheArchiveItReads) {
 
 TEST_F(RewriteSafety, ASourceThatCannotBeOpenedIsReportedByItsPath) {
   MakeArchive();
-  std::vector<std::string> files = {Source("NEW/A.TXT", TextBytes(400, 4)),
-                                    Source("NEW/B.TXT", TextBytes(500, 5))};
+  std::vector<std::string> files = {Source("NEW/A.TXT", SampleText(400, 4)),
+                                    Source("NEW/B.TXT", SampleText(500, 5))};
   before_ = Snapshot(Host(""));
   for (bool goOn : {false, true}) {
     SCOPED_TRACE(goOn);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "util/dos_path.h"
 #include "writer_fixture.h"
 
 namespace csk::test {
@@ -18,17 +19,19 @@ Bytes LocalFields(const Bytes& archive, uint32_t offset) {
 }
 
 TEST_F(Writer, NewMemberHeadersFollowMethodAndLevel) {
+  using enum MethodPreference;
   struct Case {
-    uint8_t preference;
+    MethodPreference preference;
     int level;
     uint16_t method, versionNeeded, flags;
   } cases[] = {
-      {4, 1, 8, 20, 0x0004}, {4, 5, 8, 20, 0}, {4, 8, 8, 20, 0}, {4, 9, 8, 20, 0x0002}, {1, 9, 0, 10, 0},
+      {kDeflate, 1, 8, 20, 0x0004}, {kDeflate, 5, 8, 20, 0},    {kDeflate, 8, 8, 20, 0},
+      {kDeflate, 9, 8, 20, 0x0002}, {kStore, 9, 0, 10, 0},
   };
-  std::string src = Source("DOCS/NOTE.TXT", TextBytes(20000));
+  std::string src = Source("DOCS/NOTE.TXT", SampleText(20000, 1));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "preference " << int(c.preference) << " level " << c.level);
-    std::string archive = "T:\\H" + std::to_string(c.level) + std::to_string(c.preference) + ".ZIP";
+    std::string archive = "T:\\H" + std::to_string(c.level) + std::to_string(int(c.preference)) + ".ZIP";
     ASSERT_EQ(Zip(archive, {src}, c.preference, c.level), 0);
     auto members = Members(archive);
     ASSERT_EQ(members.size(), 1u);
@@ -43,21 +46,21 @@ TEST_F(Writer, NewMemberHeadersFollowMethodAndLevel) {
     EXPECT_EQ(f.ExternalAttributes() & kAttrArchive, kAttrArchive);
     EXPECT_EQ(f.InternalAttributes(), c.method == 8 ? 1 : 0);  // deflate judged it text
     EXPECT_EQ(f.UncompressedSize(), 20000u);
-    EXPECT_EQ(f.Crc(), ReferenceCrc(TextBytes(20000)));
+    EXPECT_EQ(f.Crc(), ReferenceCrc(SampleText(20000, 1)));
     // The 26 bytes after the local signature are the central bytes 6 to 31.
     Bytes bytes = ReadFile(Host(archive.substr(3)));
     EXPECT_EQ(LocalFields(bytes, f.LocalOffset()),
               Bytes(f.bytes + central::kLocalImage, f.bytes + central::kLocalImage + 26));
-    EXPECT_EQ(Extract(archive)["NOTE.TXT"], TextBytes(20000));
+    EXPECT_EQ(Extract(archive)["NOTE.TXT"], SampleText(20000, 1));
   }
 }
 
 TEST_F(Writer, StoresWhatCompressionCannotShrinkWithoutTrace) {
   // Random data, an empty file and one byte all end up stored; the archive holds exactly the headers,
   // the source bytes and the directory, so nothing of the deflate attempt is left.
-  Bytes random = RandomBytes(70000);
+  Bytes random = RandomBytes(70000, 7);
   std::vector<std::string> files = {Source("R.BIN", random), Source("E.DAT", {}), Source("O.DAT", {'x'})};
-  ASSERT_EQ(Zip("T:\\S.ZIP", files, 4, 9), 0);
+  ASSERT_EQ(Zip("T:\\S.ZIP", files, MethodPreference::kDeflate, 9), 0);
   auto members = Members("T:\\S.ZIP");
   ASSERT_EQ(members.size(), 3u);
   uint64_t expected = 22;
@@ -81,11 +84,11 @@ TEST_F(Writer, RoundTripsAtEveryLevel) {
   std::map<std::string, Bytes> inputs = {
       {"EMPTY.DAT", {}},
       {"ONE.DAT", {'z'}},
-      {"W16383.DAT", TextBytes(16383, 3)},
-      {"W16384.DAT", TextBytes(16384, 4)},
-      {"W16385.DAT", TextBytes(16385, 5)},
-      {"TEXT.TXT", TextBytes(150000, 6)},
-      {"RANDOM.BIN", RandomBytes(40000)},
+      {"W16383.DAT", SampleText(16383, 3)},
+      {"W16384.DAT", SampleText(16384, 4)},
+      {"W16385.DAT", SampleText(16385, 5)},
+      {"TEXT.TXT", SampleText(150000, 6)},
+      {"RANDOM.BIN", RandomBytes(40000, 7)},
       {"REPEAT.DAT", repetitive},
   };
   std::vector<std::string> files;
@@ -93,7 +96,7 @@ TEST_F(Writer, RoundTripsAtEveryLevel) {
   for (int level = 1; level <= 9; ++level) {
     SCOPED_TRACE(level);
     std::string archive = "T:\\L" + std::to_string(level) + ".ZIP";
-    ASSERT_EQ(Zip(archive, files, 4, level), 0);
+    ASSERT_EQ(Zip(archive, files, MethodPreference::kDeflate, level), 0);
     auto out = Extract(archive);
     for (auto& [name, data] : inputs) EXPECT_EQ(out[name], data) << name;
     for (const ReadMember& m : Members(archive)) {
@@ -109,8 +112,8 @@ TEST_F(Writer, AddAppendsAfterExistingMembersAndSkipsNamesAlreadyPresent) {
   old.members = {Stored("B.TXT", "old member"), Stored("A.TXT", "a member called A.TXT")};
   old.comment = "kept comment";
   WriteFile(Host("X.ZIP"), BuildZip(old));
-  std::string data = Source("DOCS/DATA.TXT", TextBytes(3000));
-  std::string c = Source("DOCS/C.TXT", TextBytes(100));
+  std::string data = Source("DOCS/DATA.TXT", SampleText(3000, 1));
+  std::string c = Source("DOCS/C.TXT", SampleText(100, 1));
   ASSERT_EQ(Zip("T:\\X.ZIP", {data, c}), 0);
   auto members = Members("T:\\X.ZIP");
   ASSERT_EQ(members.size(), 4u);
@@ -122,7 +125,7 @@ TEST_F(Writer, AddAppendsAfterExistingMembersAndSkipsNamesAlreadyPresent) {
   Bytes before = ReadFile(Host("X.ZIP"));
   // The same files again, and another file of a stored name already present (letter case aside): nothing
   // is added, and the rewritten archive is identical.
-  std::string other = Source("OTHER/c.txt", TextBytes(50));
+  std::string other = Source("OTHER/c.txt", SampleText(50, 1));
   ASSERT_EQ(Zip("T:\\X.ZIP", {data, c, other}), 0);
   EXPECT_EQ(ReadFile(Host("X.ZIP")), before);
   std::string tail = "kept comment";
@@ -130,22 +133,57 @@ TEST_F(Writer, AddAppendsAfterExistingMembersAndSkipsNamesAlreadyPresent) {
 }
 
 TEST_F(Writer, NeverAddsTheArchiveOrItsWorkFile) {
-  Source("A.TXT", TextBytes(500));
-  Source("B.TXT", TextBytes(700));
+  Source("A.TXT", SampleText(500, 1));
+  Source("B.TXT", SampleText(700, 1));
   ASSERT_EQ(Zip("T:\\SELF.ZIP", {"T:\\A.TXT"}), 0);
   engine_.OpenArchive("T:\\SELF.ZIP");
-  ASSERT_EQ(engine_.lastError, 0);
-  SpecList specs;
-  engine_.NewSpecList(specs);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  ScopedSpecList specs(engine_);
   ASSERT_TRUE(engine_.AddSpec(specs, "T:\\*.*"));
   engine_.ZipFiles(specs);
-  engine_.FreeSpecList(specs);
-  ASSERT_EQ(engine_.lastError, 0);
+  specs.Free();
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   engine_.CloseArchive();
   std::vector<std::string> names;
   for (auto& m : Members("T:\\SELF.ZIP")) names.push_back(m.name);
   EXPECT_EQ(names, (std::vector<std::string>{"A.TXT", "B.TXT"}));
   EXPECT_FALSE(std::filesystem::exists(Host("SELF.!!!")));
+}
+
+// The temporary name comes from the path alone: the archive's directory and its file name up to the first
+// dot, with ".!!!". A host name of several dots has two spellings, its long name and its DOS alias, and each
+// gives its own name; a rewrite is refused exactly when the file of the name of the spelling it was given
+// exists.
+TEST_F(Writer, TemporaryNameIsTheFileNameUpToItsFirstDot) {
+  struct Case {
+    const char* archive;
+    const char* temporary;
+  } cases[] = {
+      {"C:\\DATA\\BACKUP.ZIP", "C:\\DATA\\BACKUP.!!!"},
+      {"C:\\DATA\\backup.2024.zip", "C:\\DATA\\backup.!!!"},
+      {"C:BACKUP.ZIP", "C:BACKUP.!!!"},
+      {"BACKUP", "BACKUP.!!!"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Engine::TemporaryPath(c.archive), c.temporary) << c.archive;
+
+  ASSERT_EQ(Zip("T:\\backup.2024.zip", {Source("A.TXT", SampleText(300, 1))}), 0);
+  std::string alias;
+  ASSERT_EQ(DosFullPath("T:\\backup.2024.zip", alias), 0);
+  ASSERT_EQ(alias, "T:\\BACKUP~1.ZIP");
+  const std::string spellings[] = {"T:\\backup.2024.zip", alias};
+  for (int i = 0; i < 2; ++i) {
+    const std::string& given = spellings[i];
+    const std::string& other = spellings[1 - i];
+    SCOPED_TRACE(given);
+    std::filesystem::path work = Host(FileNamePart(Engine::TemporaryPath(given)));
+    WriteFile(work, ToBytes("an earlier rewrite's copy"));
+    EXPECT_TRUE(Engine::TemporaryCopyExists(given));
+    EXPECT_FALSE(Engine::TemporaryCopyExists(other));
+    EXPECT_EQ(Zip(given, {Source("B.TXT", SampleText(200, 1))}), kErrWorkFileExists);
+    EXPECT_EQ(Zip(other, {Source("B.TXT", SampleText(200, 1))}), 0);
+    EXPECT_EQ(ReadFile(work), ToBytes("an earlier rewrite's copy"));
+    std::filesystem::remove(work);
+  }
 }
 
 TEST_F(Writer, StoredNamesFollowTheOptionWord) {
@@ -154,21 +192,21 @@ TEST_F(Writer, StoredNamesFollowTheOptionWord) {
     const char* path;
     const char* stored;
   } cases[] = {
-      {OPT_STRIP_PARENT, "C:\\DOCS\\NOTE.TXT", "C:\\DOCS\\NOTE.TXT"},
-      {OPT_STRIP_PARENT | OPT_STRIP_DRIVE, "C:\\DOCS\\NOTE.TXT", "DOCS\\NOTE.TXT"},
-      {OPT_STRIP_PARENT | OPT_NAME_ONLY, "C:\\DOCS\\NOTE.TXT", "NOTE.TXT"},
-      {OPT_STRIP_PARENT, "..\\UP\\A.TXT", "UP\\A.TXT"},
+      {kOptStripParent, "C:\\DOCS\\NOTE.TXT", "C:\\DOCS\\NOTE.TXT"},
+      {kOptStripParent | kOptStripDrive, "C:\\DOCS\\NOTE.TXT", "DOCS\\NOTE.TXT"},
+      {kOptStripParent | kOptNameOnly, "C:\\DOCS\\NOTE.TXT", "NOTE.TXT"},
+      {kOptStripParent, "..\\UP\\A.TXT", "UP\\A.TXT"},
       {0, "..\\UP\\A.TXT", "..\\UP\\A.TXT"},
-      {OPT_STRIP_DRIVE, "C:A.TXT", "A.TXT"},
+      {kOptStripDrive, "C:A.TXT", "A.TXT"},
   };
   for (const Case& c : cases) {
-    engine_.options = c.options;
-    EXPECT_EQ(engine_.StoredName(c.path), c.stored) << c.path;
+    SetOptionWord(c.options);
+    EXPECT_EQ(EngineInternals::StoredName(engine_, c.path), c.stored) << c.path;
   }
   // Paths as stored in the archive: forward slashes, the final dot of a name without extension kept.
-  engine_.options = OPT_STRIP_PARENT | OPT_STRIP_DRIVE;
-  std::string readme = Source("DOCS/README", TextBytes(10));
-  ASSERT_EQ(Zip("T:\\P.ZIP", {readme, Source("DOCS/SUB/X.TXT", TextBytes(10))}), 0);
+  SetOptionWord(kOptStripParent | kOptStripDrive);
+  std::string readme = Source("DOCS/README", SampleText(10, 1));
+  ASSERT_EQ(Zip("T:\\P.ZIP", {readme, Source("DOCS/SUB/X.TXT", SampleText(10, 1))}), 0);
   auto members = Members("T:\\P.ZIP");
   ASSERT_EQ(members.size(), 2u);
   EXPECT_EQ(members[0].name, "DOCS/README.");
@@ -176,18 +214,18 @@ TEST_F(Writer, StoredNamesFollowTheOptionWord) {
 }
 
 TEST_F(Writer, NameOnlyKeepsOneOfTwoEqualFileNames) {
-  engine_.SetOptions(OPT_NAME_ONLY);
-  ASSERT_EQ(
-      Zip("T:\\N.ZIP", {Source("ONE/SAME.TXT", TextBytes(10, 1)), Source("TWO/SAME.TXT", TextBytes(20, 2))}),
-      0);
+  engine_.SetOptions(kOptNameOnly);
+  ASSERT_EQ(Zip("T:\\N.ZIP",
+                {Source("ONE/SAME.TXT", SampleText(10, 1)), Source("TWO/SAME.TXT", SampleText(20, 2))}),
+            0);
   auto members = Members("T:\\N.ZIP");
   ASSERT_EQ(members.size(), 1u);
   EXPECT_EQ(members[0].central.UncompressedSize(), 10u);
 }
 
 TEST_F(Writer, RefreshCopiesOrReplacesMembersInPlace) {
-  std::string a = Source("A.TXT", TextBytes(4000, 1));
-  std::string b = Source("B.TXT", TextBytes(5000, 2));
+  std::string a = Source("A.TXT", SampleText(4000, 1));
+  std::string b = Source("B.TXT", SampleText(5000, 2));
   ASSERT_EQ(Zip("T:\\R.ZIP", {a, b}), 0);
   Bytes before = ReadFile(Host("R.ZIP"));
 
@@ -195,12 +233,12 @@ TEST_F(Writer, RefreshCopiesOrReplacesMembersInPlace) {
   engine_.OpenArchive("T:\\R.ZIP");
   engine_.SetReplaceQuery({});
   engine_.RefreshMembers();
-  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(engine_.LastEngineError(), 0);
   engine_.CloseArchive();
   EXPECT_EQ(ReadFile(Host("R.ZIP")), before);
 
   // Replace A.TXT from another file: it keeps its place and name.
-  std::string newer = Source("NEW/A.TXT", TextBytes(9000, 9));
+  std::string newer = Source("NEW/A.TXT", SampleText(9000, 9));
   std::vector<std::string> asked;
   engine_.OpenArchive("T:\\R.ZIP");
   engine_.SetReplaceQuery([&](const std::string& name, std::string& path, CentralFields&) {
@@ -209,7 +247,7 @@ TEST_F(Writer, RefreshCopiesOrReplacesMembersInPlace) {
     return name == "A.TXT";
   });
   engine_.RefreshMembers();
-  EXPECT_EQ(engine_.lastError, 0);
+  EXPECT_EQ(engine_.LastEngineError(), 0);
   engine_.CloseArchive();
   EXPECT_EQ(asked, (std::vector<std::string>{"A.TXT", "B.TXT"}));
   auto members = Members("T:\\R.ZIP");
@@ -217,8 +255,8 @@ TEST_F(Writer, RefreshCopiesOrReplacesMembersInPlace) {
   EXPECT_EQ(members[0].name, "A.TXT");
   EXPECT_EQ(members[0].central.UncompressedSize(), 9000u);
   auto out = Extract("T:\\R.ZIP");
-  EXPECT_EQ(out["A.TXT"], TextBytes(9000, 9));
-  EXPECT_EQ(out["B.TXT"], TextBytes(5000, 2));
+  EXPECT_EQ(out["A.TXT"], SampleText(9000, 9));
+  EXPECT_EQ(out["B.TXT"], SampleText(5000, 2));
 }
 
 TEST_F(Writer, ReplacedMemberKeepsCommentAttributesAndVersionMadeByButDropsItsExtraField) {
@@ -233,14 +271,14 @@ TEST_F(Writer, ReplacedMemberKeepsCommentAttributesAndVersionMadeByButDropsItsEx
   ZipLayout layout = LayoutOf(old);
   built[layout.directoryOffset + 38] = kAttrReadOnly;
   WriteFile(Host("K.ZIP"), built);
-  std::string src = Source("A.TXT", TextBytes(3000));
+  std::string src = Source("A.TXT", SampleText(3000, 1));
   engine_.OpenArchive("T:\\K.ZIP");
   engine_.SetReplaceQuery([&](const std::string& name, std::string& path, CentralFields&) {
     if (name == "A.TXT") path = src;
     return true;
   });
   engine_.RefreshMembers();
-  ASSERT_EQ(engine_.lastError, 0);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   engine_.CloseArchive();
   auto members = Members("T:\\K.ZIP");
   ASSERT_EQ(members.size(), 2u);
@@ -250,24 +288,24 @@ TEST_F(Writer, ReplacedMemberKeepsCommentAttributesAndVersionMadeByButDropsItsEx
   EXPECT_EQ(members[0].central.ExternalAttributes(), kAttrReadOnly);
   EXPECT_EQ(members[0].central.ExtraLength(), 0);
   EXPECT_EQ(members[0].central.UncompressedSize(), 3000u);
-  EXPECT_EQ(Extract("T:\\K.ZIP")["A.TXT"], TextBytes(3000));
+  EXPECT_EQ(Extract("T:\\K.ZIP")["A.TXT"], SampleText(3000, 1));
 }
 
 TEST_F(Writer, SourceOfFourGibibytesOrMoreIsRefusedNotCut) {
   // Sizes are 32 bits: a source of 2^32 bytes or more cannot be a member. The files are sparse, so they cost
   // no disk; Progress answering false keeps a run that does start reading short.
-  std::string a = Source("A.TXT", TextBytes(4000, 1));
+  std::string a = Source("A.TXT", SampleText(4000, 1));
   ASSERT_EQ(Zip("T:\\BIG.ZIP", {a}), 0);
   Bytes before = ReadFile(Host("BIG.ZIP"));
   struct Case {
     const char* name;
     uint64_t size;
-    uint8_t preference;
+    MethodPreference preference;
     bool refresh;
   } cases[] = {
-      {"EXACT.DAT", uint64_t{1} << 32, 1, false},
-      {"MORE.DAT", (uint64_t{1} << 32) + 5, 4, false},
-      {"A.TXT", (uint64_t{1} << 32) + 5, 4, true},
+      {"EXACT.DAT", uint64_t{1} << 32, MethodPreference::kStore, false},
+      {"MORE.DAT", (uint64_t{1} << 32) + 5, MethodPreference::kDeflate, false},
+      {"A.TXT", (uint64_t{1} << 32) + 5, MethodPreference::kDeflate, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,7 +323,7 @@ TEST_F(Writer, SourceOfFourGibibytesOrMoreIsRefusedNotCut) {
         return true;
       });
       engine_.RefreshMembers();
-      result = engine_.lastError;
+      result = engine_.LastEngineError();
       engine_.SetReplaceQuery({});
       engine_.CloseArchive();
     } else {
@@ -314,7 +352,7 @@ TEST_F(Writer, CopiesMembersOfArchivesWithAnotherLayoutWhole) {
   other.comment = "from elsewhere";
   WriteFile(Host("O.ZIP"), BuildZip(other));
 
-  ASSERT_EQ(Zip("T:\\O.ZIP", {Source("NEW.TXT", TextBytes(100))}), 0);
+  ASSERT_EQ(Zip("T:\\O.ZIP", {Source("NEW.TXT", SampleText(100, 1))}), 0);
   auto members = Members("T:\\O.ZIP");
   ASSERT_EQ(members.size(), 4u);
   EXPECT_EQ(members[0].extra, a.centralExtra);
@@ -323,7 +361,7 @@ TEST_F(Writer, CopiesMembersOfArchivesWithAnotherLayoutWhole) {
   auto out = Extract("T:\\O.ZIP");
   EXPECT_EQ(out["FIRST.TXT"], ToBytes("first member's data"));
   EXPECT_EQ(out["LAST.TXT"], ToBytes("last"));
-  EXPECT_EQ(out["NEW.TXT"], TextBytes(100));
+  EXPECT_EQ(out["NEW.TXT"], SampleText(100, 1));
   // The whole long name is in both headers of the rewritten archive.
   Bytes bytes = ReadFile(Host("O.ZIP"));
   uint32_t at = members[1].central.LocalOffset();
@@ -336,12 +374,12 @@ TEST_F(Writer, CopiesMembersOfArchivesWithAnotherLayoutWhole) {
 }
 
 TEST_F(Writer, CallbacksAtTheirPlaces) {
-  std::string a = Source("A.TXT", TextBytes(10000));
-  std::string b = Source("B.TXT", TextBytes(10));
+  std::string a = Source("A.TXT", SampleText(10000, 1));
+  std::string b = Source("B.TXT", SampleText(10, 1));
   std::vector<std::string> events;
   engine_.CreateArchive("T:\\CB");
-  ASSERT_EQ(engine_.lastError, 0);
-  EXPECT_EQ(engine_.archivePath, "T:\\CB.ZIP");
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  EXPECT_EQ(engine_.ArchivePath(), "T:\\CB.ZIP");
   engine_.SetBeforeMember([&](uint8_t code, const std::string& name) {
     events.push_back("before " + std::to_string(code) + " " + name);
   });
@@ -361,18 +399,17 @@ TEST_F(Writer, CallbacksAtTheirPlaces) {
   engine_.SetMemberComment(
       [&](const CentralFields&, const std::string& name, uint8_t*& comment, uint16_t& length) {
         events.push_back("comment " + name);
-        comment = static_cast<uint8_t*>(engine_.memory.Allocate(3));
+        comment = static_cast<uint8_t*>(engine_.Memory().Allocate(3));
         std::memcpy(comment, "hey", 3);
         length = 3;
         return true;
       });
-  SpecList specs;
-  engine_.NewSpecList(specs);
+  ScopedSpecList specs(engine_);
   engine_.AddExactName(specs, a);
   engine_.AddExactName(specs, b);
   engine_.ZipFiles(specs);
-  engine_.FreeSpecList(specs);
-  ASSERT_EQ(engine_.lastError, 0);
+  specs.Free();
+  ASSERT_EQ(engine_.LastEngineError(), 0);
   engine_.CloseArchive();
   EXPECT_EQ(events, (std::vector<std::string>{"query T:A.TXT", "before 8 A.TXT", "progress 10000",
                                               "after T:A.TXT 0", "comment A.TXT", "query T:B.TXT"}));
@@ -384,17 +421,16 @@ TEST_F(Writer, CallbacksAtTheirPlaces) {
 TEST_F(Writer, CreateArchiveRefusesAnExistingFileAndBuildsFloppyTargetsInTheWorkDirectory) {
   WriteFile(Host("HERE.ZIP"), ToBytes("not touched"));
   engine_.CreateArchive("T:\\HERE");
-  EXPECT_EQ(engine_.lastError, kErrArchiveExists);
+  EXPECT_EQ(engine_.LastEngineError(), kErrArchiveExists);
   EXPECT_EQ(ReadFile(Host("HERE.ZIP")), ToBytes("not touched"));
 
   std::filesystem::create_directory(Host("WORK"));
-  engine_.floppyTarget = true;
-  engine_.workDir = "T:\\WORK";
+  engine_.SetFloppyTarget(true, "T:\\WORK");
   engine_.CreateArchive("S:\\DISK.ZIP");
-  ASSERT_EQ(engine_.lastError, 0);
-  EXPECT_EQ(engine_.finalArchivePath, "S:\\DISK.ZIP");
-  EXPECT_EQ(engine_.workArchivePath, "T:\\WORK\\DISK.ZIP");
-  EXPECT_EQ(engine_.archivePath, "T:\\WORK\\DISK.ZIP");
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  EXPECT_EQ(engine_.FinalArchivePath(), "S:\\DISK.ZIP");
+  EXPECT_EQ(engine_.WorkArchivePath(), "T:\\WORK\\DISK.ZIP");
+  EXPECT_EQ(engine_.ArchivePath(), "T:\\WORK\\DISK.ZIP");
   EXPECT_TRUE(std::filesystem::exists(Host("WORK/DISK.ZIP")));
   EXPECT_FALSE(std::filesystem::exists(Host("DISK.ZIP", 'S')));
 }
@@ -414,7 +450,7 @@ TEST_F(WriterTest, AFileBeyondTheLastCountableMemberIsRefused) {
   WriteFile(Host("FULL.ZIP"), BuildZip(full));
   const Bytes before = ReadFile(Host("FULL.ZIP"));
 
-  EXPECT_EQ(Zip("T:\\FULL.ZIP", {Source("NEW.TXT", TextBytes(100))}), kErrTooLarge);
+  EXPECT_EQ(Zip("T:\\FULL.ZIP", {Source("NEW.TXT", SampleText(100, 1))}), kErrTooLarge);
   EXPECT_EQ(ReadFile(Host("FULL.ZIP")), before);
   EXPECT_FALSE(std::filesystem::exists(Host("FULL.!!!")));
 }

@@ -1,0 +1,319 @@
+// The zip run's rules: freshen replaces only members whose file is newer and adds nothing, update also adds
+// what matched no member, move deletes the sources of the members written and only after a run that
+// succeeded (none after a failure or a cancel), a new archive that does not complete is removed, the archive
+// is opened or created by the action, a floppy target is built in the work directory and copied, the comment
+// hooks, and the summary's figures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "actions/zip_run.h"
+#include "engine/engine_errors.h"
+#include "platform/files/dos_files.h"
+#include "support/host_files.h"
+#include "support/test_paths.h"
+#include "support/zip_builder.h"
+
+namespace csk::test {
+namespace {
+
+using actions::ZipAction;
+using actions::ZipOutcome;
+
+constexpr uint16_t kYear1990 = (10 << 9) | (1 << 5) | 1;   // 1990-01-01: older than any file written now
+constexpr uint16_t kYear2100 = (120 << 9) | (1 << 5) | 1;  // 2100-01-01: newer than any file written now
+
+struct Member {
+  std::string name;
+  uint32_t crc;
+  uint16_t date;
+  std::string comment;
+};
+
+class ZipRun : public ::testing::Test {
+ protected:
+  // T: is unlimited, S: holds sCapacity bytes (0: unlimited), A: is the floppy of aCapacity bytes.
+  void Map(uint64_t sCapacity = 0, uint64_t aCapacity = 0) {
+    for (const char* d : {"t", "s", "a"}) std::filesystem::create_directories(temp_.path() / d);
+    std::string map = "C=/;T=" + (temp_.path() / "t").string() + ";S=" + (temp_.path() / "s").string();
+    if (sCapacity) map += ":" + std::to_string(sCapacity);
+    map += ";A=" + (temp_.path() / "a").string();
+    if (aCapacity) map += ":" + std::to_string(aCapacity);
+    setenv("CSK_DRIVES", map.c_str(), 1);
+    DosResetDrives();
+  }
+  void SetUp() override { Map(); }
+  void TearDown() override {
+    unsetenv("CSK_DRIVES");
+    DosResetDrives();
+  }
+
+  std::filesystem::path Host(const std::string& relative, char drive = 'T') const {
+    return temp_.path() / std::string(1, static_cast<char>(drive - 'A' + 'a')) / relative;
+  }
+  // A file below T: with the given text; its DOS path.
+  std::string Put(const std::string& relative, const std::string& text) {
+    std::filesystem::create_directories(Host(relative).parent_path());
+    WriteFile(Host(relative), ToBytes(text));
+    std::string dos = "T:\\" + relative;
+    for (char& c : dos) c = c == '/' ? '\\' : c;
+    return dos;
+  }
+  // An archive T:\ARC.ZIP of stored members with the given names, texts and dates.
+  std::string PutArchive(const std::vector<std::tuple<std::string, std::string, uint16_t>>& members) {
+    ZipArchive a;
+    for (const auto& [name, text, date] : members) {
+      ZipMember m;
+      m.name = name;
+      m.data = ToBytes(text);
+      m.date = date;
+      a.members.push_back(m);
+    }
+    WriteFile(Host("ARC.ZIP"), BuildZip(a));
+    return "T:\\ARC.ZIP";
+  }
+
+  std::vector<Member> Members(const std::string& archive) {
+    Engine reader;
+    reader.OpenArchive(archive);
+    EXPECT_EQ(reader.LastEngineError(), 0) << archive;
+    reader.SetOptions(kOptKeepComments);
+    ScopedEntryList list(reader);
+    SpecList all;
+    reader.ReadDirectory(list, all);
+    std::vector<Member> out;
+    for (const ZipEntry* e = list.head; e; e = e->next) {
+      std::string comment = e->comment ? std::string(reinterpret_cast<const char*>(e->comment),
+                                                     e->central.CommentLength())
+                                       : "";
+      out.push_back({std::string(e->Name()), e->central.Crc(), e->central.Date(), comment});
+    }
+    return out;
+  }
+  static std::vector<std::string> Names(const std::vector<Member>& members) {
+    std::vector<std::string> names;
+    for (const Member& m : members) names.push_back(m.name);
+    return names;
+  }
+
+  actions::ZipResult Run(const actions::ZipRequest& request, const actions::ZipHooks& hooks = {}) {
+    return actions::RunZip(engine_, request, hooks);
+  }
+
+  TempDir temp_;
+  Engine engine_;
+};
+
+// Freshen and update against one archive: a member older than its file (named in other letters), a member
+// newer than its file, and a file that matches no member.
+TEST_F(ZipRun, FreshenReplacesOnlyNewerFilesAndUpdateAlsoAddsTheRest) {
+  struct Case {
+    ZipAction action;
+    std::vector<std::string> names;    // the members afterwards, in order
+    std::vector<std::string> written;  // the files compressed in
+  } cases[] = {
+      {ZipAction::kFreshen, {"old.txt", "NEW.TXT"}, {"T:\\IN\\OLD.TXT"}},
+      {ZipAction::kUpdate, {"old.txt", "NEW.TXT", "EXTRA.TXT"}, {"T:\\IN\\OLD.TXT", "T:\\IN\\EXTRA.TXT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.size());
+    std::string archive =
+        PutArchive({{"old.txt", "old member", kYear1990}, {"NEW.TXT", "new member", kYear2100}});
+    actions::ZipRequest request;
+    request.archivePath = archive;
+    request.action = c.action;
+    request.files = {Put("IN/OLD.TXT", "fresh text"), Put("IN/NEW.TXT", "stale text"), Put("IN/EXTRA.TXT", "more")};
+    std::vector<std::tuple<std::string, std::string, bool>> decisions;
+    actions::ZipHooks hooks;
+    hooks.freshenDecision = [&](const std::string& member, const std::string& file, bool replaced) {
+      decisions.emplace_back(member, file, replaced);
+    };
+    actions::ZipResult r = Run(request, hooks);
+    ASSERT_EQ(r.outcome, ZipOutcome::kDone) << r.lastError;
+    EXPECT_EQ(r.written, c.written);
+    EXPECT_EQ(r.filesWritten, c.written.size());
+    EXPECT_EQ(decisions, (std::vector<std::tuple<std::string, std::string, bool>>{
+                             {"old.txt", "T:\\IN\\OLD.TXT", true}, {"NEW.TXT", "T:\\IN\\NEW.TXT", false}}));
+    std::vector<Member> members = Members(archive);
+    ASSERT_EQ(Names(members), c.names);
+    // The replaced member holds the file and takes its date; the newer member is untouched.
+    EXPECT_EQ(members[0].crc, ReferenceCrc(ToBytes("fresh text")));
+    EXPECT_GT(members[0].date, kYear1990);
+    EXPECT_EQ(members[1].crc, ReferenceCrc(ToBytes("new member")));
+    EXPECT_EQ(members[1].date, kYear2100);
+  }
+}
+
+TEST_F(ZipRun, MoveDeletesSourcesOnlyAfterASuccessfulRun) {
+  struct Case {
+    const char* what;
+    char drive;            // of the archive
+    uint64_t sCapacity;    // of drive S:
+    int cancelAfter;       // members written before the user stops (-1: never)
+    bool cancelInMember;   // the stop comes inside the next member instead
+    ZipOutcome outcome;
+    uint16_t error;
+  } cases[] = {
+      {"success", 'T', 0, -1, false, ZipOutcome::kDone, 0},
+      {"full disk", 'S', 300, -1, false, ZipOutcome::kFailed, kDosWriteError},
+      {"cancel between members", 'T', 0, 1, false, ZipOutcome::kCancelled, 0},
+      {"cancel inside a member", 'T', 0, 1, true, ZipOutcome::kCancelled, kErrUserStop},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Map(c.sCapacity);
+    std::string archive = std::string(1, c.drive) + ":\\MOVED.ZIP";
+    actions::ZipRequest request;
+    request.archivePath = archive;
+    request.action = ZipAction::kMove;
+    request.method = MethodPreference::kStore;
+    // The second A.TXT has the stored name of the first (file names only): it is not written, so it stays.
+    request.files = {Put("M/A.TXT", std::string(2000, 'a')), Put("M/B.TXT", std::string(2000, 'b')),
+                     Put("M/SUB/A.TXT", "same stored name")};
+    int written = 0;
+    bool stop = false;
+    actions::ZipHooks hooks;
+    hooks.afterMember = [&](const CentralFields&, const std::string&, uint16_t error) {
+      if (error == 0 && ++written == c.cancelAfter && !c.cancelInMember) stop = true;
+    };
+    hooks.progress = [&](uint32_t, uint32_t) {
+      if (c.cancelInMember && written == c.cancelAfter) stop = true;
+    };
+    hooks.cancelled = [&] { return stop; };
+    actions::ZipResult r = Run(request, hooks);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.lastError, c.error);
+    EXPECT_TRUE(r.created);
+    bool done = c.outcome == ZipOutcome::kDone;
+    EXPECT_EQ(std::filesystem::exists(Host("M/A.TXT")), !done);
+    EXPECT_EQ(std::filesystem::exists(Host("M/B.TXT")), !done);
+    EXPECT_TRUE(std::filesystem::exists(Host("M/SUB/A.TXT")));
+    EXPECT_EQ(r.moved, done ? (std::vector<std::string>{"T:\\M\\A.TXT", "T:\\M\\B.TXT"}) : std::vector<std::string>{});
+    // A new archive that did not complete is not left behind.
+    EXPECT_EQ(std::filesystem::exists(Host("MOVED.ZIP", c.drive)), done);
+    if (done) {
+      EXPECT_EQ(Names(Members(archive)), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+    }
+    std::filesystem::remove_all(Host("M"));
+    std::filesystem::remove(Host("MOVED.ZIP", c.drive));
+  }
+}
+
+TEST_F(ZipRun, TheActionDecidesWhetherAMissingArchiveIsCreated) {
+  WriteFile(Host("NOTZIP.ZIP"), ToBytes("not an archive"));
+  std::string file = Put("F.TXT", "text");
+  struct Case {
+    const char* archive;
+    ZipAction action;
+    ZipOutcome outcome;
+    uint16_t error;
+  } cases[] = {
+      {"T:\\MISSING.ZIP", ZipAction::kFreshen, ZipOutcome::kNotFound, kDosFileNotFound},
+      {"T:\\MISSING.ZIP", ZipAction::kUpdate, ZipOutcome::kNotFound, kDosFileNotFound},
+      {"T:\\NOTZIP.ZIP", ZipAction::kAdd, ZipOutcome::kCannotOpen, kErrNoEndRecord},
+      {"T:\\NODIR\\NEW.ZIP", ZipAction::kAdd, ZipOutcome::kCannotCreate, kDosPathNotFound},
+      {"T:\\NEW.ZIP", ZipAction::kAdd, ZipOutcome::kDone, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    actions::ZipRequest request;
+    request.archivePath = c.archive;
+    request.action = c.action;
+    request.files = {file};
+    actions::ZipResult r = Run(request);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.lastError, c.error);
+    EXPECT_EQ(r.created, c.outcome == ZipOutcome::kDone);
+  }
+  EXPECT_FALSE(std::filesystem::exists(Host("MISSING.ZIP")));
+  EXPECT_EQ(ReadFile(Host("NOTZIP.ZIP")), ToBytes("not an archive"));
+}
+
+// A floppy target: built in the work directory, copied to the floppy when complete, and the work copy
+// removed whether the copy fits or not.
+TEST_F(ZipRun, FloppyTargetIsBuiltInTheWorkDirectoryAndCopied) {
+  std::filesystem::create_directories(Host("WORK"));
+  for (uint64_t floppy : {uint64_t{0}, uint64_t{200}}) {
+    SCOPED_TRACE(floppy);
+    Map(0, floppy);
+    actions::ZipRequest request;
+    request.archivePath = "A:\\DISK.ZIP";
+    request.files = {Put("BIG.TXT", std::string(3000, 'x') + "tail")};
+    request.method = MethodPreference::kStore;
+    request.floppyTarget = true;
+    request.workDir = "T:\\WORK";
+    bool copying = false;
+    actions::ZipHooks hooks;
+    hooks.copyingToFloppy = [&] { copying = true; };
+    actions::ZipResult r = Run(request, hooks);
+    EXPECT_TRUE(copying);
+    EXPECT_FALSE(std::filesystem::exists(Host("WORK/DISK.ZIP")));
+    if (floppy == 0) {
+      EXPECT_EQ(r.outcome, ZipOutcome::kDone);
+      EXPECT_EQ(r.archivePath, "A:\\DISK.ZIP");
+      EXPECT_EQ(Names(Members("A:\\DISK.ZIP")), (std::vector<std::string>{"BIG.TXT"}));
+      std::filesystem::remove(Host("DISK.ZIP", 'A'));
+    } else {
+      EXPECT_EQ(r.outcome, ZipOutcome::kFloppyCopyFailed);
+      EXPECT_FALSE(std::filesystem::exists(Host("DISK.ZIP", 'A')));
+    }
+  }
+}
+
+TEST_F(ZipRun, CommentsComeFromTheHooks) {
+  actions::ZipRequest request;
+  request.archivePath = "T:\\C.ZIP";
+  request.files = {Put("ONE.TXT", "one"), Put("TWO.TXT", "two")};
+  std::vector<std::string> asked;
+  actions::ZipHooks hooks;
+  hooks.memberComment = [&](const std::string& name) -> std::optional<std::string> {
+    asked.push_back(name);
+    if (name == "TWO.TXT") return std::nullopt;
+    return std::string(50, 'c');  // kept to its first 40 characters
+  };
+  hooks.archiveComment = [] { return std::optional<std::string>("the archive's comment"); };
+  actions::ZipResult r = Run(request, hooks);
+  ASSERT_EQ(r.outcome, ZipOutcome::kDone);
+  EXPECT_EQ(asked, (std::vector<std::string>{"ONE.TXT", "TWO.TXT"}));
+  std::vector<Member> members = Members("T:\\C.ZIP");
+  ASSERT_EQ(members.size(), 2u);
+  EXPECT_EQ(members[0].comment, std::string(actions::kMemberCommentLimit, 'c'));
+  EXPECT_EQ(members[1].comment, "");
+  Engine reader;
+  reader.OpenArchive("T:\\C.ZIP");
+  ScopedEntryList list(reader);
+  SpecList all;
+  reader.ReadDirectory(list, all);
+  EXPECT_STREQ(reader.ArchiveCommentText(), "the archive's comment");
+}
+
+TEST(ZipRunFigures, SummaryLogLineAndEstimate) {
+  struct Case {
+    int64_t in, out;
+    int percent;
+  } cases[] = {{1000, 400, 60}, {1000, 1000, 0}, {0, 0, 0}, {1000, 1005, -1}, {3, 2, 33}, {200, 1, 100}};
+  for (const Case& c : cases) EXPECT_EQ(actions::CompressionPercent(c.in, c.out), c.percent) << c.in << " " << c.out;
+
+  actions::ZipResult r;
+  r.filesWritten = 2;
+  r.bytesIn = 1234567;
+  r.bytesOut = 1000;
+  r.moved = {"T:\\A", "T:\\B"};
+  EXPECT_EQ(actions::ZipSummary(r, ZipAction::kMove, "ARC.ZIP"),
+            (std::vector<std::string>{"Compressed 2 files to ARC.ZIP", "1,234,567 bytes compressed to 1,000 bytes",
+                                      "100 percent compression", "2 files were MOVED"}));
+  EXPECT_EQ(actions::ZipSummary(r, ZipAction::kAdd, "ARC.ZIP").size(), 3u);
+  EXPECT_EQ(actions::ZipLogLine(r, ZipAction::kUpdate, "ARC.ZIP"), "Updated ARC.ZIP [1,234,567 bytes in 2 files]");
+  EXPECT_EQ(actions::ZipLogLine(r, ZipAction::kFreshen, "ARC.ZIP"), "Freshened ARC.ZIP [1,234,567 bytes in 2 files]");
+  EXPECT_EQ(actions::ZipLogLine(r, ZipAction::kMove, "ARC.ZIP"), "Created ARC.ZIP [1,234,567 bytes in 2 files]");
+  EXPECT_EQ(actions::FloppySizeEstimate(3000000), 1501024u);
+  EXPECT_EQ(actions::FloppySizeEstimate(3), 1026u);  // 1.5 rounds up
+}
+
+}  // namespace
+}  // namespace csk::test
