@@ -46,9 +46,6 @@ std::string HeaderName(std::string name) {
   return name;
 }
 
-// The ".!!!" name beside a file.
-std::string WorkFileOf(const std::string& path) { return AddBackslash(DirectoryPart(path)) + BaseName(path) + ".!!!"; }
-
 }  // namespace
 
 std::string Engine::TemporaryPath(const std::string& path) {
@@ -112,7 +109,7 @@ void Engine::PrepareRewrite() {
   lastError = DosSetShare(archive, DosShare::kDenyAll);
   if (lastError == 0) lastError = DosFollowLinks(archivePath, rewritePath);
   if (lastError != 0) return;
-  temporaryPath = WorkFileOf(rewritePath);
+  temporaryPath = TemporaryPath(rewritePath);
   // A ".!!!" file that no rewrite holds is left by one that was interrupted and may be the only copy of
   // the archive; one that is held belongs to a rewrite of another archive of the same base name.
   lastError = WorkFileResult(temporaryPath);

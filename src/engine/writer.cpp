@@ -83,7 +83,7 @@ void Engine::CreateArchive(const std::string& pathIn) {
     return;
   }
   // A ".!!!" file beside a missing archive may be all that is left of it: nothing is created over its name.
-  lastError = WorkFileResult(AddBackslash(DirectoryPart(path)) + BaseName(path) + ".!!!");
+  lastError = WorkFileResult(TemporaryPath(path));
   if (lastError != 0) return;
   // Created exclusively, so that an archive that appeared since the look above is never truncated, and held
   // deny-all from the start: it is built, not yet an archive.
