@@ -252,7 +252,7 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
       break;
   }
   for (const std::string& path : result.notDeleted) {
-    std::fprintf(stderr, "csk: %s could not be deleted.\n", DosToHost(path).c_str());
+    std::fprintf(stderr, "csk: %s could not be deleted.\n", Printable(DosToHost(path)).c_str());
   }
   for (const std::string& line : actions::ZipSummary(result, action, fs::path(hostArchive).filename().string())) {
     std::printf("%s\n", line.c_str());
@@ -297,10 +297,13 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
   const bool flushEachLine = isatty(STDOUT_FILENO) != 0;
   ProgressBar bar;
   actions::ZipHooks hooks;
+  // Stored names (a member being replaced keeps the name another program gave it) and file names reach the
+  // terminal through Printable, so that neither can send a control sequence.
   hooks.beforeMember = [&](uint8_t method, const std::string& name) {
     const char* verb = method == 0 ? "Storing " : method == 1 ? "Shrinking " : method == 6 ? "Imploding " : "Deflating ";
-    bar.Begin(name);
-    std::printf("%s%s\n", verb, name.c_str());
+    const std::string shown = Printable(name);
+    bar.Begin(shown);
+    std::printf("%s%s\n", verb, shown.c_str());
     if (flushEachLine) std::fflush(stdout);
   };
   hooks.progress = [&](uint32_t done, uint32_t total) { bar.Update(done, total); };
@@ -308,7 +311,7 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
     bar.End();
     if (result == 0) return;
     std::fflush(stdout);
-    std::fprintf(stderr, "csk: %s: %s\n", DosToHost(file).c_str(), ResultMessage(result).c_str());
+    std::fprintf(stderr, "csk: %s: %s\n", Printable(DosToHost(file)).c_str(), ResultMessage(result).c_str());
   };
   hooks.cancelled = [] { return interrupted != 0; };
   CatchInterrupt();

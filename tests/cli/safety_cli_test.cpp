@@ -464,7 +464,9 @@ TEST_F(CskSafety, StopSignalAtTheOverwriteQuestionEndsTheRun) {
 }
 
 // Names and comments reach the terminal without a control byte: C0 controls, DEL, C1 bytes and the UTF-8
-// forms of the C1 controls are shown as '?', while other UTF-8 characters pass.
+// forms of the C1 controls are shown as '?', while other UTF-8 characters pass. That holds for the reading
+// commands, for d, and for the zip run's lines of f and u, where a member being replaced keeps the name
+// another program stored.
 TEST_F(CskSafety, ControlBytesInNamesAndCommentsAreNeverSentRaw) {
   ZipArchive a;
   ZipMember m;
@@ -483,13 +485,33 @@ TEST_F(CskSafety, ControlBytesInNamesAndCommentsAreNeverSentRaw) {
   u.name = "caf\xc3\xa9.txt";
   u.flags = 0x0800;  // the name is UTF-8
   u.data = ToBytes("y");
-  a.members = {m, u};
+  ZipMember replaced;  // by r.txt, which is newer
+  replaced.name =
+      "R\x1b]0;\x07"
+      "S\x9b"
+      "T\xc2\x9b/R.TXT";
+  replaced.data = ToBytes("old r");
+  replaced.date = 0x1421;  // 1990-01-01
+  a.members = {m, u, replaced};
   a.comment = "end\x9b[0m";
-  WriteFile(Path("c.zip"), BuildZip(a));
-  for (const char* args : {"l c.zip", "t c.zip", "x c.zip -o -d out", "d c.zip A*"}) {
-    SCOPED_TRACE(args);
+  Put("r.txt", "the new r\n");
+  struct Case {
+    const char* args;
+    const char* shown;  // a line the output must hold, or none
+  } cases[] = {{"l c.zip", nullptr},
+               {"t c.zip", nullptr},
+               {"x c.zip -o -d out", nullptr},
+               {"d c.zip A*", nullptr},
+               {"f c.zip r.txt", "R?]0;?S?T?/R.TXT\n"},
+               {"u c.zip r.txt", "R?]0;?S?T?/R.TXT\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
     WriteFile(Path("c.zip"), BuildZip(a));
-    ShellResult r = Csk(args);
+    ShellResult r = Csk(c.args);
+    if (c.shown) {
+      EXPECT_EQ(r.exit, 0) << r.output;
+      EXPECT_NE(r.output.find(c.shown), std::string::npos) << r.output;
+    }
     for (size_t i = 0; i < r.output.size(); ++i) {
       unsigned char b = static_cast<unsigned char>(r.output[i]);
       bool c1Form = b == 0xC2 && i + 1 < r.output.size() && static_cast<unsigned char>(r.output[i + 1]) < 0xA0 &&
