@@ -75,8 +75,11 @@ class ZipRun {
     EndIncomplete(result_, outcome, error);
   }
 
+  // The caller's cancel, or a break of the file services (DosSetBreak: csk's stop signals, which may come
+  // while no hook runs). After a break the engine also rolls the rewrite back at its commit, so that a stop
+  // between two files leaves an old archive as it was.
   bool Cancelled() {
-    if (!cancelSeen_ && hooks_.cancelled && hooks_.cancelled()) cancelSeen_ = true;
+    if (!cancelSeen_ && (DosBreakPending() || (hooks_.cancelled && hooks_.cancelled()))) cancelSeen_ = true;
     return cancelSeen_;
   }
 
