@@ -4,7 +4,7 @@
 
 namespace csk {
 
-constexpr int kDropFrame = 101;   // sunken panel around the text
-constexpr int kDropText = 301;    // the caller's text, at most 100 characters
+constexpr int kDropFrame = 101;  // sunken panel around the text
+constexpr int kDropText = 301;   // the caller's text, at most 100 characters
 
 }  // namespace csk

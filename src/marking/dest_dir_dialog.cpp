@@ -1,15 +1,16 @@
 // The destination directory dialog.
 #include "marking/dest_dir_dialog.h"
 
-#include "resources/marking_resources.h"
 #include "platform/files/dos_files.h"
 #include "resources/ids/buttons.h"
+#include "resources/marking_resources.h"
 #include "ui/dialog_kit.h"
 #include "util/text.h"
 
 namespace csk {
 
-DestDirDialog::DestDirDialog(Window* owner) : FileDialog(owner, FileDialogKind::kSave, InstallMarkingTemplates("DESTDIRDLG")) {
+DestDirDialog::DestDirDialog(Window* owner)
+    : FileDialog(owner, FileDialogKind::kSave, InstallMarkingTemplates("DESTDIRDLG")) {
   DialogKit::Of(*this);
   Attr().title = "Destination Directory";
   SetFileName(std::string());

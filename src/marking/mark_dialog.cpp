@@ -31,7 +31,8 @@ const FileFilter kMarkTypes[] = {
     {"ZIP Files", "*.ZIP"},
 };
 
-constexpr int kPictureButtons[] = {kBtnView, kBtnZip, kBtnUnzip, kBtnTools, kBtnAddTo, kBtnComment, kBtnFileCancel};
+constexpr int kPictureButtons[] = {kBtnView,  kBtnZip,     kBtnUnzip,     kBtnTools,
+                                   kBtnAddTo, kBtnComment, kBtnFileCancel};
 constexpr size_t kPathLength = 79;
 constexpr uint8_t kAnyAttributes = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive | kAttrDirectory;
 
@@ -51,7 +52,8 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-MarkDialog::MarkDialog(Window* owner, MasterList& list, Engine& engine, LogLineFn log, const std::string& mask)
+MarkDialog::MarkDialog(Window* owner, MasterList& list, Engine& engine, LogLineFn log,
+                       const std::string& mask)
     : FileDialog(owner, FileDialogKind::kOpen, InstallMarkingTemplates("MARKDLG")),
       list_(list),
       engine_(engine),
@@ -116,7 +118,8 @@ bool MarkDialog::OnCommand(int id, int notifyCode, intptr_t lParam) {
     case kCmdMarkOpenCommandLine:
       OnOpenCommandLine();
       return true;
-    default: break;
+    default:
+      break;
   }
   if (notifyCode != kBnClicked) return FileDialog::OnCommand(id, notifyCode, lParam);
   switch (id) {
@@ -130,17 +133,36 @@ bool MarkDialog::OnCommand(int id, int notifyCode, intptr_t lParam) {
         FileDialog::OnCommand(id, notifyCode, lParam);
       }
       return true;
-    case kBtnView: OnView(); return true;
-    case kBtnUnzip: OnUnzip(); return true;
-    case kBtnComment: OnComment(); return true;
+    case kBtnView:
+      OnView();
+      return true;
+    case kBtnUnzip:
+      OnUnzip();
+      return true;
+    case kBtnComment:
+      OnComment();
+      return true;
     case kBtnZip:
-    case kBtnTools: OnZipOrTools(id); return true;
-    case kBtnAddTo: OnAddTo(); return true;
-    case kMarkAll: OnMarkAll(); return true;
-    case kMarkUnmarkLocal: OnUnmarkLocal(); return true;
-    case kMarkUnmarkAll: OnUnmarkAll(); return true;
-    case kBtnFileCancel: EndDialog(kIdCancel); return true;
-    default: return FileDialog::OnCommand(id, notifyCode, lParam);
+    case kBtnTools:
+      OnZipOrTools(id);
+      return true;
+    case kBtnAddTo:
+      OnAddTo();
+      return true;
+    case kMarkAll:
+      OnMarkAll();
+      return true;
+    case kMarkUnmarkLocal:
+      OnUnmarkLocal();
+      return true;
+    case kMarkUnmarkAll:
+      OnUnmarkAll();
+      return true;
+    case kBtnFileCancel:
+      EndDialog(kIdCancel);
+      return true;
+    default:
+      return FileDialog::OnCommand(id, notifyCode, lParam);
   }
 }
 
@@ -349,7 +371,8 @@ void MarkDialog::OnEnterInNameField() {
   uint8_t attributes = 0;
   if (text.find_first_of("*?") != std::string::npos ||
       (single && DosFullPath(text, full) == kDosOk &&
-       (full.size() == 3 || (DosGetAttributes(full, attributes) == kDosOk && (attributes & kAttrDirectory))))) {
+       (full.size() == 3 ||
+        (DosGetAttributes(full, attributes) == kDosOk && (attributes & kAttrDirectory))))) {
     FileDialog::OnCommand(kIdOk, kBnClicked, 0);
     CurrentDir() = ProcessCurrentDir();
     ShowDetails();

@@ -25,8 +25,8 @@ std::string ReadCommentFile(const std::string& path) {
   return std::string(bytes.begin(), end);
 }
 
-ArchiveCommentDialog::ArchiveCommentDialog(Window* owner, const std::string& caption, std::string& commentText,
-                                           Font oemFont, std::string returnDir)
+ArchiveCommentDialog::ArchiveCommentDialog(Window* owner, const std::string& caption,
+                                           std::string& commentText, Font oemFont, std::string returnDir)
     : KitDialog(owner, "ZIPCOMMENTDLG"),
       caption_(caption.substr(0, kArchiveCaptionLength)),
       commentText_(commentText),
@@ -72,8 +72,8 @@ void ArchiveCommentDialog::LoadTextFile() {
   Item(kZipCommentEdit).SetText(commentText_);
 }
 
-int RunArchiveComment(Window* owner, const std::string& caption, std::string& commentText, const Font& oemFont,
-                      const std::string& returnDir) {
+int RunArchiveComment(Window* owner, const std::string& caption, std::string& commentText,
+                      const Font& oemFont, const std::string& returnDir) {
   ArchiveCommentDialog dialog(owner, caption, commentText, oemFont, returnDir);
   return dialog.Execute() == kBtnOk ? kBtnOk : kBtnCancel;
 }

@@ -40,7 +40,7 @@ class ArchiveCommentDialog : public KitDialog {
 };
 
 // Runs the dialog: 1 when "Ok" stored the field into commentText, 2 otherwise.
-int RunArchiveComment(Window* owner, const std::string& caption, std::string& commentText, const Font& oemFont,
-                      const std::string& returnDir);
+int RunArchiveComment(Window* owner, const std::string& caption, std::string& commentText,
+                      const Font& oemFont, const std::string& returnDir);
 
 }  // namespace csk

@@ -10,7 +10,7 @@ namespace csk {
 namespace {
 
 const FileFilter kImportTypes[] = {
-    {"All Files", "*.*"}, {"BAT Files", "*.BAT"}, {"BAK Files", "*.BAK"}, {"BMP Files", "*.BMP"},
+    {"All Files", "*.*"},   {"BAT Files", "*.BAT"}, {"BAK Files", "*.BAK"}, {"BMP Files", "*.BMP"},
     {"CAL Files", "*.CAL"}, {"CRD Files", "*.CRD"}, {"COM Files", "*.COM"}, {"EXE Files", "*.EXE"},
     {"HLP Files", "*.HLP"}, {"ICO Files", "*.ICO"}, {"INI Files", "*.INI"}, {"PIF Files", "*.PIF"},
     {"TXT Files", "*.TXT"}, {"WAV Files", "*.WAV"}, {"ZIP Files", "*.ZIP"},

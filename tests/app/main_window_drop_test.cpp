@@ -9,6 +9,8 @@
 #include "main_window_fixture.h"
 #include "marking/mark_counters.h"
 #include "platform/files/dos_files.h"
+#include "resources/ids/buttons.h"
+#include "resources/ids/dropdlg.h"
 #include "resources/ids/msgdlg.h"
 #include "ui/kit_state.h"
 #include "ui/message_dialogs.h"
@@ -16,8 +18,19 @@
 namespace csk::test {
 namespace {
 
-std::string DropText(int n) {
-  return "Captured " + std::to_string(n) + " dropped files.\n" + kDropDialogMissing;
+std::string DropText(int n) { return "Captured " + std::to_string(n) + " dropped files."; }
+
+// The drop dialog, showing the count, closed with "Cancel".
+ModalPresets& CancelDrop(ModalPresets& modals, int n) {
+  return modals.OnDialog("DROPDLG", [n](DialogDriver& d) {
+    EXPECT_EQ(d.Text(kDropText), DropText(n));
+    d.Press(kBtnCancel);
+  });
+}
+
+// The mark dialog, closed with its "Cancel".
+ModalPresets& CancelMark(ModalPresets& modals) {
+  return modals.OnDialog("MARKDLG", [](DialogDriver& d) { d.Press(kBtnFileCancel); });
 }
 
 class DropTest : public MainWindowTest {
@@ -54,14 +67,14 @@ TEST_F(DropTest, OneArchiveAloneGoesToTheUnzipDialogAndJoinsNothing) {
 }
 
 TEST_F(DropTest, AnArchiveWithAnotherFileJoinsTheListAndTheDropDialogCountsBoth) {
-  Modals().Message(DropText(2));
+  CancelDrop(Modals(), 2);
   EXPECT_TRUE(Drop({"C:\\DATA\\NOTES.TXT", "C:\\DATA\\BACKUP.ZIP"}));
   ASSERT_EQ(Main().Marked().Count(), 2u);
   EXPECT_EQ(Main().Marked().At(0).Name, "C:\\DATA\\BACKUP.ZIP");
   EXPECT_EQ(Main().Marked().At(1).Name, "C:\\DATA\\NOTES.TXT");
   EXPECT_EQ(Main().Marked().ListBytes(), 13 + 10);
   // The same files again: nothing joins, and the count is still of the files dropped.
-  Modals().Message(DropText(2));
+  CancelDrop(Modals(), 2);
   EXPECT_TRUE(Drop({"C:\\DATA\\NOTES.TXT", "C:\\DATA\\BACKUP.ZIP"}));
   EXPECT_EQ(Main().Marked().Count(), 2u);
   EXPECT_EQ(Main().Marked().ListBytes(), 23);
@@ -69,14 +82,14 @@ TEST_F(DropTest, AnArchiveWithAnotherFileJoinsTheListAndTheDropDialogCountsBoth)
 
 TEST_F(DropTest, AnArchiveNamedInLowerCaseIsAFileLikeAnyOther) {
   // The search reports the name in the file's own case, and only ".ZIP" in capitals names an archive.
-  Modals().Message(DropText(1));
+  CancelDrop(Modals(), 1);
   EXPECT_TRUE(Drop({"C:\\DATA\\lower.zip"}));
   ASSERT_EQ(Main().Marked().Count(), 1u);
   EXPECT_EQ(Main().Marked().At(0).Name, "C:\\DATA\\lower.zip");
 }
 
 TEST_F(DropTest, AMissingFileIsLeftOutButCounted) {
-  Modals().Message(DropText(2));
+  CancelDrop(Modals(), 2);
   EXPECT_TRUE(Drop({"C:\\DATA\\NOTES.TXT", "C:\\DATA\\GONE.TXT"}));
   ASSERT_EQ(Main().Marked().Count(), 1u);
   EXPECT_EQ(Main().Marked().At(0).Name, "C:\\DATA\\NOTES.TXT");
@@ -90,7 +103,7 @@ TEST_F(DropTest, AnEmptyDropIsNotReleasedAndDoesNothing) {
 
 TEST_F(DropTest, AFullListLeavesTheRestOutAndSaysSo) {
   for (size_t i = 0; i + 1 < kMasterListLimit; ++i) Main().Marked().Insert("C:\\F" + std::to_string(i), 0, 0);
-  Modals().Message(kMasterListFullText).Message(DropText(2));
+  CancelDrop(Modals().Message(kMasterListFullText), 2);
   EXPECT_TRUE(Drop({"C:\\DATA\\NOTES.TXT", "C:\\DATA\\BACKUP.ZIP"}));
   EXPECT_EQ(Main().Marked().Count(), kMasterListLimit);
   EXPECT_GE(Main().Marked().IndexOf("C:\\DATA\\NOTES.TXT"), 0) << "the first one still joined";
@@ -102,7 +115,7 @@ class CommandLineTest : public MainWindowTest {};
 TEST_F(CommandLineTest, AnExistingFileMakesItsDirectoryCurrentAndOpensTheMarkDialog) {
   WriteFile("C:\\DATA\\BACKUP.ZIP", "pk");
   Program().commandLineFile = "C:\\DATA\\BACKUP.ZIP";
-  Modals().Message(kMarkDialogMissing);
+  CancelMark(Modals());
   Open();  // the mark dialog's command is posted, and handled by the pump
   Modals().ExpectAllUsed();
   EXPECT_EQ(Main().commands, std::vector<int>{kCmdMarkFiles});
@@ -113,7 +126,7 @@ TEST_F(CommandLineTest, AnExistingFileMakesItsDirectoryCurrentAndOpensTheMarkDia
 TEST_F(CommandLineTest, ANameWithoutADirectoryIsLookedForInTheCurrentDirectory) {
   WriteFile("C:\\BACKUP.ZIP", "pk");
   Program().commandLineFile = "BACKUP.ZIP";
-  Modals().Message(kMarkDialogMissing);
+  CancelMark(Modals());
   Open();
   Modals().ExpectAllUsed();
   EXPECT_EQ(Program().commandLineFile, "BACKUP.ZIP");
@@ -134,12 +147,12 @@ TEST_F(CommandLineTest, AFileThatIsNotThereIsDroppedWithoutAWord) {
 TEST_F(CommandLineTest, ASecondCopyHandsOverItsFileCutTo79Characters) {
   MainWindow& main = Open();
   const std::string handed = "C:\\" + std::string(97, 'X');
-  Modals().Message(kMarkDialogMissing);
+  CancelMark(Modals());
   main.SendCommand(kCmdSelectFiles, reinterpret_cast<intptr_t>(handed.c_str()));
   Modals().ExpectAllUsed();
   EXPECT_EQ(Program().commandLineFile, handed.substr(0, 79));
   // Without a text the file stays as it was.
-  Modals().Message(kMarkDialogMissing);
+  CancelMark(Modals());
   main.SendCommand(kCmdSelectFiles);
   EXPECT_EQ(Program().commandLineFile, handed.substr(0, 79));
 }
@@ -158,7 +171,7 @@ class MarkDialogStandIn : public Window {
 TEST_F(CommandLineTest, WhileTheMarkDialogIsOpenAHandedOverFileGoesToIt) {
   MainWindow& main = Open();
   MarkDialogStandIn markDialog;
-  Modals().OnDialog("MSGDLG", [&](DialogDriver& d) {
+  Modals().OnDialog("MARKDLG", [&](DialogDriver& d) {
     main.SetMarkDialog(&markDialog);
     // A second copy without a name changes nothing in the open dialog.
     main.SendCommand(kCmdSelectFiles);
@@ -168,7 +181,7 @@ TEST_F(CommandLineTest, WhileTheMarkDialogIsOpenAHandedOverFileGoesToIt) {
     main.SendCommand(kCmdSelectFiles, reinterpret_cast<intptr_t>(handed.c_str()));
     EXPECT_EQ(markDialog.commands, std::vector<int>{kCmdMarkOpenCommandLine});
     EXPECT_EQ(Program().commandLineFile, handed);
-    d.Press(kMsgContinue);
+    d.Press(kBtnFileCancel);
   });
   main.SendCommand(kCmdMarkFiles);
   Modals().ExpectAllUsed();

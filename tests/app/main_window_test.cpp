@@ -11,6 +11,8 @@
 #include "marking/mark_counters.h"
 #include "platform/files/dos_files.h"
 #include "platform/window/dialog.h"
+#include "resources/ids/buttons.h"
+#include "resources/ids/filedlg.h"
 #include "resources/ids/msgdlg.h"
 #include "ui/kit_state.h"
 #include "ui/message_dialogs.h"
@@ -135,21 +137,23 @@ TEST_F(MainWindowTest, Message2026ShowsCurrentDirInTheRightPane) {
   EXPECT_EQ(main.RightPane().ShownText(), "C:\\ARCHIVES");
 }
 
-TEST_F(MainWindowTest, CommandsOfDialogsStillToComeSayTheyAreNotAvailable) {
+TEST_F(MainWindowTest, CommandsOpenTheirDialogsOrSayTheyAreNotAvailable) {
   struct Case {
     int command;
-    const char* message;
+    const char* dialog;         // the template that opens
+    const char* message;        // the message dialog's text, for dialogs still to come
+    const char* mask;           // the mark dialog's initial name
     const char* hintWhileOpen;  // the left pane while the dialog runs
   };
   const Case cases[] = {
-      {kCmdMarkFiles, kMarkDialogMissing, kMarkHint},
-      {kCmdZipMarked, kMarkDialogMissing, kBannerText},
-      {kCmdUnzipFile, kMarkDialogMissing, kMarkHint},
-      {kCmdTools, kMarkDialogMissing, kBannerText},
-      {kCmdSelectFiles, kMarkDialogMissing, kBannerText},
-      {kCmdZipDialog, kZipDialogMissing, kBannerText},
-      {kCmdToolsDialog, kToolsDialogMissing, kBannerText},
-      {kCmdDestination, kDestinationDialogMissing, kDestinationHint},
+      {kCmdMarkFiles, "MARKDLG", nullptr, "*.*", kMarkHint},
+      {kCmdZipMarked, "MARKDLG", nullptr, "*.*", kBannerText},
+      {kCmdUnzipFile, "MARKDLG", nullptr, "*.ZIP", kMarkHint},
+      {kCmdTools, "MARKDLG", nullptr, "*.*", kBannerText},
+      {kCmdSelectFiles, "MARKDLG", nullptr, "*.*", kBannerText},
+      {kCmdZipDialog, "MSGDLG", kZipDialogMissing, nullptr, kBannerText},
+      {kCmdToolsDialog, "MSGDLG", kToolsDialogMissing, nullptr, kBannerText},
+      {kCmdDestination, "DESTDIRDLG", nullptr, nullptr, kDestinationHint},
   };
   WriteFile("C:\\DATA\\A.TXT", "a");
   Program().settings.destDir = "D:\\OUT";
@@ -157,13 +161,18 @@ TEST_F(MainWindowTest, CommandsOfDialogsStillToComeSayTheyAreNotAvailable) {
   ASSERT_EQ(DosChangeDir("C:\\DATA"), kDosOk);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    const bool marks = std::string(c.message) == kMarkDialogMissing;
+    const bool marks = c.mask != nullptr;
     MarkedBytes = 77;
-    Modals().OnDialog("MSGDLG", [&](DialogDriver& d) {
-      EXPECT_EQ(d.Text(kMsgText), c.message);
+    Modals().OnDialog(c.dialog, [&](DialogDriver& d) {
+      if (c.message != nullptr) {
+        EXPECT_EQ(d.Text(kMsgText), c.message);
+      }
+      if (marks) {
+        EXPECT_EQ(d.Text(kIdFileNameEdit), c.mask);
+      }
       EXPECT_EQ(main.LeftPane().ShownText(), c.hintWhileOpen);
       EXPECT_EQ(main.IsMarkDialogOpen(), marks);
-      d.Press(kMsgContinue);
+      d.Press(c.message != nullptr ? kMsgContinue : kBtnFileCancel);
     });
     main.SendCommand(c.command);
     Modals().ExpectAllUsed();
@@ -173,12 +182,11 @@ TEST_F(MainWindowTest, CommandsOfDialogsStillToComeSayTheyAreNotAvailable) {
     EXPECT_FALSE(main.IsMarkDialogOpen());
     EXPECT_EQ(CurrentDir(), "C:\\DATA");
     if (marks) {
-      EXPECT_EQ(MarkedBytes, 0) << "the mark dialog starts with no marked bytes";
       EXPECT_EQ(Program().currentDir, "C:\\DATA");
       EXPECT_EQ(main.RightPane().ShownText(), "C:\\DATA");
     }
   }
-  EXPECT_EQ(Program().settings.destDir, "D:\\OUT") << "no destination was chosen";
+  EXPECT_EQ(Program().settings.destDir, "C:\\DATA") << "the destination dialog closed in C:\\DATA";
 }
 
 TEST_F(MainWindowTest, CommandsWithoutADialogDoWhatTheySay) {

@@ -23,7 +23,8 @@ QRect ControlRect(int id) {
     if (std::string(d.name) != "MARKDLG") continue;
     for (const ControlTemplate& c : d.controls) {
       if (c.id == id) {
-        return QRect(c.x * kPixelsPerUnit, c.y * kPixelsPerUnit, c.cx * kPixelsPerUnit, c.cy * kPixelsPerUnit);
+        return QRect(c.x * kPixelsPerUnit, c.y * kPixelsPerUnit, c.cx * kPixelsPerUnit,
+                     c.cy * kPixelsPerUnit);
       }
     }
   }
@@ -33,8 +34,8 @@ QRect ControlRect(int id) {
 // xdotool with a key held around a click (Shift or Ctrl), on the session's display.
 bool ClickWith(DisplaySession& session, XWindow w, const std::string& key, int x, int y) {
   const std::string command = "DISPLAY=" + session.Display() + " xdotool keydown " + key +
-                              " mousemove --sync --window " + std::to_string(w) + " " + std::to_string(x) + " " +
-                              std::to_string(y) + " click 1 keyup " + key + " >/dev/null 2>&1";
+                              " mousemove --sync --window " + std::to_string(w) + " " + std::to_string(x) +
+                              " " + std::to_string(y) + " click 1 keyup " + key + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
@@ -43,7 +44,8 @@ TEST(MarkOnDisplay, FilesSelectedWithTheMouseJoinTheMasterList) {
   if (!session.Ready()) GTEST_SKIP() << "no X display for the test: " << session.Problem();
   const std::filesystem::path d = session.Root() / "d";
   std::filesystem::create_directories(d / "MARK");
-  for (const auto& [name, size] : {std::pair{"ONE.TXT", 1000}, {"TWO.TXT", 2000}, {"THREE.TXT", 3000}, {"FOUR.TXT", 4}}) {
+  for (const auto& [name, size] :
+       {std::pair{"ONE.TXT", 1000}, {"TWO.TXT", 2000}, {"THREE.TXT", 3000}, {"FOUR.TXT", 4}}) {
     std::ofstream(d / "MARK" / name) << std::string(static_cast<size_t>(size), 'x');
   }
   Launch launch;

@@ -353,7 +353,9 @@ TEST_F(MarkDialogTest, AFileNameTypedIntoTheMaskFieldIsMarked) {
 
 TEST_F(MarkDialogTest, ACommandLineArchiveIsViewedAtSettingUp) {
   Program().commandLineFile = "C:\\DOCS\\D.ZIP";
-  Modals().OnDialog("MARKDLG", [](DialogDriver& d) { d.Press(kBtnFileCancel); }).Message(kArchiveViewerMissing);
+  Modals()
+      .OnDialog("MARKDLG", [](DialogDriver& d) { d.Press(kBtnFileCancel); })
+      .Message(kArchiveViewerMissing);
   RunMarkFiles(&owner, list, engine, AddLine(), "*.*");
   EXPECT_TRUE(Logged("Viewed C:\\DOCS\\D.ZIP"));
   EXPECT_TRUE(Program().commandLineFile.empty());

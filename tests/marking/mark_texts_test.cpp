@@ -13,9 +13,12 @@ TEST(MarkTexts, MarkedFilesArePaddedToSixAndBytesGroupedForFourToNineDigits) {
   struct Case {
     int64_t bytes;
     const char* text;
-  } cases[] = {{0, "0"},           {999, "999"},
-               {1000, "1,000"},    {1234567, "1,234,567"},
-               {999999999, "999,999,999"}, {1000000000, "1000000000"},
+  } cases[] = {{0, "0"},
+               {999, "999"},
+               {1000, "1,000"},
+               {1234567, "1,234,567"},
+               {999999999, "999,999,999"},
+               {1000000000, "1000000000"},
                {4294967295, "4294967295"}};
   for (const Case& c : cases) EXPECT_EQ(MarkedBytesText(c.bytes), c.text) << c.bytes;
 }

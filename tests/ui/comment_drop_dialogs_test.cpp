@@ -29,7 +29,8 @@ std::string CurrentDir() {
 // The index of the directory list's line that shows this name (indented by its depth); -1 when none does.
 int LineOf(const std::vector<std::string>& lines, const std::string& name) {
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].find_first_not_of(' ') != std::string::npos && lines[i].substr(lines[i].find_first_not_of(' ')) == name)
+    if (lines[i].find_first_not_of(' ') != std::string::npos &&
+        lines[i].substr(lines[i].find_first_not_of(' ')) == name)
       return static_cast<int>(i);
   }
   return -1;
@@ -38,7 +39,8 @@ int LineOf(const std::vector<std::string>& lines, const std::string& name) {
 // 10000 bytes of numbered text lines with CR LF ends.
 std::string LongText() {
   std::string text;
-  for (int i = 0; text.size() < 10000; ++i) text += "Line " + std::to_string(i) + " of the archive comment\r\n";
+  for (int i = 0; text.size() < 10000; ++i)
+    text += "Line " + std::to_string(i) + " of the archive comment\r\n";
   return text.substr(0, 10000);
 }
 

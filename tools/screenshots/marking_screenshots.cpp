@@ -53,8 +53,11 @@ int Run(int argc, char** argv) {
   fs::create_directories(out);
   const fs::path drive = fs::temp_directory_path() / "csk_marking_screenshots";
   fs::remove_all(drive);
-  const std::pair<const char*, int> files[] = {{"BUDGET.TXT", 18231}, {"LETTER.TXT", 4210}, {"NOTES.TXT", 977},
-                                               {"PHOTOS.ZIP", 1482113}, {"REPORT.TXT", 66020}};
+  const std::pair<const char*, int> files[] = {{"BUDGET.TXT", 18231},
+                                               {"LETTER.TXT", 4210},
+                                               {"NOTES.TXT", 977},
+                                               {"PHOTOS.ZIP", 1482113},
+                                               {"REPORT.TXT", 66020}};
   fs::create_directories(drive / "DATA" / "OLD");
   fs::create_directories(drive / "BACKUP");
   for (const auto& [name, size] : files) std::ofstream(drive / "DATA" / name) << std::string(size, 'x');
@@ -70,18 +73,24 @@ int Run(int argc, char** argv) {
   list.Insert("C:\\DATA\\NOTES.TXT", 977, 0);
   Engine engine;
   bool ok = true;
-  ok &= Shoot(out, "mark_dialog", [&]() { RunMarkFiles(nullptr, list, engine, [](const std::string&) {}, "*.*"); },
-              [](Dialog& d) {
-                Control lines = d.Item(kIdFileList);
-                lines.SetSel(-1, false);
-                for (int i : {0, 1, 4}) lines.SetSel(i, true);
-                lines.SetCaretIndex(4);
-                d.SendMessage(kWmCommand, MakeLong(kIdFileList, kLbnSelChange), 0);
-              });
+  ok &= Shoot(
+      out, "mark_dialog",
+      [&]() {
+        RunMarkFiles(
+            nullptr, list, engine, [](const std::string&) {}, "*.*");
+      },
+      [](Dialog& d) {
+        Control lines = d.Item(kIdFileList);
+        lines.SetSel(-1, false);
+        for (int i : {0, 1, 4}) lines.SetSel(i, true);
+        lines.SetCaretIndex(4);
+        d.SendMessage(kWmCommand, MakeLong(kIdFileList, kLbnSelChange), 0);
+      });
   ok &= Shoot(out, "destination_dialog", [&]() { ChooseDestinationDir(nullptr); });
   MemberCommentBuffer buffer{};
   SetBufferText(buffer, "Figures for the third quarter");
-  ok &= Shoot(out, "member_comment_dialog", [&]() { RunMemberComment(nullptr, "Adding C:\\DATA\\BUDGET.TXT", buffer); });
+  ok &= Shoot(out, "member_comment_dialog",
+              [&]() { RunMemberComment(nullptr, "Adding C:\\DATA\\BUDGET.TXT", buffer); });
   std::string comment = "Backup of the letters and reports.\r\nMade on the office machine.\r\n";
   ok &= Shoot(out, "archive_comment_dialog",
               [&]() { RunArchiveComment(nullptr, "C:\\DATA\\PHOTOS.ZIP", comment, Font(), "C:\\DATA"); });
