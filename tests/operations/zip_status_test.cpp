@@ -52,9 +52,9 @@ TEST(ZipStatus, PumpThrottleSpacesOutThePumps) {
   std::chrono::steady_clock::time_point now{};
   PumpThrottle throttle([&] { return now; });
   EXPECT_TRUE(throttle.Due());
-  now += PumpThrottle::kInterval / 2;
+  now += PumpThrottle::kInterval - std::chrono::milliseconds(1);
   EXPECT_FALSE(throttle.Due());
-  now += PumpThrottle::kInterval / 2;
+  now += std::chrono::milliseconds(1);
   EXPECT_TRUE(throttle.Due());
   now += PumpThrottle::kInterval - std::chrono::milliseconds(1);
   EXPECT_FALSE(throttle.Due());
