@@ -21,10 +21,10 @@ constexpr ControlTemplate kZipControls[] = {
     // The archive's name and destination.
     {ControlKind::kFrame, kZipFieldsFrame, "", 4, 142, 164, 36, 0},
     {ControlKind::kStatic, -1, "Zip &Name:", 8, 148, 42, 8, 0},
-    {ControlKind::kEdit, kZipName, "", 52, 146, 44, 12, kFirst | kEsUppercase},
+    {ControlKind::kEdit, kZipName, "", 52, 146, 44, 12, kFirst},
     {ControlKind::kStatic, -1, ".ZIP", 98, 148, 20, 8, 0},
     {ControlKind::kStatic, -1, "&Dest Dir:", 8, 164, 42, 8, 0},
-    {ControlKind::kEdit, kZipDestDir, "", 52, 162, 112, 12, kFirst | kEsAutoHScroll | kEsUppercase},
+    {ControlKind::kEdit, kZipDestDir, "", 52, 162, 112, 12, kFirst | kEsAutoHScroll},
     // The actions.
     {ControlKind::kFrame, kZipActionFrame, "", 172, 4, 74, 60, 0},
     {ControlKind::kStatic, -1, "Action:", 178, 7, 60, 8, 0},

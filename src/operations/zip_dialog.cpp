@@ -135,7 +135,8 @@ void ZipDialog::OnGo() {
   }
   const char drive = static_cast<char>(AsciiUpper(dest.substr(0, 1))[0]);
   floppyDrive_ = drive == 'A' ? 1 : drive == 'B' ? 2 : 0;
-  const std::string name = Item(kZipName).GetText().substr(0, kZipNameLength);
+  // DOS names are upper case, whatever the user typed.
+  const std::string name = AsciiUpper(Item(kZipName).GetText().substr(0, kZipNameLength));
   if (name.empty()) {
     ShowMessage(this, kNoZipNameText);
     return;
