@@ -37,8 +37,9 @@ bool ZipSession::FloppyHasRoom(const ZipChoices& choices) {
 }
 
 void ZipSession::Progress(uint32_t done, uint32_t total) {
+  lastPercent_ = ProgressPercent(done, total);
   if (!throttle_.Due() || !status_) return;
-  status_->ShowProgress(ProgressPercent(done, total));
+  status_->ShowProgress(lastPercent_);
 }
 
 void ZipSession::RemoveFromList(const std::string& path) {
@@ -112,6 +113,7 @@ ZipRunReport ZipSession::Run(const ZipChoices& choices) {
   report.started = true;
   CancelRequested = false;
   throttle_ = PumpThrottle();
+  lastPercent_ = -1;
 
   actions::ZipRequest request;
   request.archivePath = choices.archivePath;
@@ -135,6 +137,8 @@ ZipRunReport ZipSession::Run(const ZipChoices& choices) {
     if (request.action == actions::ZipAction::kMove) {
       for (const std::string& file : result.moved) RemoveFromList(file);
     }
+    // The gauge shows where the last member got to, which the spaced-out pumping may not have drawn.
+    if (lastPercent_ >= 0) status_->ShowProgress(lastPercent_);
     report.summary = Joined(actions::ZipSummary(result, request.action, archiveName_));
     status_->SetSummary(report.summary);
     if (result.outcome == actions::ZipOutcome::kCancelled) {

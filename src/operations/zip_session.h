@@ -71,6 +71,7 @@ class ZipSession {
   ZipLogFn log_;
   std::unique_ptr<StatusDialog> status_;
   PumpThrottle throttle_;
+  int lastPercent_ = -1;  // of the last progress call, drawn or not; -1 before the first
   std::string archiveName_;
 };
 
