@@ -159,13 +159,16 @@ void ZipDialog::OnGo() {
   choices.workDir = Program().workDir;
   if (AsciiUpper(dest) == AsciiUpper(Program().currentDir)) RefreshFlags().zipWroteIntoCurrentDir = true;
 
+  const size_t listed = list_.Count();
   session_ = std::make_unique<ZipSession>(*this, list_, engine_, log_);
   lastRun_ = session_->Run(choices);
   session_.reset();
   if (!lastRun_.result.moved.empty()) RefreshFlags().zipMovedFiles = true;
-  // The freshen rule and a move take files off the master list.
-  FillList();
-  ShowTotals();
+  // The freshen rule and a move take files off the master list; nothing else changes it.
+  if (list_.Count() != listed) {
+    FillList();
+    ShowTotals();
+  }
 }
 
 int ExecuteZipDialog(Window* owner, MasterList& list, Engine& engine, ZipLogFn log) {

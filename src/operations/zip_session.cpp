@@ -1,7 +1,9 @@
 // One zip run from the interface. The status dialog's Cancel is seen only where the progress call-back
 // pumps the messages, and that call-back's answer stops the writer at once: so a cancel always ends the
 // writer's pass, which undoes its rewrite (an old archive stays byte for byte, a new one is removed, and no
-// source is deleted in move mode). Pumping is spaced out by PumpThrottle.
+// source is deleted in move mode). Pumping is spaced out by PumpThrottle, and the status lines of the
+// members begun in between go into the status list together at the next pump: the list of thousands of
+// small files would otherwise cost more than their compression.
 #include "operations/zip_session.h"
 
 #include "app/program_values.h"
@@ -39,7 +41,18 @@ bool ZipSession::FloppyHasRoom(const ZipChoices& choices) {
 void ZipSession::Progress(uint32_t done, uint32_t total) {
   lastPercent_ = ProgressPercent(done, total);
   if (!throttle_.Due() || !status_) return;
+  FlushLines();
   status_->ShowProgress(lastPercent_);
+}
+
+// The lines gathered since the last pump go into the list at once: the list is scrolled and its last line
+// selected once for them all, as nothing in between would have been seen.
+void ZipSession::FlushLines() {
+  if (!status_ || pendingLines_.empty()) return;
+  Control lines = status_->List();
+  for (size_t i = 0; i + 1 < pendingLines_.size(); ++i) lines.AddString(pendingLines_[i]);
+  status_->AddLine(pendingLines_.back());
+  pendingLines_.clear();
 }
 
 void ZipSession::RemoveFromList(const std::string& path) {
@@ -51,7 +64,7 @@ void ZipSession::RemoveFromList(const std::string& path) {
 actions::ZipHooks ZipSession::Hooks(const ZipChoices& choices) {
   actions::ZipHooks hooks;
   hooks.beforeMember = [this](uint8_t code, const std::string& name) {
-    if (status_) status_->AddLine(MemberStatusLine(code, name));
+    pendingLines_.push_back(MemberStatusLine(code, name));
   };
   hooks.progress = [this](uint32_t done, uint32_t total) { Progress(done, total); };
   // The file the freshen rule has dealt with leaves the master list, replaced or not.
@@ -59,6 +72,7 @@ actions::ZipHooks ZipSession::Hooks(const ZipChoices& choices) {
   if (choices.memberComments) {
     hooks.memberComment = [this](const std::string& name) -> std::optional<std::string> {
       if (CancelRequested) return std::nullopt;
+      FlushLines();
       MemberCommentBuffer buffer{};
       if (RunMemberComment(&owner_, name, buffer) != kBtnOk) return std::nullopt;
       std::string text = BufferText(buffer);
@@ -77,6 +91,7 @@ actions::ZipHooks ZipSession::Hooks(const ZipChoices& choices) {
   }
   hooks.copyingToFloppy = [this] {
     if (!status_) return;
+    FlushLines();
     status_->SetSummary(kCopyingToFloppyText);
     status_->PumpMessages();
   };
@@ -114,6 +129,7 @@ ZipRunReport ZipSession::Run(const ZipChoices& choices) {
   CancelRequested = false;
   throttle_ = PumpThrottle();
   lastPercent_ = -1;
+  pendingLines_.clear();
 
   actions::ZipRequest request;
   request.archivePath = choices.archivePath;
@@ -132,6 +148,7 @@ ZipRunReport ZipSession::Run(const ZipChoices& choices) {
   status_->PumpMessages();
 
   report.result = actions::RunZip(engine_, request, Hooks(choices));
+  FlushLines();
   const actions::ZipResult& result = report.result;
   if (!ReportFailure(choices, result)) {
     if (request.action == actions::ZipAction::kMove) {

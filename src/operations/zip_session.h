@@ -61,6 +61,7 @@ class ZipSession {
   bool FloppyHasRoom(const ZipChoices& choices);
   actions::ZipHooks Hooks(const ZipChoices& choices);
   void Progress(uint32_t done, uint32_t total);
+  void FlushLines();
   // The messages of a run that did not get to its summary; true when the run ended there.
   bool ReportFailure(const ZipChoices& choices, const actions::ZipResult& result);
   void RemoveFromList(const std::string& path);
@@ -71,7 +72,8 @@ class ZipSession {
   ZipLogFn log_;
   std::unique_ptr<StatusDialog> status_;
   PumpThrottle throttle_;
-  int lastPercent_ = -1;  // of the last progress call, drawn or not; -1 before the first
+  int lastPercent_ = -1;
+  std::vector<std::string> pendingLines_;  // status lines not in the list yet  // of the last progress call, drawn or not; -1 before the first
   std::string archiveName_;
 };
 

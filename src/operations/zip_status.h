@@ -49,11 +49,13 @@ std::string FloppyFullText(const std::string& archiveName, char drive, const std
 
 // Spaces out the pumping of the progress call-back: Due is true on its first call and then again once the
 // interval has passed since it last was, so that a Cancel is seen within a tenth of a second while a run
-// of many small blocks does not spend its time in the message queue. The clock can be set for tests.
+// of many small blocks does not spend its time in the message queue and in repainting the status dialog
+// (a pump costs about a millisecond: every 50 milliseconds that is 2 per cent of a run, while a Cancel is
+// still seen well within a tenth of a second). The clock can be set for tests.
 class PumpThrottle {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
-  static constexpr std::chrono::milliseconds kInterval{25};
+  static constexpr std::chrono::milliseconds kInterval{50};
 
   PumpThrottle();
   explicit PumpThrottle(Clock clock) : clock_(std::move(clock)) {}
