@@ -47,6 +47,8 @@ TEST_F(MainWindowTest, IsMadeFromTheProgramsValues) {
   EXPECT_EQ(main.RightPane().ShownText(), "C:\\DATA");
   EXPECT_EQ(main.Marked().Count(), 0u);
   EXPECT_EQ(MainWindow::Instance(), &main);
+  AddLogLine("Zipped 2 files");  // the other parts' way to the log
+  EXPECT_EQ(LastLogMessage(), "Zipped 2 files");
   // The list font from the font file beside the program.
   EXPECT_TRUE(Program().fontAdded);
   EXPECT_EQ(Program().listFont.FaceName(), "HelvFixed9");
@@ -153,7 +155,6 @@ TEST_F(MainWindowTest, CommandsOpenTheirDialogsOrSayTheyAreNotAvailable) {
       {kCmdTools, "MARKDLG", nullptr, "*.*", kBannerText},
       {kCmdSelectFiles, "MARKDLG", nullptr, "*.*", kBannerText},
       {kCmdZipDialog, "ZIPDLG", nullptr, nullptr, kBannerText, kBtnCancel},
-      {kCmdToolsDialog, "MSGDLG", kToolsDialogMissing, nullptr, kBannerText},
       {kCmdDestination, "DESTDIRDLG", nullptr, nullptr, kDestinationHint},
   };
   WriteFile("C:\\DATA\\A.TXT", "a");

@@ -23,12 +23,15 @@ bool IsGray(const QImage& image, int x, int y, int level) {
   return c.red() == level && c.green() == level && c.blue() == level;
 }
 
-// The first point of the colour in the region, scanning rows from the top.
-std::optional<QPoint> FindColor(const QImage& image, const QRect& region, QColor color) {
+// The left end of the first run of at least eight pixels of the colour in the region, scanning rows from
+// the top: a link's underline.
+std::optional<QPoint> FindUnderline(const QImage& image, const QRect& region, QColor color) {
   const QRect r = region.intersected(image.rect());
   for (int y = r.top(); y <= r.bottom(); ++y) {
+    int run = 0;
     for (int x = r.left(); x <= r.right(); ++x) {
-      if (image.pixelColor(x, y) == color) return QPoint(x, y);
+      run = image.pixelColor(x, y) == color ? run + 1 : 0;
+      if (run == 8) return QPoint(x - 7, y);
     }
   }
   return std::nullopt;
@@ -107,19 +110,23 @@ TEST_F(MainWindowOnDisplay, TheLogWindowOpensFromTheSpeedBarHelpFollowsALinkAndE
   ASSERT_TRUE(session.Focus(frame));
   const std::vector<XWindow> before = session.Windows();
   ASSERT_TRUE(session.Key("alt+f"));
-  ASSERT_TRUE(session.WaitForNewWindow(before)) << "the Files menu did not drop down";
+  const auto menu = session.WaitForNewWindow(before);
+  ASSERT_TRUE(menu) << "the Files menu did not drop down";
   ASSERT_TRUE(session.Key("F1"));
   const auto help = session.FindWindow("^Caskell Help$");
   ASSERT_TRUE(help) << "F1 in the menu opened no help\n" << session.Output();
   ASSERT_TRUE(session.Key("Escape"));
+  ASSERT_TRUE(session.WaitUntilGone(*menu)) << "the menu stayed open";
   const QColor link(0, 128, 0);
-  const QImage topic = ShotUntil(*help, "display_help.png", [&](const QImage& image) {
-    return FindColor(image, QRect(0, 70, image.width(), image.height() - 70), link).has_value();
-  });
-  const auto at = FindColor(topic, QRect(0, 70, topic.width(), topic.height() - 70), link);
+  const auto linkIn = [&](const QImage& image) {
+    return FindUnderline(image, QRect(0, 70, image.width(), image.height() - 70), link);
+  };
+  const QImage topic =
+      ShotUntil(*help, "display_help.png", [&](const QImage& image) { return linkIn(image).has_value(); });
+  const auto at = linkIn(topic);
   ASSERT_TRUE(at) << "no link in the help topic";
   // The link's text stands just above its underline.
-  ASSERT_TRUE(session.Click(*help, at->x() + 2, at->y() - 3));
+  ASSERT_TRUE(session.Click(*help, at->x() + 4, at->y() - 5));
   const QRect title(0, 30, topic.width(), 34);
   const QImage followed = ShotUntil(*help, "display_help_link.png", [&](const QImage& image) {
     return image.size() == topic.size() && image.copy(title) != topic.copy(title);
