@@ -1,7 +1,8 @@
 // Drives the zip dialog offscreen through one run, as a user's Go would, for the comparison with `csk a`
 // in bench/zip_dialog.sh: the host files named one per line in LIST go on the master list, the archive
 // ARCHIVE (a host path) is made with the method (1 deflate, 2 implode, 3 shrink, 4 store) and the deflate
-// level, paths stored. Prints the seconds from Go to the end of the run and the summary's first lines.
+// level, paths stored. Prints the seconds from Go to the end of the run and the summary; on standard error
+// also the seconds of the start with the master list, and of opening the dialog.
 //   QT_QPA_PLATFORM=offscreen bench_zip_dialog LIST ARCHIVE METHOD LEVEL
 #include <chrono>
 #include <cstdio>
@@ -31,6 +32,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "%s is on no drive of the map\n", argv[2]);
     return 1;
   }
+  const auto begin = std::chrono::steady_clock::now();
   Application::Ensure("Caskell bench");
   InitKit();
   MasterList list;
@@ -55,7 +57,12 @@ int Run(int argc, char** argv) {
   Engine engine;
   ZipDialog dialog(nullptr, list, engine, nullptr);
   double seconds = 0;
+  double listed = 0;
+  double opened = 0;
+  const auto built = std::chrono::steady_clock::now();
+  listed = std::chrono::duration<double>(built - begin).count();
   Application::Instance()->Post([&]() {
+    opened = std::chrono::duration<double>(std::chrono::steady_clock::now() - built).count();
     // Okay, pressed at the first pump of the run, ends the waiting for the user once the run is over.
     Application::Instance()->Post([&]() {
       if (StatusDialog* status = dialog.Status()) status->OnCommand(kStatusOkay, kBnClicked, 0);
@@ -68,6 +75,8 @@ int Run(int argc, char** argv) {
   dialog.Execute();
   const ZipRunReport& run = dialog.LastRun();
   std::printf("%.3f\n%s\n", seconds, run.summary.c_str());
+  std::fprintf(stderr, "start and master list %.3f s, dialog opened %.3f s, Go to the end %.3f s\n", listed, opened,
+               seconds);
   return run.result.outcome == actions::ZipOutcome::kDone ? 0 : 1;
 }
 
