@@ -51,8 +51,9 @@ bool ClickControl(DisplaySession& session, XWindow w, const char* dialog, int id
 
 // xdotool with Shift held around a click, on the session's display.
 bool ShiftClick(DisplaySession& session, XWindow w, int x, int y) {
-  const std::string command = "DISPLAY=" + session.Display() + " xdotool keydown shift mousemove --sync --window " +
-                              std::to_string(w) + " " + std::to_string(x) + " " + std::to_string(y) +
+  const std::string command = "DISPLAY=" + session.Display() +
+                              " xdotool keydown shift mousemove --sync --window " + std::to_string(w) + " " +
+                              std::to_string(x) + " " + std::to_string(y) +
                               " click 1 keyup shift >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
@@ -105,7 +106,8 @@ TEST(ToolsOnDisplay, TwoMarkedFilesCopiedToAnotherDriveThenViewedSearchedAndPrin
   std::filesystem::create_directories(d / "OUT");
   std::string alpha;
   for (int n = 1; n <= 150; ++n) {
-    alpha += "Line " + std::to_string(n) + (n == 97 ? " where the quokka sleeps" : " of the alpha file") + "\r\n";
+    alpha +=
+        "Line " + std::to_string(n) + (n == 97 ? " where the quokka sleeps" : " of the alpha file") + "\r\n";
   }
   std::string beta;
   for (int b = 0; b < 4096; ++b) beta += static_cast<char>((b * 7) & 0xFF);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window_fixture.h"
-#include "support/host_files.h"
 #include "files/copy_move_dialog.h"
 #include "resources/ids/buttons.h"
 #include "resources/ids/copymovedlg.h"
@@ -13,6 +12,7 @@
 #include "resources/ids/mainwin.h"
 #include "resources/ids/markdlg.h"
 #include "resources/ids/statusdlg.h"
+#include "support/host_files.h"
 #include "ui/kit_state.h"
 #include "ui/status_dialog.h"
 #include "util/delay.h"
