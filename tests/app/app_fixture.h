@@ -1,18 +1,16 @@
 // A temporary drive map for the shell's tests: C: over a fresh folder (with a program folder C:\PROG in
 // it) and a small drive D: with a capacity, so that full disks can be simulated. The map, the injected
-// faults and the current directory are put back afterwards.
+// faults and the current directory are put back afterwards (by TempDrives).
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 
 #include "platform/files/dos_files.h"
-#include "support/test_paths.h"
+#include "support/drive_map.h"
+#include "support/host_files.h"
 
 namespace csk::test {
 
@@ -20,35 +18,11 @@ class ShellTest : public ::testing::Test {
  protected:
   static constexpr uint64_t kSmallDiskBytes = 4096;
 
-  void SetUp() override {
-    std::filesystem::create_directories(C() / "PROG");
-    std::filesystem::create_directories(D());
-    if (const char* old = std::getenv("CSK_DRIVES")) oldDrives_ = old;
-    setenv("CSK_DRIVES",
-           ("C=" + C().string() + ";D=" + D().string() + ":" + std::to_string(kSmallDiskBytes)).c_str(), 1);
-    DosResetDrives();
-    DosClearFaults();
-  }
-  void TearDown() override {
-    DosClearFaults();
-    if (oldDrives_) {
-      setenv("CSK_DRIVES", oldDrives_->c_str(), 1);
-    } else {
-      unsetenv("CSK_DRIVES");
-    }
-    DosResetDrives();
-  }
+  void SetUp() override { std::filesystem::create_directories(C() / "PROG"); }
 
-  std::filesystem::path C() const { return temp_.path() / "c"; }
-  std::filesystem::path D() const { return temp_.path() / "d"; }
+  std::filesystem::path C() const { return drives_.Host('C'); }
+  std::filesystem::path D() const { return drives_.Host('D'); }
 
-  static void Write(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   static std::string CurrentDir() {
     std::string dir;
     DosGetCurrentDir(0, dir);
@@ -56,8 +30,7 @@ class ShellTest : public ::testing::Test {
   }
 
  private:
-  TempDir temp_;
-  std::optional<std::string> oldDrives_;
+  TempDrives drives_{{{'C'}, {'D', kSmallDiskBytes}}};
 };
 
 }  // namespace csk::test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "app/ini_file.h"
 #include "app/settings.h"
@@ -32,14 +33,43 @@ constexpr Key kKeys[] = {
     {"UnZipDefaults", "OverWritePrompt", Key::kFlag},
 };
 
+// The settings fields that the default file leaves at their built-in defaults, by type (currentDir, the
+// one field the file sets to a place, is checked on its own).
+template <typename T>
+struct Field {
+  const char* name;
+  T Settings::*member;
+};
+constexpr Field<std::string> kTextFields[] = {
+    {"defaultName", &Settings::defaultName},
+    {"destDir", &Settings::destDir},
+    {"fileBrowser", &Settings::fileBrowser},
+};
+constexpr Field<bool> kFlagFields[] = {
+    {"fileComment", &Settings::fileComment},
+    {"indivComments", &Settings::indivComments},
+    {"storePaths", &Settings::storePaths},
+    {"driveLetter", &Settings::driveLetter},
+    {"copyOverWritePrompt", &Settings::copyOverWritePrompt},
+    {"overWritePrompt", &Settings::overWritePrompt},
+};
+constexpr Field<int> kNumberFields[] = {
+    {"compMethod", &Settings::compMethod},
+    {"deflateLevel", &Settings::deflateLevel},
+    {"winX", &Settings::winX},
+    {"winY", &Settings::winY},
+    {"winW", &Settings::winW},
+    {"winH", &Settings::winH},
+};
+
 class DefaultIniTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
     const std::filesystem::path built = std::filesystem::path(CSK_BINARY_DIR) / "CSK.INI";
     ASSERT_TRUE(std::filesystem::exists(built)) << "the build copies resources/CSK.INI beside the program";
-    text_ = Read(built);
-    Write(C() / "PROG" / "CSK.INI", text_);
+    text_ = ReadText(built);
+    WriteText(C() / "PROG" / "CSK.INI", text_);
   }
   static constexpr const char* kIni = "C:\\PROG\\CSK.INI";
   std::string text_;
@@ -71,23 +101,11 @@ TEST_F(DefaultIniTest, EveryKeyIsThereAndParses) {
   // Read as the program reads it, the file gives exactly the built-in defaults.
   const Settings s = ReadSettings(kIni, "C:\\PROG");
   const Settings d;
-  EXPECT_EQ(s.defaultName, d.defaultName);
+  for (const auto& [name, field] : kTextFields) EXPECT_EQ(s.*field, d.*field) << name;
+  for (const auto& [name, field] : kFlagFields) EXPECT_EQ(s.*field, d.*field) << name;
+  for (const auto& [name, field] : kNumberFields) EXPECT_EQ(s.*field, d.*field) << name;
   EXPECT_EQ(s.zipAction, d.zipAction);
-  EXPECT_EQ(s.fileComment, d.fileComment);
-  EXPECT_EQ(s.indivComments, d.indivComments);
-  EXPECT_EQ(s.storePaths, d.storePaths);
-  EXPECT_EQ(s.driveLetter, d.driveLetter);
-  EXPECT_EQ(s.compMethod, d.compMethod);
-  EXPECT_EQ(s.deflateLevel, d.deflateLevel);
   EXPECT_EQ(s.currentDir, "C:\\PROG");
-  EXPECT_EQ(s.destDir, d.destDir);
-  EXPECT_EQ(s.winX, d.winX);
-  EXPECT_EQ(s.winY, d.winY);
-  EXPECT_EQ(s.winW, d.winW);
-  EXPECT_EQ(s.winH, d.winH);
-  EXPECT_EQ(s.fileBrowser, d.fileBrowser);
-  EXPECT_EQ(s.copyOverWritePrompt, d.copyOverWritePrompt);
-  EXPECT_EQ(s.overWritePrompt, d.overWritePrompt);
 }
 
 TEST_F(DefaultIniTest, EveryLineIsACommentASectionOrAKnownKey) {

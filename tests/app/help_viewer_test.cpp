@@ -31,7 +31,7 @@ class HelpViewerTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     Application::Ensure();
-    Write(C() / "PROG" / "CSK.HLP", kHelp);
+    WriteText(C() / "PROG" / "CSK.HLP", kHelp);
   }
   void TearDown() override {
     CloseHelp();

@@ -25,18 +25,18 @@ class IniFileTest : public ShellTest {
 };
 
 TEST_F(IniFileTest, TheFieldHoldsTheFileAndOkWritesExactlyTheEditedText) {
-  Write(Ini(), "[ZipDefaults]\r\nZipCmd=Add\r\n");
+  WriteText(Ini(), "[ZipDefaults]\r\nZipCmd=Add\r\n");
   IniFileEditor editor(kIni);
   editor.Load();
   EXPECT_EQ(editor.State(), IniEditState::kLoaded);
   EXPECT_EQ(editor.Text(), "[ZipDefaults]\r\nZipCmd=Add\r\n");
   // Line ends as the field holds them, and no line end added at the end.
   ASSERT_EQ(editor.Save("[ZipDefaults]\nZipCmd=Move"), IniSaveResult::kSaved);
-  EXPECT_EQ(Read(Ini()), "[ZipDefaults]\nZipCmd=Move");
+  EXPECT_EQ(ReadText(Ini()), "[ZipDefaults]\nZipCmd=Move");
   ExpectNoWorkFiles(C() / "PROG");
   // A text longer than the field holds is cut to it.
   ASSERT_EQ(editor.Save(std::string(kIniEditLimit + 10, 'x')), IniSaveResult::kSaved);
-  EXPECT_EQ(Read(Ini()).size(), kIniEditLimit);
+  EXPECT_EQ(ReadText(Ini()).size(), kIniEditLimit);
 }
 
 TEST_F(IniFileTest, AFileThatCannotBeReadIsNeverWritten) {
@@ -64,7 +64,7 @@ TEST_F(IniFileTest, AFileTheFieldCannotHoldWholeIsShownReadOnlyAndKeepsItsTail) 
        "a zero byte ends the field's text"},
   };
   for (const Case& c : cases) {
-    Write(Ini(), c.bytes);
+    WriteText(Ini(), c.bytes);
     IniFileEditor editor(kIni);
     editor.Load();
     EXPECT_EQ(editor.State(), c.state) << c.what;
@@ -72,7 +72,7 @@ TEST_F(IniFileTest, AFileTheFieldCannotHoldWholeIsShownReadOnlyAndKeepsItsTail) 
     EXPECT_EQ(editor.FileSize(), c.bytes.size()) << c.what;
     if (c.state == IniEditState::kReadOnly) {
       EXPECT_EQ(editor.Save(editor.Text()), IniSaveResult::kNothingToSave) << c.what;
-      EXPECT_EQ(Read(Ini()), c.bytes) << c.what;
+      EXPECT_EQ(ReadText(Ini()), c.bytes) << c.what;
     }
   }
 }
@@ -81,16 +81,16 @@ TEST_F(IniFileTest, AFullDiskLeavesTheOldFileAsItWas) {
   // D: holds 4096 bytes. Rewritten in place, a text of 5000 bytes would stop at the disk's end with the
   // old text already gone; written beside the old file, it fails before the old file is touched.
   const std::string old(3000, 'o');
-  Write(D() / "CSK.INI", old);
+  WriteText(D() / "CSK.INI", old);
   IniFileEditor editor("D:\\CSK.INI");
   editor.Load();
   ASSERT_EQ(editor.State(), IniEditState::kLoaded);
   EXPECT_EQ(editor.Save(std::string(5000, 'n')), IniSaveResult::kFailed);
-  EXPECT_EQ(Read(D() / "CSK.INI"), old);
+  EXPECT_EQ(ReadText(D() / "CSK.INI"), old);
   ExpectNoWorkFiles(D());
   // A text that fits is saved.
   EXPECT_EQ(editor.Save(std::string(1000, 'n')), IniSaveResult::kSaved);
-  EXPECT_EQ(Read(D() / "CSK.INI"), std::string(1000, 'n'));
+  EXPECT_EQ(ReadText(D() / "CSK.INI"), std::string(1000, 'n'));
   ExpectNoWorkFiles(D());
 }
 
@@ -102,7 +102,7 @@ TEST_F(IniFileTest, AFailureAtAnyFileOperationLeavesTheOldOrTheNewFileWhole) {
   int failures = 0;
   for (DosFaultOp op : ops) {
     for (int nth = 1;; ++nth) {
-      Write(Ini(), old);
+      WriteText(Ini(), old);
       IniFileEditor editor(kIni);
       editor.Load();
       ASSERT_EQ(editor.State(), IniEditState::kLoaded);
@@ -110,7 +110,7 @@ TEST_F(IniFileTest, AFailureAtAnyFileOperationLeavesTheOldOrTheNewFileWhole) {
       const IniSaveResult result = editor.Save(edited);
       const bool fired = DosFaultCount(op) >= nth;
       DosClearFaults();
-      const std::string now = Read(Ini());
+      const std::string now = ReadText(Ini());
       const std::string where =
           "operation " + std::to_string(static_cast<int>(op)) + " #" + std::to_string(nth);
       if (result == IniSaveResult::kSaved) {
@@ -135,13 +135,13 @@ TEST_F(IniFileTest, AFailureAtAnyFileOperationLeavesTheOldOrTheNewFileWhole) {
 }
 
 TEST_F(IniFileTest, AReadOnlyFileIsNotRewritten) {
-  Write(Ini(), "old");
+  WriteText(Ini(), "old");
   IniFileEditor editor(kIni);
   editor.Load();
   ASSERT_EQ(DosSetAttributes(kIni, kAttrReadOnly), kDosOk);
   EXPECT_EQ(editor.Save("new"), IniSaveResult::kFailed);
   DosSetAttributes(kIni, 0);
-  EXPECT_EQ(Read(Ini()), "old");
+  EXPECT_EQ(ReadText(Ini()), "old");
   ExpectNoWorkFiles(C() / "PROG");
 }
 

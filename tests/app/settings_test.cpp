@@ -15,7 +15,7 @@ namespace {
 class SettingsTest : public ShellTest {
  protected:
   Settings ReadWith(const std::string& ini) {
-    Write(C() / "PROG" / "CSK.INI", ini);
+    WriteText(C() / "PROG" / "CSK.INI", ini);
     return ReadSettings("C:\\PROG\\CSK.INI", "C:\\PROG");
   }
 };
@@ -130,7 +130,7 @@ TEST_F(SettingsTest, AStartUpDirectoryThatCannotBeEnteredGivesTheProgramDirector
 }
 
 TEST_F(SettingsTest, TheFileBrowserIsTakenOnlyWhenItExistsAsAFile) {
-  Write(C() / "VIEW.EXE", "program");
+  WriteText(C() / "VIEW.EXE", "program");
   std::filesystem::create_directories(C() / "TOOLS");
   EXPECT_EQ(ReadWith("[GeneralDefaults]\r\nFileBrowser=C:\\VIEW.EXE\r\n").fileBrowser, "C:\\VIEW.EXE");
   EXPECT_EQ(ReadWith("[GeneralDefaults]\r\nFileBrowser=C:\\MISSING.EXE\r\n").fileBrowser, "");

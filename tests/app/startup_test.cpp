@@ -51,6 +51,24 @@ class RunningCopyWindow : public Window {
   std::vector<std::pair<int, std::string>> received;
 };
 
+// The running copy of the hand-over tests, in this process: that window and a listening channel.
+struct RunningCopy {
+  bool Start() { return window.Create() && channel.Listen(); }
+  RunningCopyWindow window;
+  InstanceChannel channel{"Caskell"};
+};
+
+// What a second copy is given and what it hands over: a hundred-character file name (of the fill
+// character), cut to 79, and no argument at all.
+struct HandOverCase {
+  std::vector<std::string> args;
+  std::string handed;
+};
+std::vector<HandOverCase> HandOverCases(char fill) {
+  const std::string hundred = "C:\\" + std::string(93, fill) + ".ZIP";
+  return {HandOverCase{{hundred}, hundred.substr(0, 79)}, HandOverCase{{}, ""}};
+}
+
 class StartupTest : public CleanStart {
  protected:
   void SetUp() override {
@@ -149,7 +167,7 @@ TEST_F(StartupTest, Windows30IsRefusedWhicheverButtonIsPressedAndLaterVersionsPa
   };
   const Case cases[] = {
       {{3, 0}, kIdOk}, {{3, 0}, kIdCancel}, {{3, 9}, kIdOk},  // Windows 3.0
-      {{3, 10}, 0},    {{3, 95}, 0},        {{4, 0}, 0},   {{2, 0}, 0},
+      {{3, 10}, 0},    {{3, 95}, 0},        {{4, 0}, 0},     {{2, 0}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.version.major) + "." + std::to_string(c.version.minor));
@@ -183,7 +201,8 @@ TEST_F(StartupTest, TheWorkDirectoryComesFromTmpOrZworkAndIsMadeWhenMissing) {
   fs::create_directories(C() / longA / longB);
   fs::create_directories(C() / "OLDTMP");
   const std::string longHost = (C() / longA / longB).string();
-  const std::string longMissing = (C() / longA / (longB + "-missing-and-far-too-long-for-any-dos-path")).string();
+  const std::string longMissing =
+      (C() / longA / (longB + "-missing-and-far-too-long-for-any-dos-path")).string();
   ASSERT_GT(longHost.size(), kMaxDosPath);
   const std::string longDos = "C:\\" + std::string(40, 'D') + "\\" + std::string(40, 'E');
 
@@ -251,20 +270,13 @@ TEST(StartupSteps, TheCommandLineFileIsTheFirstArgumentCutTo79Characters) {
 // The running copy is this process (a window titled Caskell and a listening channel); the second copy
 // runs start-up on a thread of its own, as it would in its own process.
 TEST_F(StartupTest, ASecondCopyHandsItsFileToTheRunningCopyAndGoesNoFurther) {
-  RunningCopyWindow running;
-  ASSERT_TRUE(running.Create());
-  InstanceChannel first("Caskell");
-  ASSERT_TRUE(first.Listen());
+  RunningCopy running;
+  ASSERT_TRUE(running.Start());
   fs::remove(C() / "CSK" / "CSK.INI");  // a start that went on would be refused with a box
-  const std::string hundred = "C:\\" + std::string(93, 'N') + ".ZIP";
 
-  struct Case {
-    std::vector<std::string> args;
-    std::string handed;
-  };
-  for (const Case& c : {Case{{hundred}, hundred.substr(0, 79)}, Case{{}, ""}}) {
+  for (const HandOverCase& c : HandOverCases('N')) {
     SCOPED_TRACE(c.handed);
-    running.received.clear();
+    running.window.received.clear();
     Program() = ProgramValues{};
     const int boxes = MessageBoxCount();
     std::atomic<bool> done{false};
@@ -276,11 +288,11 @@ TEST_F(StartupTest, ASecondCopyHandsItsFileToTheRunningCopyAndGoesNoFurther) {
     });
     const auto deadline = Clock::now() + kWaitLimit;
     Application::Instance()->RunUntil(
-        [&]() { return (done && !running.received.empty()) || Clock::now() > deadline; });
+        [&]() { return (done && !running.window.received.empty()) || Clock::now() > deadline; });
     second.join();
     EXPECT_EQ(result, StartupResult::kHandedOver);
-    ASSERT_EQ(running.received.size(), 1u);
-    EXPECT_EQ(running.received[0], std::make_pair(kCmdHandOver, c.handed));
+    ASSERT_EQ(running.window.received.size(), 1u);
+    EXPECT_EQ(running.window.received[0], std::make_pair(kCmdHandOver, c.handed));
     EXPECT_EQ(MessageBoxCount(), boxes);
     EXPECT_EQ(Program().workDir, "") << "the steps after the hand-over did not run";
   }
@@ -318,31 +330,24 @@ class ChildProcess {
 // The real program as the second copy: it finds this process listening, hands over its first argument
 // cut to 79 characters, and ends with 0 without running further.
 TEST_F(StartupTest, TheRealProgramAsASecondCopyHandsOverAndEndsWithZero) {
-  RunningCopyWindow running;
-  ASSERT_TRUE(running.Create());
-  InstanceChannel first("Caskell");
-  ASSERT_TRUE(first.Listen());
+  RunningCopy running;
+  ASSERT_TRUE(running.Start());
   ScopedEnv offscreen("QT_QPA_PLATFORM", "offscreen");
-  const std::string hundred = "C:\\" + std::string(93, 'M') + ".ZIP";
 
-  struct Case {
-    std::vector<std::string> args;
-    std::string handed;
-  };
-  for (const Case& c : {Case{{hundred}, hundred.substr(0, 79)}, Case{{}, ""}}) {
+  for (const HandOverCase& c : HandOverCases('M')) {
     SCOPED_TRACE(c.handed);
-    running.received.clear();
+    running.window.received.clear();
     std::vector<std::string> argv = {CSK_CASKELL_PATH};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ChildProcess second;
     ASSERT_TRUE(second.Start(argv));
     const auto deadline = Clock::now() + kWaitLimit;
     Application::Instance()->RunUntil(
-        [&]() { return (second.Ended() && !running.received.empty()) || Clock::now() > deadline; });
+        [&]() { return (second.Ended() && !running.window.received.empty()) || Clock::now() > deadline; });
     ASSERT_TRUE(second.Ended()) << "the second copy did not end";
     EXPECT_EQ(second.Code(), 0);
-    ASSERT_EQ(running.received.size(), 1u);
-    EXPECT_EQ(running.received[0], std::make_pair(kCmdHandOver, c.handed));
+    ASSERT_EQ(running.window.received.size(), 1u);
+    EXPECT_EQ(running.window.received[0], std::make_pair(kCmdHandOver, c.handed));
   }
 }
 

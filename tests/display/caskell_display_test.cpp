@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/display_session.h"
+#include "display/program_on_display.h"
 #include "platform/window/resources.h"
 #include "resources/kit_resources.h"
 #include "resources/menus.h"
@@ -54,21 +55,8 @@ int FilesMenuRow(int command) {
   return -1;
 }
 
-bool IsGray(const QImage& image, int x, int y, int level) {
-  const QColor c = image.pixelColor(x, y);
-  return c.red() == level && c.green() == level && c.blue() == level;
-}
-
-class CaskellOnDisplay : public ::testing::Test {
+class CaskellOnDisplay : public ProgramOnDisplay {
  protected:
-  void SetUp() override {
-    if (!session.Ready()) GTEST_SKIP() << "no X display for the test: " << session.Problem();
-    ASSERT_TRUE(session.Start(CSK_CASKELL_PATH));
-    const auto found = session.FindWindow("^Caskell$");
-    ASSERT_TRUE(found) << "the main window did not appear\n" << session.Output();
-    frame = *found;
-  }
-
   // The about box, once it shows: its text is the program's four lines, and it has the focus.
   XWindow ExpectAboutBox(const std::string& shot) {
     const auto about = session.FindWindow("^About Caskell$");
@@ -83,9 +71,6 @@ class CaskellOnDisplay : public ::testing::Test {
     }
     return *about;
   }
-
-  DisplaySession session;
-  XWindow frame = 0;
 };
 
 TEST_F(CaskellOnDisplay, TheAboutBoxOpensByKeysAndByMouseAndTheMenusExitEndsTheProgram) {
@@ -99,8 +84,7 @@ TEST_F(CaskellOnDisplay, TheAboutBoxOpensByKeysAndByMouseAndTheMenusExitEndsTheP
   EXPECT_TRUE(IsGray(shot, kFrameWidth - 4, 4, 192));
   EXPECT_TRUE(IsGray(shot, kFrameWidth / 2, kFrameHeight / 2, 255));
   // The menu bar ends where the speed bar's darker gray begins.
-  int barHeight = 4;
-  while (barHeight < kFrameHeight && IsGray(shot, kFrameWidth - 4, barHeight, 192)) ++barHeight;
+  const int barHeight = MenuBarHeight(shot);
   ASSERT_GT(barHeight, 10);
   ASSERT_LT(barHeight, 40);
 
@@ -142,10 +126,7 @@ TEST_F(CaskellOnDisplay, TheAboutBoxOpensByKeysAndByMouseAndTheMenusExitEndsTheP
   EXPECT_TRUE(session.Running());
 
   // "e&Xit" ends the program, with exit code 0 and nothing said on the way.
-  ASSERT_TRUE(session.Focus(frame));
-  ASSERT_TRUE(session.Key("alt+f"));
-  ASSERT_TRUE(session.Key("x"));
-  const auto code = session.WaitForExit();
+  const auto code = ExitByKeys();
   ASSERT_TRUE(code) << "the program did not end";
   EXPECT_EQ(*code, 0);
   EXPECT_EQ(session.Output(), "");

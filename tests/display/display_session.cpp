@@ -531,4 +531,15 @@ std::vector<std::pair<int, int>> DarkBands(const QImage& image, const QRect& reg
   return bands;
 }
 
+bool IsGray(const QImage& image, int x, int y, int level) {
+  const QColor c = image.pixelColor(x, y);
+  return c.red() == level && c.green() == level && c.blue() == level;
+}
+
+int MenuBarHeight(const QImage& frameShot) {
+  int height = 4;
+  while (height < frameShot.height() && IsGray(frameShot, frameShot.width() - 4, height, 192)) ++height;
+  return height;
+}
+
 }  // namespace csk::test

@@ -147,4 +147,10 @@ enum class Across { kRows, kColumns };
 std::vector<std::pair<int, int>> DarkBands(const QImage& image, const QRect& region, Across across,
                                            int mergeGap);
 
+// Whether the pixel is the gray of that level (red, green and blue all equal to it).
+bool IsGray(const QImage& image, int x, int y, int level);
+// The height of the main window's menu bar in a shot of the window: the rows of its light gray (192) near
+// the right edge, from the top, down to where the speed bar's darker gray begins.
+int MenuBarHeight(const QImage& frameShot);
+
 }  // namespace csk::test

@@ -12,16 +12,12 @@
 #include "app/log_window.h"
 #include "app/main_window.h"
 #include "display/display_session.h"
+#include "display/program_on_display.h"
 #include "resources/ids/inidlg.h"
 #include "resources/program_templates.h"
 
 namespace csk::test {
 namespace {
-
-bool IsGray(const QImage& image, int x, int y, int level) {
-  const QColor c = image.pixelColor(x, y);
-  return c.red() == level && c.green() == level && c.blue() == level;
-}
 
 // The left end of the first run of at least eight pixels of the colour in the region, scanning rows from
 // the top: a link's underline.
@@ -60,16 +56,8 @@ QPoint CancelButtonCentre() {
   return QPoint(-1, -1);
 }
 
-class MainWindowOnDisplay : public ::testing::Test {
+class MainWindowOnDisplay : public ProgramOnDisplay {
  protected:
-  void SetUp() override {
-    if (!session.Ready()) GTEST_SKIP() << "no X display for the test: " << session.Problem();
-    ASSERT_TRUE(session.Start(CSK_CASKELL_PATH));
-    const auto found = session.FindWindow("^Caskell$");
-    ASSERT_TRUE(found) << "the main window did not appear\n" << session.Output();
-    frame = *found;
-  }
-
   // Shots of the window until the test holds (the program paints in its own time); the last shot.
   QImage ShotUntil(XWindow w, const std::string& png, const std::function<bool(const QImage&)>& holds) {
     QImage image;
@@ -79,17 +67,13 @@ class MainWindowOnDisplay : public ::testing::Test {
     }
     return image;
   }
-
-  DisplaySession session;
-  XWindow frame = 0;
 };
 
 TEST_F(MainWindowOnDisplay, TheLogWindowOpensFromTheSpeedBarHelpFollowsALinkAndExitEndsTheProgram) {
   const QImage start = session.Shot(frame, ScreenshotDir() / "display_main_window.png");
   ASSERT_FALSE(start.isNull());
   // The menu bar in light gray; the speed bar in dark gray below it.
-  int menuBar = 4;
-  while (menuBar < start.height() && IsGray(start, start.width() - 4, menuBar, 192)) ++menuBar;
+  const int menuBar = MenuBarHeight(start);
   ASSERT_GT(menuBar, 10);
   ASSERT_LT(menuBar, 40);
 
@@ -146,10 +130,7 @@ TEST_F(MainWindowOnDisplay, TheLogWindowOpensFromTheSpeedBarHelpFollowsALinkAndE
   ASSERT_TRUE(session.WaitUntilGone(*editor));
 
   // "e&Xit" by keys ends the program, with exit code 0.
-  ASSERT_TRUE(session.Focus(frame));
-  ASSERT_TRUE(session.Key("alt+f"));
-  ASSERT_TRUE(session.Key("x"));
-  const auto code = session.WaitForExit();
+  const auto code = ExitByKeys();
   ASSERT_TRUE(code) << "the program did not end";
   EXPECT_EQ(*code, 0);
 }

@@ -14,16 +14,10 @@
 #include "platform/window/help.h"
 #include "platform/window/window.h"
 #include "platform/window/window_qt.h"
+#include "shot_support.h"
 
 namespace csk {
 namespace {
-
-bool Save(QWidget* w, const std::string& dir, const char* name) {
-  const std::string path = dir + "/" + name + ".png";
-  const bool ok = w != nullptr && w->grab().save(QString::fromStdString(path));
-  std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
-  return ok;
-}
 
 // Lines as the zip dialog's list shows them, in the list font.
 class ListFontSample : public Window {
@@ -58,30 +52,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: help_screenshots OUTPUT_DIRECTORY CSK.HLP TARN_VEL.FON\n");
     return 2;
   }
-  const std::string out = argv[1];
-  fs::create_directories(out);
+  shots::ShotFolder out(argv[1]);
   // The program's files on a drive C: of their own.
-  const fs::path drive = fs::temp_directory_path() / "csk_help_screenshots";
-  fs::create_directories(drive);
-  fs::copy_file(argv[2], drive / "CSK.HLP", fs::copy_options::overwrite_existing);
-  fs::copy_file(argv[3], drive / "TARN_VEL.FON", fs::copy_options::overwrite_existing);
-  setenv("CSK_DRIVES", ("C=" + drive.string()).c_str(), 1);
-  DosResetDrives();
+  const shots::ScratchDrives drives("csk_help_screenshots");
+  fs::copy_file(argv[2], drives.Host('C', "CSK.HLP"));
+  fs::copy_file(argv[3], drives.Host('C', "TARN_VEL.FON"));
   Application app("Caskell", argc, argv);
   int failures = 0;
 
   OpenHelp(nullptr, "C:\\CSK.HLP", 125);
   PumpAll();
   Window* viewer = FindTopWindow(kHelpViewerTitle);
-  failures += !Save(viewer ? WidgetOf(*viewer) : nullptr, out, "help_main_window");
+  out.Save(viewer ? WidgetOf(*viewer) : nullptr, "help_main_window");
   OpenHelp(nullptr, "C:\\CSK.HLP", 235);
   PumpAll();
-  failures += !Save(viewer ? WidgetOf(*viewer) : nullptr, out, "help_mark_files");
+  out.Save(viewer ? WidgetOf(*viewer) : nullptr, "help_mark_files");
 
   if (viewer != nullptr) {
     viewer->SendCommand(kHelpContentsCommand);
     PumpAll();
-    failures += !Save(WidgetOf(*viewer), out, "help_contents");
+    out.Save(WidgetOf(*viewer), "help_contents");
 
     app.Post([&]() {
       Window* search = Application::Instance()->ActiveModal();
@@ -91,7 +81,7 @@ int main(int argc, char** argv) {
       }
       QTest::keyClicks(WidgetOf(search->Item(kHelpSearchWord)), "arch");
       PumpAll();
-      failures += !Save(WidgetOf(*search), out, "help_search");
+      out.Save(WidgetOf(*search), "help_search");
       search->SendCommand(kIdCancel);
     });
     viewer->SendCommand(kHelpSearchCommand);
@@ -106,8 +96,7 @@ int main(int argc, char** argv) {
   sample.Create();
   sample.Show(ShowState::kNormal);
   PumpAll();
-  failures += !Save(WidgetOf(sample), out, "list_font");
+  out.Save(WidgetOf(sample), "list_font");
   RemoveFontFile("C:\\TARN_VEL.FON");
-  fs::remove_all(drive);
-  return failures == 0 ? 0 : 1;
+  return failures == 0 && out.Failed() == 0 ? 0 : 1;
 }

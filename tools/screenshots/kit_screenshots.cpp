@@ -5,9 +5,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/files/dos_files.h"
@@ -17,6 +15,7 @@
 #include "resources/ids/filedlg.h"
 #include "resources/ids/kit_classes.h"
 #include "resources/kit_resources.h"
+#include "shot_support.h"
 #include "ui/kit_dialog.h"
 #include "ui/kit_state.h"
 #include "ui/large_list_box.h"
@@ -28,47 +27,14 @@
 namespace csk {
 namespace {
 
-std::string gDir;
-int gSaved = 0;
-
-void Save(QWidget* w, const std::string& name) {
-  PumpAll();
-  const std::string path = gDir + "/" + name + ".png";
-  if (w->grab().toImage().save(QString::fromStdString(path))) {
-    ++gSaved;
-  } else {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-  }
-}
-
-// The frame of a top-level window as the screen shows it: a caption bar above the client area.
-void SaveWithCaption(Window& w, const std::string& name) {
-  PumpAll();
-  QWidget* client = SurfaceOf(w);
-  const QImage body = WidgetOf(w)->grab().toImage();
-  const int captionH = 20;
-  QImage img(body.width() + 4, body.height() + captionH + 4, QImage::Format_RGB32);
-  img.fill(QColor(192, 192, 192));
-  QPainter p(&img);
-  p.setPen(Qt::black);
-  p.drawRect(0, 0, img.width() - 1, img.height() - 1);
-  p.fillRect(2, 2, img.width() - 4, captionH - 1, QColor(0, 0, 128));
-  QFont f = client->font();
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QRect(2, 2, img.width() - 4, captionH - 1), Qt::AlignCenter, ToQ(w.Title()));
-  p.drawImage(2, captionH + 2, body);
-  p.end();
-  const std::string path = gDir + "/" + name + ".png";
-  if (img.save(QString::fromStdString(path))) ++gSaved;
-}
+// Where the pictures go (set once in Run).
+shots::ShotFolder* gOut = nullptr;
 
 template <typename D>
 void ShootDialog(D& d, const std::string& name) {
   d.Create();
   d.Show(ShowState::kNormal);
-  SaveWithCaption(d, name);
+  gOut->SaveWithCaption(d, name);
   d.Destroy();
 }
 
@@ -160,18 +126,13 @@ class KitFileSample : public FileDialog {
 };
 
 void ShootFileDialog() {
-  const std::filesystem::path drive = std::filesystem::temp_directory_path() / "csk_kit_screenshot_drive";
-  std::filesystem::remove_all(drive);
-  std::filesystem::create_directories(drive / "WORK" / "LETTERS");
-  std::filesystem::create_directories(drive / "WORK" / "PHOTOS");
+  const shots::ScratchDrives drives("csk_kit_screenshot_drive");
+  std::filesystem::create_directories(drives.Host('C', "WORK/LETTERS"));
+  std::filesystem::create_directories(drives.Host('C', "WORK/PHOTOS"));
   for (const char* f : {"WORK/BACKUP.ZIP", "WORK/BUDGET.XLS", "WORK/CSK.INI", "WORK/NOTES.TXT",
                         "WORK/README.TXT", "WORK/REPORT.DOC"}) {
-    std::ofstream(drive / f) << "x";
+    drives.Write('C', f, "x");
   }
-  const char* old = std::getenv("CSK_DRIVES");
-  const std::string oldDrives = old != nullptr ? old : "";
-  setenv("CSK_DRIVES", ("C=" + drive.string()).c_str(), 1);
-  DosResetDrives();
   DosChangeDir("C:\\WORK");
   AddResources(kFileSampleResources);
   KitFileSample dlg;
@@ -184,18 +145,11 @@ void ShootFileDialog() {
     files.SetSel(4, true);
     dlg.Item(kIdFileNameEdit).SetText("NOTES.TXT README.TXT");
     dlg.Item(kBtnZip).Focus();
-    SaveWithCaption(dlg, "kit_file_dialog");
+    gOut->SaveWithCaption(dlg, "kit_file_dialog");
     dlg.EndDialog(kIdCancel);
   });
   dlg.Execute();
   RemoveResources(kFileSampleResources);
-  if (old != nullptr) {
-    setenv("CSK_DRIVES", oldDrives.c_str(), 1);
-  } else {
-    unsetenv("CSK_DRIVES");
-  }
-  DosResetDrives();
-  std::filesystem::remove_all(drive);
 }
 
 class SampleList : public wsLgListBox {
@@ -234,9 +188,10 @@ void ShootBars() {
   left.Move(MakeRect(-1, H - hL, W / 2, hL + 1));
   right.Move(MakeRect(W / 2 - 1, H - hL, W / 2 + 1, right.PaneHeight() + 1));
   bar.Move(MakeRect(0, -1, W + 1, bar.BarHeight()));
-  SaveWithCaption(main, "kit_speedbar_status");
+  gOut->SaveWithCaption(main, "kit_speedbar_status");
   SetPaneText(left, "Select files for Zip, etc.");
-  Save(WidgetOf(left), "kit_status_pane_hint");
+  PumpAll();
+  gOut->Save(WidgetOf(left), "kit_status_pane_hint");
   main.Destroy();
 }
 
@@ -252,10 +207,10 @@ void ShootList() {
   list.Create();
   list.Move(MakeRect(4, 4, 372, 212));
   list.SetCurrent(4);
-  SaveWithCaption(parent, "kit_large_list_box");
+  gOut->SaveWithCaption(parent, "kit_large_list_box");
   list.SetCurrent(100000);
   for (int i = 0; i < 6; ++i) list.OnKeyDown(kVkRight, false);
-  SaveWithCaption(parent, "kit_large_list_box_end_shifted");
+  gOut->SaveWithCaption(parent, "kit_large_list_box_end_shifted");
   parent.Destroy();
 }
 
@@ -311,7 +266,7 @@ void ShootCustomControls() {
   d.Kit().SetGauge(kCustomGauge, 62);
   d.Item(kCustomPane).SetText("Zipping README.TXT");
   d.Item(kCustomField).Focus();
-  SaveWithCaption(d, "kit_custom_controls");
+  gOut->SaveWithCaption(d, "kit_custom_controls");
   d.Destroy();
 }
 
@@ -323,12 +278,12 @@ void ShootStatus(bool colour) {
     status.AddLine("Deflating FILE" + std::to_string(i) + ".TXT  (" + std::to_string(30 + i) + "%)");
   status.ShowProgress(37);
   status.SetSummary("12 files zipped, 48,213 bytes saved.");
-  SaveWithCaption(status, colour ? "kit_status_dialog_37" : "kit_status_dialog_mono");
+  gOut->SaveWithCaption(status, colour ? "kit_status_dialog_37" : "kit_status_dialog_mono");
   if (colour) {
     status.ShowProgress(0);
-    SaveWithCaption(status, "kit_status_dialog_0");
+    gOut->SaveWithCaption(status, "kit_status_dialog_0");
     status.ShowProgress(100);
-    SaveWithCaption(status, "kit_status_dialog_100");
+    gOut->SaveWithCaption(status, "kit_status_dialog_100");
   }
   status.HideStatus();
   SetScreenColorCount(0);
@@ -369,11 +324,12 @@ void ShootArtwork() {
   const Bitmap pattern = LoadBitmap(kLgrayBrushBitmap);
   p.drawImage(x + 4, iconY + 4, pattern.Data()->image.scaled(64, 64));
   p.end();
-  if (sheet.save(QString::fromStdString(gDir + "/kit_artwork.png"))) ++gSaved;
+  gOut->SaveImage(sheet, "kit_artwork");
 }
 
 int Run(int argc, char** argv) {
-  gDir = argc > 1 ? argv[1] : "screenshots";
+  shots::ShotFolder out(argc > 1 ? argv[1] : "screenshots");
+  gOut = &out;
   Application::Ensure("Caskell screenshots");
   InitKit();
 
@@ -393,10 +349,10 @@ int Run(int argc, char** argv) {
   controls.Create();
   controls.Show(ShowState::kNormal);
   controls.Item(kBtnGo).Focus();
-  SaveWithCaption(controls, "kit_controls");
+  gOut->SaveWithCaption(controls, "kit_controls");
   SetScreenColorCount(2);
   controls.Invalidate();
-  SaveWithCaption(controls, "kit_controls_mono");
+  gOut->SaveWithCaption(controls, "kit_controls_mono");
   SetScreenColorCount(0);
   controls.Destroy();
 
@@ -405,8 +361,8 @@ int Run(int argc, char** argv) {
   ShootList();
   ShootCustomControls();
   ShootArtwork();
-  std::printf("%d screenshots in %s\n", gSaved, gDir.c_str());
-  return gSaved > 0 ? 0 : 1;
+  std::printf("%d screenshots in %s\n", out.Saved(), out.Dir().c_str());
+  return out.Saved() > 0 ? 0 : 1;
 }
 
 }  // namespace

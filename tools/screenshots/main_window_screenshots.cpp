@@ -11,34 +11,8 @@
 #include "platform/files/dos_files.h"
 #include "platform/window/help.h"
 #include "platform/window/window_qt.h"
+#include "shot_support.h"
 #include "ui/kit_state.h"
-
-namespace csk {
-namespace {
-
-bool Save(QWidget* w, const std::string& dir, const char* name) {
-  const std::string path = dir + "/" + name + ".png";
-  const bool ok = w != nullptr && w->grab().save(QString::fromStdString(path));
-  std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
-  return ok;
-}
-
-// Saves the modal dialog the command opens, then closes it with Cancel.
-bool SaveModal(Application& app, Window& main, int command, const std::string& dir, const char* name) {
-  bool saved = false;
-  app.Post([&]() {
-    Window* modal = Application::Instance()->ActiveModal();
-    if (modal == nullptr) return;
-    PumpAll();
-    saved = Save(WidgetOf(*modal), dir, name);
-    modal->SendCommand(kIdCancel);
-  });
-  main.SendCommand(command);
-  return saved;
-}
-
-}  // namespace
-}  // namespace csk
 
 int main(int argc, char** argv) {
   using namespace csk;
@@ -47,17 +21,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: main_window_screenshots OUTPUT_DIRECTORY CSK.INI CSK.HLP TARN_VEL.FON\n");
     return 2;
   }
-  const std::string out = argv[1];
-  fs::create_directories(out);
-  const fs::path drive = fs::temp_directory_path() / "csk_main_window_screenshots";
-  fs::remove_all(drive);
-  fs::create_directories(drive / "CASKELL");
-  fs::create_directories(drive / "DATA");
-  fs::copy_file(argv[2], drive / "CASKELL" / "CSK.INI");
-  fs::copy_file(argv[3], drive / "CASKELL" / "CSK.HLP");
-  fs::copy_file(argv[4], drive / "CASKELL" / "TARN_VEL.FON");
-  setenv("CSK_DRIVES", ("C=" + drive.string()).c_str(), 1);
-  DosResetDrives();
+  shots::ShotFolder out(argv[1]);
+  const shots::ScratchDrives drives("csk_main_window_screenshots");
+  fs::create_directories(drives.Host('C', "CASKELL"));
+  fs::create_directories(drives.Host('C', "DATA"));
+  fs::copy_file(argv[2], drives.Host('C', "CASKELL/CSK.INI"));
+  fs::copy_file(argv[3], drives.Host('C', "CASKELL/CSK.HLP"));
+  fs::copy_file(argv[4], drives.Host('C', "CASKELL/TARN_VEL.FON"));
 
   ProgramValues& p = Program();
   p.programDir = "C:\\CASKELL";
@@ -67,7 +37,6 @@ int main(int argc, char** argv) {
   p.currentDir = "C:\\DATA";
   p.settings.winW = 520;
   p.settings.winH = 340;
-  int failures = 0;
   {
     CaskellApp app(argc, argv);
     app.InitMainWindow();
@@ -82,18 +51,17 @@ int main(int argc, char** argv) {
     SetPaneText(main.LeftPane(), kSpeedButtons[3].hint);
     DefaultTextFlag = false;
     PumpAll();
-    failures += !Save(WidgetOf(main), out, "main_window_log");
+    out.Save(WidgetOf(main), "main_window_log");
 
-    failures += !SaveModal(app, main, kCmdAbout, out, "main_window_about");
-    failures += !SaveModal(app, main, kCmdEditIni, out, "main_window_settings_editor");
+    out.SaveModal("main_window_about", [&]() { main.SendCommand(kCmdAbout); });
+    out.SaveModal("main_window_settings_editor", [&]() { main.SendCommand(kCmdEditIni); });
 
     main.SendMessage(kWmHelpForMode);
     PumpAll();
     Window* viewer = FindTopWindow(kHelpViewerTitle);
-    failures += !Save(viewer ? WidgetOf(*viewer) : nullptr, out, "main_window_help");
+    out.Save(viewer ? WidgetOf(*viewer) : nullptr, "main_window_help");
     CloseHelp();
     main.Destroy();
   }
-  fs::remove_all(drive);
-  return failures == 0 ? 0 : 1;
+  return out.Failed() == 0 ? 0 : 1;
 }

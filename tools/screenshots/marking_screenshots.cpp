@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "app/program_values.h"
@@ -16,6 +15,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/window/application.h"
 #include "platform/window/window_qt.h"
+#include "shot_support.h"
 #include "ui/archive_comment_dialog.h"
 #include "ui/comment_dialog.h"
 #include "ui/drop_dialog.h"
@@ -25,44 +25,23 @@
 namespace csk {
 namespace {
 
-// Once the dialog that run opens is up: arrange runs on it, it is saved, and it is closed with Cancel.
-bool Shoot(const std::string& dir, const char* name, const std::function<void()>& run,
-           const std::function<void(Dialog&)>& arrange = nullptr) {
-  bool saved = false;
-  Application::Instance()->Post([&]() {
-    auto* modal = dynamic_cast<Dialog*>(Application::Instance()->ActiveModal());
-    if (modal == nullptr) return;
-    if (arrange) arrange(*modal);
-    PumpAll();
-    const std::string path = dir + "/" + name + ".png";
-    saved = WidgetOf(*modal)->grab().save(QString::fromStdString(path));
-    std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.c_str());
-    modal->EndDialog(kIdCancel);
-  });
-  run();
-  return saved;
-}
-
 int Run(int argc, char** argv) {
   namespace fs = std::filesystem;
   if (argc < 2) {
     std::fprintf(stderr, "usage: marking_screenshots OUTPUT_DIRECTORY\n");
     return 2;
   }
-  const std::string out = argv[1];
-  fs::create_directories(out);
-  const fs::path drive = fs::temp_directory_path() / "csk_marking_screenshots";
-  fs::remove_all(drive);
+  shots::ShotFolder out(argv[1]);
+  const shots::ScratchDrives drives("csk_marking_screenshots");
   const std::pair<const char*, int> files[] = {{"BUDGET.TXT", 18231},
                                                {"LETTER.TXT", 4210},
                                                {"NOTES.TXT", 977},
                                                {"PHOTOS.ZIP", 1482113},
                                                {"REPORT.TXT", 66020}};
-  fs::create_directories(drive / "DATA" / "OLD");
-  fs::create_directories(drive / "BACKUP");
-  for (const auto& [name, size] : files) std::ofstream(drive / "DATA" / name) << std::string(size, 'x');
-  setenv("CSK_DRIVES", ("C=" + drive.string()).c_str(), 1);
-  DosResetDrives();
+  fs::create_directories(drives.Host('C', "DATA/OLD"));
+  fs::create_directories(drives.Host('C', "BACKUP"));
+  for (const auto& [name, size] : files)
+    drives.Write('C', std::string("DATA/") + name, std::string(size, 'x'));
   Application::Ensure("Caskell screenshots");
   InitKit();
   DosChangeDir("C:\\DATA");
@@ -73,8 +52,8 @@ int Run(int argc, char** argv) {
   list.Insert("C:\\DATA\\NOTES.TXT", 977, 0);
   Engine engine;
   bool ok = true;
-  ok &= Shoot(
-      out, "mark_dialog",
+  ok &= out.SaveModal(
+      "mark_dialog",
       [&]() {
         RunMarkFiles(
             nullptr, list, engine, [](const std::string&) {}, "*.*");
@@ -86,18 +65,18 @@ int Run(int argc, char** argv) {
         lines.SetCaretIndex(4);
         d.SendMessage(kWmCommand, MakeLong(kIdFileList, kLbnSelChange), 0);
       });
-  ok &= Shoot(out, "destination_dialog", [&]() { ChooseDestinationDir(nullptr); });
+  ok &= out.SaveModal("destination_dialog", [&]() { ChooseDestinationDir(nullptr); });
   MemberCommentBuffer buffer{};
   SetBufferText(buffer, "Figures for the third quarter");
-  ok &= Shoot(out, "member_comment_dialog",
-              [&]() { RunMemberComment(nullptr, "Adding C:\\DATA\\BUDGET.TXT", buffer); });
+  ok &= out.SaveModal("member_comment_dialog",
+                      [&]() { RunMemberComment(nullptr, "Adding C:\\DATA\\BUDGET.TXT", buffer); });
   std::string comment = "Backup of the letters and reports.\r\nMade on the office machine.\r\n";
-  ok &= Shoot(out, "archive_comment_dialog",
-              [&]() { RunArchiveComment(nullptr, "C:\\DATA\\PHOTOS.ZIP", comment, Font(), "C:\\DATA"); });
+  ok &= out.SaveModal("archive_comment_dialog", [&]() {
+    RunArchiveComment(nullptr, "C:\\DATA\\PHOTOS.ZIP", comment, Font(), "C:\\DATA");
+  });
   std::string chosen;
-  ok &= Shoot(out, "select_file_dialog", [&]() { SelectImportFile(nullptr, chosen, "C:\\DATA"); });
-  ok &= Shoot(out, "drop_dialog", [&]() { RunDropActionDialog(nullptr, "Captured 3 dropped files."); });
-  fs::remove_all(drive);
+  ok &= out.SaveModal("select_file_dialog", [&]() { SelectImportFile(nullptr, chosen, "C:\\DATA"); });
+  ok &= out.SaveModal("drop_dialog", [&]() { RunDropActionDialog(nullptr, "Captured 3 dropped files."); });
   return ok ? 0 : 1;
 }
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/files/dos_files.h"
 #include "platform/window/application.h"
@@ -18,6 +17,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/window_qt.h"
 #include "resources/program_resources.h"
+#include "shot_support.h"
 
 namespace csk {
 namespace {
@@ -59,7 +59,8 @@ constexpr ControlTemplate kAllControls[] = {
     {ControlKind::kOwnerButton, kDemoUnzip, "&Unzip", 140, 132, 32, 20, kTab},
 };
 
-constexpr DialogTemplate kDemoDialogs[] = {{"DEMODLG", "Every Control", 10, 10, 232, 158, 0, 0, kAllControls}};
+constexpr DialogTemplate kDemoDialogs[] = {
+    {"DEMODLG", "Every Control", 10, 10, 232, 158, 0, 0, kAllControls}};
 
 // The demo icon: a yellow disc on a dark blue square.
 void PaintIcon(Canvas& c, int w, int h) {
@@ -155,13 +156,6 @@ class CanvasWindow : public Window {
   }
 };
 
-bool Save(QWidget* w, const std::string& dir, const char* name) {
-  const std::string path = dir + "/" + name + ".png";
-  const bool ok = w != nullptr && w->grab().save(QString::fromStdString(path));
-  std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.c_str());
-  return ok;
-}
-
 }  // namespace
 }  // namespace csk
 
@@ -171,52 +165,47 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: csk_screenshots OUTPUT_DIRECTORY\n");
     return 2;
   }
-  const std::string out = argv[1];
-  std::filesystem::create_directories(out);
+  shots::ShotFolder out(argv[1]);
   Application app("Caskell", argc, argv);
   InstallProgramResources();
   AddResources(kDemo);
-  int failures = 0;
 
   DemoDialog demo;
   demo.Create();
   demo.Show(ShowState::kNormal);
   demo.Item(kDemoSearch).Focus();
   PumpAll();
-  failures += !Save(WidgetOf(demo), out, "dialog_controls");
+  out.Save(WidgetOf(demo), "dialog_controls");
 
   CanvasWindow main;
   main.Create();
   main.Show(ShowState::kNormal);
   PumpAll();
-  failures += !Save(WidgetOf(main), out, "window_menu_canvas");
+  out.Save(WidgetOf(main), "window_menu_canvas");
 
   // The standard open dialog over a small drive of its own.
-  const std::filesystem::path drive = std::filesystem::temp_directory_path() / "csk_screenshot_drive";
-  std::filesystem::create_directories(drive / "DOCS" / "LETTERS");
-  for (const char* f : {"DOCS/README.TXT", "DOCS/BACKUP.ZIP", "DOCS/NOTES.TXT"}) std::ofstream(drive / f) << "x";
-  setenv("CSK_DRIVES", ("C=" + drive.string()).c_str(), 1);
-  DosResetDrives();
+  const shots::ScratchDrives drives("csk_screenshot_drive");
+  std::filesystem::create_directories(drives.Host('C', "DOCS/LETTERS"));
+  for (const char* f : {"DOCS/README.TXT", "DOCS/BACKUP.ZIP", "DOCS/NOTES.TXT"}) drives.Write('C', f, "x");
   DosChangeDir("C:\\DOCS");
   FileDialog open(nullptr, FileDialogKind::kOpen);
   open.Filters() = {{"All Files", "*.*"}, {"ZIP Files", "*.ZIP"}};
   open.SetFileName("*.*");
   app.Post([&]() {
-    failures += !Save(WidgetOf(open), out, "open_dialog");
+    out.Save(WidgetOf(open), "open_dialog");
     open.EndDialog(kIdCancel);
   });
   open.Execute();
-  std::filesystem::remove_all(drive);
 
   app.Post([&]() {
-    failures += !Save(QApplication::activeModalWidget(), out, "message_box");
+    out.Save(QApplication::activeModalWidget(), "message_box");
     QApplication::activeModalWidget()->close();
   });
   MessageBox(nullptr, "Unable to locate CSK.INI.  Aborting...", "Caskell", kMbOk | kMbIconStop);
 
   OpenHelp(nullptr, "C:\\NOSUCH.HLP", 125);
   PumpAll();
-  failures += !Save(WidgetOf(*FindTopWindow("Caskell Help")), out, "help_viewer");
+  out.Save(WidgetOf(*FindTopWindow("Caskell Help")), "help_viewer");
   CloseHelp();
-  return failures == 0 ? 0 : 1;
+  return out.Failed() == 0 ? 0 : 1;
 }
