@@ -2,6 +2,8 @@
 // under their bare file names into a destination directory.
 #include "cli/read_commands.h"
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -301,15 +303,17 @@ int RunExtract(const ParsedArgs& args) {
   CatchInterrupt();
   engine.SetTestOnly(false);
   engine.SetDestination(dosDest);
+  // The output file of the member in hand, on the host: the destination and the member's bare name as the
+  // host stores it (a name longer than a DOS path, or with characters DOS lacks, is created as it is).
+  auto outputHostPath = [&] { return (std::filesystem::path(hostDest) / engine.MemberHostName()).string(); };
   engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {
     uint8_t attributes = 0;
-    if (DosGetAttributes(outPath, attributes) != 0) return true;  // no such file yet
+    if (DosGetAttributesIn(dosDest, engine.MemberHostName(), attributes) != 0) return true;  // no such file yet
     std::string name = run.names.NameOf(c, outPath);
     if (newerOnly) {
-      DosFile existing;
-      DosDateTime stamp = 0;
-      bool known = DosOpen(outPath, DosAccess::kReadOnly, existing) == 0 && DosGetFileTime(existing, stamp) == 0;
-      if (existing.IsOpen()) DosClose(existing);
+      struct stat st;
+      bool known = stat(outputHostPath().c_str(), &st) == 0;
+      DosDateTime stamp = known ? DosStampFromHostTime(st.st_mtime) : 0;
       // Date in the high, time in the low half: one comparison orders date first, then time.
       if (known && c.Stamp() <= stamp) {
         std::printf("%s skipped: the existing file is not older.\n", name.c_str());
@@ -317,13 +321,13 @@ int RunExtract(const ParsedArgs& args) {
         return false;
       }
     }
-    if (AskOverwrite(Printable(DosToHost(outPath)), mode)) return true;
+    if (AskOverwrite(Printable(outputHostPath()), mode)) return true;
     std::printf("%s skipped: the existing file is kept.\n", name.c_str());
     ++skipped;
     return false;
   });
-  engine.SetBeforeMember([&](uint8_t method, const std::string& outPath) {
-    std::string shown = Printable(DosToHost(outPath));
+  engine.SetBeforeMember([&](uint8_t method, const std::string&) {
+    std::string shown = Printable(outputHostPath());
     run.bar.Begin(shown);
     std::printf("%s%s\n", MethodVerb(method), shown.c_str());
   });
@@ -343,7 +347,7 @@ int RunExtract(const ParsedArgs& args) {
     std::fflush(stdout);  // stdout is buffered: its lines so far come before the message on stderr
     std::fprintf(stderr, "csk: %s: %s\n", name.c_str(), ResultMessage(error).c_str());
     if (error == kErrCrcMismatch) {
-      std::fprintf(stderr, "csk: %s was written as decoded.\n", Printable(DosToHost(outPath)).c_str());
+      std::fprintf(stderr, "csk: %s was written as decoded.\n", Printable(outputHostPath()).c_str());
     }
     return error != kErrUserStop;
   });

@@ -213,27 +213,16 @@ class BufferedInput {
   bool positioned_ = false;
 };
 
-template <class Input>
-uint16_t ReadNameFrom(Input& in, uint16_t storedLength, char* name, uint8_t& nameSize) {
-  uint16_t keep = storedLength < kMaxNameLength ? storedLength : static_cast<uint16_t>(kMaxNameLength);
-  nameSize = 0;
-  name[0] = 0;
-  uint16_t result = in.Read(name, keep);
-  if (result != 0) return result;
-  name[keep] = 0;
-  nameSize = static_cast<uint8_t>(keep);
-  return in.Skip(storedLength - keep);
-}
 
 template <class Input>
 uint16_t ReadCentralHeaderFrom(Input& in, EngineMemory& memory, bool keepExtras, bool keepComments,
-                               CentralFields& central, char* name, uint8_t& nameSize, uint8_t*& comment,
-                               uint8_t*& extra) {
+                               CentralFields& central, char* name, uint8_t*& comment, uint8_t*& extra) {
   comment = nullptr;
   extra = nullptr;
   uint16_t result = in.Read(central.bytes, kCentralFieldsSize);
   if (result != 0) return result;
-  result = ReadNameFrom(in, central.NameLength(), name, nameSize);
+  // name has room for the longest name a header can give.
+  result = in.Read(name, central.NameLength());
   if (result != 0) return result;
 
   // Reads a block of n bytes into a new engine block (kept) or skips it.
@@ -260,7 +249,7 @@ uint16_t ReadCentralHeaderFrom(Input& in, EngineMemory& memory, bool keepExtras,
 
 }  // namespace
 
-bool EntryPool::NewBlock(EngineMemory& memory) {
+bool EntryPool::NewBlock(EngineMemory& memory, size_t size) {
   uint32_t slot = 0;
   while (slot < slots_ && blocks_[slot].bytes) ++slot;
   if (slot == slots_ && slots_ == capacity_) {
@@ -275,7 +264,7 @@ bool EntryPool::NewBlock(EngineMemory& memory) {
     blocks_ = table;
     capacity_ = grown;
   }
-  auto* bytes = static_cast<uint8_t*>(memory.Allocate(kBlockSize));
+  auto* bytes = static_cast<uint8_t*>(memory.Allocate(size));
   if (!bytes) {
     if (blocksInUse_ == 0) {  // nothing to keep the table for
       memory.Release(blocks_);
@@ -285,16 +274,26 @@ bool EntryPool::NewBlock(EngineMemory& memory) {
     return false;
   }
   if (slot == slots_) ++slots_;
-  blocks_[slot] = Block{bytes, 0, 0};
+  blocks_[slot] = Block{bytes, static_cast<uint32_t>(size), 0, 0};
   current_ = static_cast<uint16_t>(slot + 1);
   ++blocksInUse_;
   return true;
 }
 
 void* EntryPool::Take(EngineMemory& memory, size_t bytes, uint16_t& block) {
-  if (bytes > kBlockSize) return nullptr;
-  if (current_ == 0 || kBlockSize - blocks_[current_ - 1].used < bytes) {
-    if (!NewBlock(memory)) return nullptr;
+  if (bytes > kBlockSize) {
+    // A block of its own, which new entries are not cut from; the block entries were cut from stays current.
+    uint16_t current = current_;
+    if (!NewBlock(memory, bytes)) return nullptr;
+    Block& own = blocks_[current_ - 1];
+    own.used = own.size;
+    own.live = 1;
+    block = current_;
+    current_ = current;
+    return own.bytes;
+  }
+  if (current_ == 0 || blocks_[current_ - 1].size - blocks_[current_ - 1].used < bytes) {
+    if (!NewBlock(memory, kBlockSize)) return nullptr;
   }
   Block& b = blocks_[current_ - 1];
   void* p = b.bytes + b.used;
@@ -339,7 +338,7 @@ void Engine::FreeEntryList(EntryList& list) {
 
 bool Engine::AppendEntry(EntryList& list, const CentralFields& central, std::string_view name, uint8_t* comment,
                          uint8_t* extra) {
-  size_t n = name.size() < kMaxNameLength ? name.size() : kMaxNameLength;
+  size_t n = name.size() < kMaxStoredName ? name.size() : kMaxStoredName;
   // The entry, its name and a zero byte, rounded up so that the next entry cut from the block is aligned.
   size_t bytes = (sizeof(ZipEntry) + n + 1 + alignof(ZipEntry) - 1) / alignof(ZipEntry) * alignof(ZipEntry);
   uint16_t poolBlock = 0;
@@ -355,7 +354,7 @@ bool Engine::AppendEntry(EntryList& list, const CentralFields& central, std::str
   entry->name = reinterpret_cast<char*>(entry + 1);
   std::memcpy(entry->name, name.data(), n);
   entry->name[n] = 0;
-  entry->nameSize = static_cast<uint8_t>(n);
+  entry->nameSize = static_cast<uint16_t>(n);
   entry->comment = comment;
   entry->extra = extra;
   entry->selected = 1;
@@ -375,6 +374,8 @@ template <class Input>
 uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs) {
   const bool keepExtras = TestOptions(kOptKeepExtras);
   const bool keepComments = TestOptions(kOptKeepComments);
+  EngineArray<char> name(memory, kMaxStoredName + 1);
+  if (!name) return kErrNoMemory;
   while (true) {
     uint8_t sig[kSignatureSize];
     uint16_t result = in.Read(sig, kSignatureSize);
@@ -383,15 +384,13 @@ uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs
     if (value == kEndRecordSig) return 0;
     if (value != kCentralHeaderSig) return kErrBadData;
     CentralFields central;
-    char name[kMaxNameLength + 1];
-    uint8_t nameSize = 0;
     uint8_t* memberComment = nullptr;
     uint8_t* extra = nullptr;
-    result = ReadCentralHeaderFrom(in, memory, keepExtras, keepComments, central, name, nameSize, memberComment,
-                                   extra);
+    result = ReadCentralHeaderFrom(in, memory, keepExtras, keepComments, central, name.get(), memberComment, extra);
     if (result != 0) return result;
     totalUncompressed += central.UncompressedSize();
-    if (!MatchSpecs(std::string_view(name, nameSize), specs)) {
+    const std::string_view memberName(name.get(), central.NameLength());
+    if (!MatchSpecs(memberName, specs)) {
       memory.Release(memberComment);
       memory.Release(extra);
       continue;
@@ -403,7 +402,7 @@ uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs
       memory.Release(extra);
       return kErrBadData;
     }
-    if (!AppendEntry(list, central, std::string_view(name, nameSize), memberComment, extra)) {
+    if (!AppendEntry(list, central, memberName, memberComment, extra)) {
       return kErrNoMemory;
     }
   }

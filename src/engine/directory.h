@@ -12,12 +12,12 @@
 
 namespace csk {
 
-// One member. An entry and its name lie together (the name's bytes follow the entry) in a block of the
-// engine's EntryPool, so that a directory of 65535 members stays small.
+// One member. An entry and its whole stored name lie together (the name's bytes follow the entry) in a block
+// of the engine's EntryPool, so that a directory of many members stays small.
 struct ZipEntry {
   ZipEntry* next = nullptr;
   CentralFields central;       // as stored, so that it can be written back unchanged
-  uint8_t nameSize = 0;        // characters in name: the stored name cut to 79 (it may hold zero bytes)
+  uint16_t nameSize = 0;       // bytes in name: the whole stored name (it may hold zero bytes)
   uint8_t selected = 1;        // extraction takes only selected entries
   uint16_t poolBlock = 0;      // the EntryPool block holding the entry (its number, from 1)
   uint8_t* comment = nullptr;  // central fields' comment length bytes, or none
@@ -46,8 +46,9 @@ class EntryPool {
   EntryPool(const EntryPool&) = delete;
   EntryPool& operator=(const EntryPool&) = delete;
 
-  // bytes (at most kBlockSize, a multiple of alignof(ZipEntry)) for one entry, and the number of the block
+  // bytes (a multiple of alignof(ZipEntry)) for one entry, and the number of the block
   // that holds them; nullptr when the memory cannot be had.
+  // A request larger than kBlockSize (an entry with a very long name) gets a block of its own.
   void* Take(EngineMemory& memory, size_t bytes, uint16_t& block);
   // One entry of the block is no longer used.
   void Give(EngineMemory& memory, uint16_t block);
@@ -57,10 +58,11 @@ class EntryPool {
  private:
   struct Block {
     uint8_t* bytes = nullptr;  // none: a free slot
+    uint32_t size = 0;         // bytes in the block
     uint32_t used = 0;         // bytes handed out, from the start
     uint32_t live = 0;         // entries not yet given back
   };
-  bool NewBlock(EngineMemory& memory);
+  bool NewBlock(EngineMemory& memory, size_t size);
 
   Block* blocks_ = nullptr;  // the table, from EngineMemory
   uint32_t slots_ = 0;       // slots of the table in use (free ones among them)

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "engine/archive_output.h"
 #include "engine/callbacks.h"
@@ -136,8 +135,13 @@ class Engine {
   void ExtractMatching(const SpecList& specs);
   void ExtractSelected(const EntryList& list);
   void ExtractMember(const CentralFields& central, const std::string& outPath);
-  // The destination followed by the bare file name of the member name, cut to 79 characters.
+  // The destination followed by the bare file name of the whole member name (what follows its last '/',
+  // '\\' or ':').
   std::string OutputPath(std::string_view name) const;
+  // While ExtractSelected runs, from ExtractQuery to AfterExtract: the bare file name of the member in hand as
+  // the host stores it (UTF-8). The output file is created under this name in the destination, whatever its
+  // length; the output path the call-backs are given shows it as DOS text.
+  const std::string& MemberHostName() const { return memberHostName; }
 
   // --- Writer: creating and rewriting archives ---------------------------------------------------------
   // Every operation sets the error; a failed rewrite leaves the old archive as it was.
@@ -211,7 +215,9 @@ class Engine {
   void ExtractSelectedBody(const EntryList& list);
   // ExtractMember with the read position to restore: remembered when known is set, else asked for and kept
   // there for the next member of a run.
-  void ExtractMemberAt(const CentralFields& central, const std::string& outPath, uint32_t& remembered, bool& known);
+  // hostName: none, or the output file's host name in destinationDir (outPath then only names it).
+  void ExtractMemberAt(const CentralFields& central, const std::string& outPath, const std::string* hostName,
+                       uint32_t& remembered, bool& known);
   // Decodes the member's data into the output file, or only verifies it. preloaded: the member's whole data,
   // already in readBuffer; or none, and the read position is at its first byte. crc and produced: the CRC-32
   // register and the byte count of the decoded data.
@@ -230,8 +236,6 @@ class Engine {
   void AddFiles(const SpecList& files, EntryList& list);
   // Reads the old archive's whole directory with comments and extra fields (also for an empty archive).
   void ReadAllMembers(ScopedEntryList& list);
-  // Fills fullNames for entries whose stored names were cut when read.
-  void LoadFullNames(const EntryList& list);
   // Compresses the open source file into a new member described by entry (its name is the stored name).
   void CompressMember(ZipEntry& entry);
   // Fills sourceSize, sourceStamp and sourceAttributes from the open source; the result of the look.
@@ -239,8 +243,6 @@ class Engine {
   void StoreSource(bool rewind);  // rewind: the source was read from, start it again
   // The name a file of this full path is stored under, in backslash form, after the option word's rules.
   std::string StoredName(const std::string& fullPath) const;
-  // The whole stored name of an entry (the entry itself keeps at most 79 characters).
-  std::string FullName(const ZipEntry& entry) const;
   void RemoveEntry(EntryList& list, ZipEntry* entry);
   // The same when the entry before it (none for the head) is known: no walk along the list.
   void RemoveEntryAfter(EntryList& list, ZipEntry* previous, ZipEntry* entry);
@@ -285,6 +287,7 @@ class Engine {
   bool testOnly = false;       // decode and verify, write nothing
   bool crcFailed = false;      // the last member decoded completely but its CRC-32 (or size) is wrong
   CentralFields member;        // the member being extracted
+  std::string memberHostName;  // its bare name as the host stores it, during ExtractSelected
 
   // Writer.
   bool archiveIsNew = false;
@@ -315,8 +318,6 @@ class Engine {
   uint32_t crc = 0;
   EngineArray<uint8_t> readBuffer;  // source blocks for the store method
   EngineArray<uint8_t> copyBuffer;  // member copies
-  // Stored names longer than the 79 characters an entry keeps, by entry, so that rewrites keep them whole.
-  std::unordered_map<const ZipEntry*, std::string> fullNames;
 };
 
 inline void ScopedEntryList::Free() { engine_.FreeEntryList(*this); }

@@ -13,6 +13,7 @@
 #include "engine/inflate.h"
 #include "engine/unreduce.h"
 #include "engine/unshrink.h"
+#include "platform/files/ansi_text.h"
 #include "util/dos_path.h"
 
 namespace csk {
@@ -33,12 +34,13 @@ void Engine::SetDestination(const std::string& dir) {
   destinationDir = AddBackslash(dir.substr(0, kMaxDosPath)).substr(0, kMaxDosPath);
 }
 
+std::string_view BareName(std::string_view name) {
+  size_t sep = name.find_last_of("/\\:");
+  return sep == std::string_view::npos ? name : name.substr(sep + 1);
+}
+
 std::string Engine::OutputPath(std::string_view name) const {
-  std::string text(name.substr(0, kMaxNameLength));
-  for (char& c : text) {
-    if (c == '/') c = '\\';
-  }
-  return (destinationDir + ShortFileNamePart(text)).substr(0, kMaxDosPath);
+  return destinationDir + std::string(BareName(name));
 }
 
 void Engine::ExtractByName(const std::string& spec) {
@@ -77,11 +79,12 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
   for (const ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
     if (!entry->selected) continue;
     if (IsDirectoryEntry(entry->Name())) continue;
+    memberHostName = AnsiToUtf8(std::string(BareName(entry->Name())));
     std::string outPath = OutputPath(entry->Name());
     if (callbacks.extractQuery && !callbacks.extractQuery(entry->central, outPath)) continue;
     if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(entry->central.Method()), outPath);
     crcFailed = false;
-    ExtractMemberAt(entry->central, outPath, remembered, known);
+    ExtractMemberAt(entry->central, outPath, &memberHostName, remembered, known);
     if (callbacks.afterExtract) {
       if (!callbacks.afterExtract(entry->central, outPath, lastError)) return;
       lastError = 0;
@@ -92,11 +95,11 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
 void Engine::ExtractMember(const CentralFields& central, const std::string& outPath) {
   uint32_t remembered = 0;
   bool known = false;
-  ExtractMemberAt(central, outPath, remembered, known);
+  ExtractMemberAt(central, outPath, nullptr, remembered, known);
 }
 
-void Engine::ExtractMemberAt(const CentralFields& central, const std::string& outPathIn, uint32_t& remembered,
-                             bool& known) {
+void Engine::ExtractMemberAt(const CentralFields& central, const std::string& outPathIn,
+                             const std::string* hostName, uint32_t& remembered, bool& known) {
   lastError = 0;
   member = central;
   if ((member.VersionNeeded() & 0xFF) > kMaxVersionNeeded || member.Method() == kMethodTokenized ||
@@ -112,7 +115,7 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
     lastError = kDosFileNotOpen;
     return;
   }
-  std::string outPath = outPathIn.substr(0, kMaxDosPath);
+  std::string outPath = hostName ? outPathIn : outPathIn.substr(0, kMaxDosPath);
   EngineArray<uint8_t> readBuffer(memory, kExtractReadBlock);
   EngineArray<uint8_t> outBuffer(memory, kOutFlushSize);
   if (!readBuffer || !outBuffer) {
@@ -135,11 +138,9 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   // header and, for a member small enough, its name, extra field and all of its data (the local extra field
   // may be somewhat longer than the central one); a larger member's data is read from its start afterwards.
   uint64_t fieldsAt = static_cast<uint64_t>(member.LocalOffset()) + kSignatureSize;
-  // The read always covers the part of the local name that is read (79 characters), so that it comes up
-  // short only where the file ends.
+  // A read that comes up short has met the end of the file.
   uint64_t guess = static_cast<uint64_t>(kLocalFieldsSize) + member.NameLength() + member.ExtraLength() +
                    kLocalExtraSlack + member.CompressedSize();
-  if (guess < kLocalFieldsSize + kMaxNameLength) guess = kLocalFieldsSize + kMaxNameLength;
   uint32_t want = guess < kExtractReadBlock ? static_cast<uint32_t>(guess) : kExtractReadBlock;
   uint32_t got = 0;
   lastError = fieldsAt > 0xFFFFFFFFu ? kDosReadError : DosSeek(archive, static_cast<uint32_t>(fieldsAt));
@@ -150,9 +151,8 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
     const uint8_t* localFields = readBuffer.get();
     uint32_t nameLength = Get16(localFields + local::kNameLength);
     uint32_t extraLength = Get16(localFields + local::kExtraLength);
-    uint32_t kept = nameLength < kMaxNameLength ? nameLength : static_cast<uint32_t>(kMaxNameLength);
     uint64_t dataAt = static_cast<uint64_t>(kLocalFieldsSize) + nameLength + extraLength;
-    if (got < kLocalFieldsSize + kept) {
+    if (got < want && got < kLocalFieldsSize + nameLength) {
       lastError = kDosReadError;  // the file ends inside the name
     } else if (got >= dataAt + member.CompressedSize()) {
       preloaded = localFields + dataAt;
@@ -170,8 +170,10 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   bool created = false;
   if (!testOnly) {
     // "." and ".." name directories, never a file to create.
-    std::string bare = FileNamePart(outPath);
-    uint16_t result = (bare.empty() || bare == "." || bare == "..") ? kErrCannotCreate : DosCreate(outPath, output);
+    std::string bare = hostName ? *hostName : FileNamePart(outPath);
+    uint16_t result = (bare.empty() || bare == "." || bare == "..") ? kErrCannotCreate
+                      : hostName ? DosCreateIn(destinationDir, *hostName, output)
+                                 : DosCreate(outPath, output);
     if (result != 0) {
       bool kept = result == kDosPathNotFound || result == kDosInvalidDrive || result == kDosWriteError ||
                   result == kDosDriveNotReady;
@@ -191,7 +193,13 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
     if (lastError == 0) lastError = result;
     result = DosClose(output);
     if (lastError == 0) lastError = result;
-    if (lastError != 0) DosDelete(outPath);
+    if (lastError != 0) {
+      if (hostName) {
+        DosDeleteIn(destinationDir, *hostName);
+      } else {
+        DosDelete(outPath);
+      }
+    }
   }
   restorePosition();
   crcFailed = false;

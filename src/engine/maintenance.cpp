@@ -62,7 +62,6 @@ void Engine::MaintenanceRewrite(const SpecList& specs, bool deleting) {
     // Out of memory, or a call-back that threw: rolled back below like any other failure.
     lastError = kErrNoMemory;
   }
-  fullNames.clear();
   FreeEntryList(list);
   FreeWriteBuffers();
   if (lastError == 0) {

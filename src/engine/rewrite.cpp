@@ -47,12 +47,6 @@ bool Engine::TemporaryCopyExists(const std::string& path) {
   return DosGetAttributes(TemporaryPath(path), attributes) == 0;
 }
 
-std::string Engine::FullName(const ZipEntry& entry) const {
-  auto it = fullNames.find(&entry);
-  if (it != fullNames.end()) return it->second;
-  return std::string(entry.Name());
-}
-
 uint16_t Engine::SkipOutput(int64_t n) {
   if (n <= 0) return 0;
   uint64_t target = static_cast<uint64_t>(archiveOutput.Position()) + static_cast<uint64_t>(n);
@@ -122,7 +116,7 @@ void Engine::CopyMember(ZipEntry& entry) {
   if (!keepDescriptor) {
     Put16(entry.central.bytes + central::kFlags, static_cast<uint16_t>(entry.central.Flags() & ~kFlagDataDescriptor));
   }
-  std::string name = HeaderName(FullName(entry));
+  std::string name = HeaderName(std::string(entry.Name()));
   uint8_t header[kLocalHeaderSize];
   Put32(header, kLocalHeaderSig);
   std::memcpy(header + kSignatureSize, entry.central.bytes + central::kLocalImage, kLocalFieldsSize);
@@ -173,7 +167,7 @@ void Engine::WriteDirectory(const EntryList& list) {
     // Blocks that were not read cannot be written back; their lengths go with them.
     if (!entry->extra) entry->central.SetExtraLength(0);
     if (!entry->comment) entry->central.SetCommentLength(0);
-    std::string name = HeaderName(FullName(*entry));
+    std::string name = HeaderName(std::string(entry->Name()));
     Put16(entry->central.bytes + central::kNameLength, static_cast<uint16_t>(name.size()));
     uint16_t extraLength = entry->central.ExtraLength();
     uint16_t commentLength = entry->central.CommentLength();
@@ -250,32 +244,6 @@ void Engine::ReadAllMembers(ScopedEntryList& list) {
   options = saved;
   // An archive without members (the end record alone) is a valid archive to rewrite.
   if (lastError == kErrNothingSelected && memberCount == 0 && list.count == 0) lastError = 0;
-  if (lastError == 0) LoadFullNames(list);
-}
-
-void Engine::LoadFullNames(const EntryList& list) {
-  fullNames.clear();
-  bool anyCut = false;
-  for (const ZipEntry* e = list.head; e; e = e->next) anyCut |= e->central.NameLength() > e->nameSize;
-  if (!anyCut) return;
-  // A second walk over the central headers, in the order the entries were read, for the whole names.
-  lastError = DosSeek(archive, endRecord.DirectoryOffset());
-  for (const ZipEntry* e = list.head; e && lastError == 0; e = e->next) {
-    uint8_t header[kCentralHeaderSize];
-    lastError = ReadInput(header, kCentralHeaderSize);
-    if (lastError != 0) return;
-    CentralFields central;
-    std::memcpy(central.bytes, header + kSignatureSize, kCentralFieldsSize);
-    if (Get32(header) != kCentralHeaderSig || central.LocalOffset() != e->central.LocalOffset()) {
-      lastError = kErrBadData;
-      return;
-    }
-    std::string name(central.NameLength(), '\0');
-    lastError = ReadInput(name.data(), central.NameLength());
-    if (lastError != 0) return;
-    if (name.size() > e->nameSize) fullNames.emplace(e, name);
-    lastError = SkipInput(static_cast<int64_t>(central.ExtraLength()) + central.CommentLength());
-  }
 }
 
 }  // namespace csk

@@ -67,7 +67,6 @@ bool Engine::AllocateWriteBuffers() {
 void Engine::FreeWriteBuffers() {
   readBuffer.Free();
   copyBuffer.Free();
-  fullNames.clear();
 }
 
 void Engine::CreateArchive(const std::string& pathIn) {
@@ -122,8 +121,7 @@ void Engine::ZipFiles(const SpecList& specs) {
   } catch (...) {
     // Out of memory, or a call-back that threw: the rewrite is undone and what it built released.
     lastError = kErrNoMemory;
-    fullNames.clear();
-    FreeEntryList(list);
+      FreeEntryList(list);
     RollbackRewrite();
   }
   if (source.IsOpen()) DosClose(source);
@@ -141,7 +139,6 @@ void Engine::ZipFilesBody(const SpecList& specs, ScopedEntryList& list) {
   }
   if (lastError == 0 && !refreshOnly) AddPass(specs, list);
   if (lastError == 0) WriteDirectory(list);
-  fullNames.clear();
   FreeEntryList(list);
   if (lastError == 0) {
     CommitRewrite();
@@ -154,7 +151,7 @@ void Engine::CopyPass(ScopedEntryList& list) {
   ReadAllMembers(list);
   if (lastError != 0) return;
   for (ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
-    std::string name = FullName(*entry);
+    std::string name(entry->Name());
     for (char& c : name) {
       if (c == '/') c = '\\';
     }
@@ -223,7 +220,6 @@ void Engine::RemoveEntryAfter(EntryList& list, ZipEntry* previous, ZipEntry* ent
   }
   if (list.tail == entry) list.tail = previous;
   --list.count;
-  fullNames.erase(entry);
   ReleaseEntry(entry);
 }
 
@@ -249,7 +245,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
   // A file is skipped when the name it would be stored under is already an entry's name (letter case
   // aside): the same file given twice, or two files of one name with paths stripped.
   std::unordered_set<std::string> names;
-  for (const ZipEntry* e = list.head; e; e = e->next) names.insert(NameKey(FullName(*e)));
+  for (const ZipEntry* e = list.head; e; e = e->next) names.insert(NameKey(std::string(e->Name())));
 
   for (const SpecNode* node = files.head; node && lastError == 0; node = node->next) {
     std::string dir = node->dir ? node->dir : "";
@@ -268,7 +264,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
       lastError = kErrTooLarge;
       break;
     }
-    if (!AppendEntry(list, blank, fullPath, nullptr, nullptr)) {
+    if (!AppendEntry(list, blank, stored, nullptr, nullptr)) {
       lastError = kErrNoMemory;
       break;
     }
@@ -285,10 +281,6 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
       continue;
     }
 
-    size_t n = stored.size() < kMaxNameLength ? stored.size() : kMaxNameLength;
-    std::memcpy(entry->name, stored.data(), n);
-    entry->name[n] = 0;
-    entry->nameSize = static_cast<uint8_t>(n);
     uint32_t start = archiveOutput.Position();
     CompressMember(*entry);
     CentralFields& c = entry->central;
@@ -346,7 +338,7 @@ void Engine::CompressMember(ZipEntry& entry) {
     if (lastError != 0) return;
     rewind = true;
   }
-  std::string name = WithSlashes(FullName(entry));
+  std::string name = WithSlashes(std::string(entry.Name()));
   const uint32_t headerOffset = archiveOutput.Position();
   uint32_t headerSize = kLocalHeaderSize + static_cast<uint32_t>(name.size());
   lastError = SkipOutput(headerSize);

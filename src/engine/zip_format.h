@@ -25,7 +25,7 @@ constexpr uint32_t kEndRecordSize = 22;         // then the archive comment
 constexpr uint32_t kEndFieldsSize = 18;         // end record after its signature
 
 // Texts the engine keeps.
-constexpr size_t kMaxNameLength = 79;           // stored names are cut to this many characters
+constexpr size_t kMaxStoredName = 0xFFFF;       // a header's name length is 16 bits; names are kept whole
 constexpr size_t kCommentTextSize = 8129;       // ArchiveCommentText: 8128 characters and a zero byte
 constexpr size_t kMaxCommentText = kCommentTextSize - 1;
 

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <string_view>
 
+#include "platform/files/ansi_text.h"
 #include "platform/files/dos_internal.h"
 
 namespace csk {
@@ -116,6 +118,86 @@ uint16_t DosCreate(const std::string& path, DosFile& file) {
   dos::ForgetUsage(r.drive);
   r.exists = true;
   Bind(file, fd, r, true, path);
+  return kDosOk;
+}
+
+namespace dos {
+
+// The directory dir (a DOS path; empty for the current directory) with hostName in it: the drive, the
+// containing directory's host path and the entry's. 3 for a name the rules refuse or a directory that is
+// not one.
+uint16_t ResolveIn(const std::string& dir, const std::string& hostName, Resolved& out) {
+  if (hostName.empty() || hostName == "." || hostName == "..") return kDosPathNotFound;
+  for (char c : hostName) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos) return kDosPathNotFound;
+  }
+  std::string path = dir.empty() ? std::string(".") : dir;
+  if (path.back() == ':') path += '.';
+  if (path.size() > 1 && path.back() == '\\' && path[path.size() - 2] != ':') path.pop_back();
+  Resolved d;
+  if (uint16_t rc = Resolve(path, d, true)) return rc;
+  if (!d.exists) return kDosPathNotFound;
+  struct stat st;
+  if (stat(d.hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDosPathNotFound;
+  out = Resolved{};
+  out.drive = d.drive;
+  out.parent = d.parent;
+  if (!d.IsRoot()) out.parent.push_back(d.name);
+  out.name = hostName;
+  out.typed = hostName;
+  out.hostParent = d.hostPath;
+  out.hostPath = d.hostPath == "/" ? "/" + hostName : d.hostPath + "/" + hostName;
+  std::string dosDir = d.dosFull.empty() ? dir : d.dosFull;
+  if (!dosDir.empty() && dosDir.back() != '\\' && dosDir.back() != ':') dosDir += '\\';
+  out.dosFull = dosDir + Utf8ToAnsiLossy(hostName, '_');
+  out.exists = lstat(out.hostPath.c_str(), &st) == 0;
+  return kDosOk;
+}
+
+}  // namespace dos
+
+uint16_t DosCreateIn(const std::string& dir, const std::string& hostName, DosFile& file) {
+  if (file.IsOpen()) CloseHost(file);
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kCreate, false, fault)) return fault;
+  dos::Resolved r;
+  if (uint16_t rc = dos::ResolveIn(dir, hostName, r)) return rc;
+  if (r.exists) {
+    struct stat st;
+    if (lstat(r.hostPath.c_str(), &st) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
+    if (!S_ISREG(st.st_mode) || !OwnerMayWrite(st)) return kDosAccessDenied;
+  }
+  int fd = open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return dos::FromErrno(errno, ErrorContext::kPath);
+  dos::ForgetUsage(r.drive);
+  r.exists = true;
+  Bind(file, fd, r, true, r.dosFull);
+  return kDosOk;
+}
+
+uint16_t DosDeleteIn(const std::string& dir, const std::string& hostName) {
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kDelete, false, fault)) return fault;
+  dos::Resolved r;
+  if (uint16_t rc = dos::ResolveIn(dir, hostName, r)) return rc;
+  if (!r.exists) return kDosFileNotFound;
+  dos::HostAttributes a = dos::ReadAttributes(r.hostPath, r.name);
+  if (!a.ok) return kDosFileNotFound;
+  if (a.isDirectory || (a.attributes & kAttrReadOnly)) return kDosAccessDenied;
+  if (unlink(r.hostPath.c_str()) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
+  dos::ForgetUsage(r.drive);
+  return kDosOk;
+}
+
+uint16_t DosGetAttributesIn(const std::string& dir, const std::string& hostName, uint8_t& attributes) {
+  attributes = 0;
+  dos::Resolved r;
+  if (uint16_t rc = dos::ResolveIn(dir, hostName, r)) return rc;
+  if (!r.exists) return kDosFileNotFound;
+  dos::HostAttributes a = dos::ReadAttributes(r.hostPath, r.name);
+  if (!a.ok) return kDosFileNotFound;
+  attributes = a.attributes;
   return kDosOk;
 }
 

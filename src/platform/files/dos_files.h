@@ -88,6 +88,18 @@ class DosFile {
 // (as the superuser): opening such a file for writing, creating over it or deleting it is 5.
 uint16_t DosOpen(const std::string& path, DosAccess access, DosFile& file);  // position 0
 uint16_t DosCreate(const std::string& path, DosFile& file);                  // truncates; read/write
+// A file whose name is given as the host stores it: dir is a DOS path of an existing directory (empty: the
+// current directory; "A:" the current directory of A), hostName one UTF-8 name component, of any length the
+// host takes, created there as it is given. This is how archive members with names DOS cannot hold reach
+// the disk. The name may hold neither '/' nor a zero byte, nor the characters no DOS name may take
+// (controls and " * : < > ? \ |), and is not "." or ".." (3 otherwise). An existing file is truncated;
+// read-only, a directory or another kind of entry is 5. The file's DosPath is dir joined with the name's
+// 1252 form, with '_' for characters 1252 cannot hold.
+uint16_t DosCreateIn(const std::string& dir, const std::string& hostName, DosFile& file);
+// Deletes the file of that host name in dir, by the same rules (and DosDelete's).
+uint16_t DosDeleteIn(const std::string& dir, const std::string& hostName);
+// Attributes of the entry of that host name in dir: 2 when there is none.
+uint16_t DosGetAttributesIn(const std::string& dir, const std::string& hostName, uint8_t& attributes);
 uint16_t DosRead(DosFile& file, void* buffer, uint32_t count, uint32_t& got);
 uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& written);  // short: 101
 uint16_t DosSeek(DosFile& file, uint32_t position);

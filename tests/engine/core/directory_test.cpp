@@ -123,15 +123,28 @@ TEST_F(DirectoryReader, SpecsSelectEntriesButTotalCountsEveryMember) {
   EXPECT_EQ(engine_.LastEngineError(), kErrNothingSelected);
 }
 
-TEST_F(DirectoryReader, LongNameIsCutAndTheNextMemberStillReads) {
+// Regression: names were cut to 79 characters, so four long class names of one jar became one name.
+TEST_F(DirectoryReader, NamesAreKeptWholeUpToTheLongestAHeaderHolds) {
   ZipArchive a;
-  std::string longName(100, 'N');
-  a.members = {Stored(longName, "x"), Stored("NEXT.TXT", "y")};
+  std::string base = "org/example/xpp3/" + std::string(70, 'p') + "/SecurityConfiguration";
+  std::string longest = "L/" + std::string(65535 - 2, 'n');
+  a.members = {Stored(base + "A.class", "x"), Stored(base + "B.class", "y"), Stored(longest, "z"),
+               Stored(std::string(120, 'd') + "/", ""), Stored("NEXT.TXT", "w")};
   ScopedEntryList list(engine_);
   OpenAndRead(PutZip("N.ZIP", a), list);
   ASSERT_EQ(engine_.LastEngineError(), 0);
-  EXPECT_EQ(Names(list), (std::vector<std::string>{longName.substr(0, 79), "NEXT.TXT"}));
-  EXPECT_EQ(list.head->central.NameLength(), 100);  // the stored fields are kept as they were
+  EXPECT_EQ(Names(list), (std::vector<std::string>{base + "A.class", base + "B.class", longest,
+                                                   std::string(120, 'd') + "/", "NEXT.TXT"}));
+  EXPECT_EQ(list.head->next->next->central.NameLength(), 65535);
+  // The entry with the longest name took a block of its own; the others share one.
+  EXPECT_EQ(EngineInternals::EntryBlocksInUse(engine_), 2u);
+  // Matching sees the whole name: its directory, and the extension at its very end.
+  ScopedSpecList specs(engine_);
+  ASSERT_TRUE(engine_.AddSpec(specs, "ORG\\EXAMPLE\\XPP3\\" + std::string(70, 'P') + "\\*.CLA"));
+  list.Free();
+  engine_.ReadDirectory(list, specs);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  EXPECT_EQ(list.count, 2);
 }
 
 TEST_F(DirectoryReader, CommentsAndExtrasAreKeptOnlyWhenAsked) {
@@ -339,7 +352,7 @@ TEST_F(DirectoryReader, HeadersStraddlingTheReadBufferArriveWhole) {
     const ZipEntry* e = list.head;
     for (const ZipMember& m : a.members) {
       total += m.uncompressedSize.value();
-      ASSERT_EQ(std::string(e->Name()), m.name.substr(0, 79));
+      ASSERT_EQ(std::string(e->Name()), m.name);
       ASSERT_EQ(e->central.NameLength(), m.name.size());
       ASSERT_EQ(e->central.ExtraLength(), m.centralExtra.size());
       if (keep && !m.centralExtra.empty()) {
