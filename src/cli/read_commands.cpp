@@ -16,6 +16,7 @@
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
 #include "engine/extract.h"
+#include "engine/member_names.h"
 #include "util/format.h"
 
 namespace csk::cli {
@@ -81,7 +82,7 @@ class EntryCursor {
   std::string NameOf(const CentralFields& fields, const std::string& fallback) {
     for (int pass = 0; pass < 2; ++pass) {
       for (; at_; at_ = at_->next) {
-        if (&at_->central == &fields) return Printable(at_->Name());
+        if (&at_->central == &fields) return Printable(MemberNameUtf8(*at_));
       }
       at_ = list_.head;
     }
@@ -154,9 +155,10 @@ int RunList(const ParsedArgs& args) {
     uint64_t totalSize = 0, totalPacked = 0;
     for (const ZipEntry* e = list.head; e; e = e->next) {
       const CentralFields& c = e->central;
-      std::printf("%8u  %8u  %s  %s  %-7s  %08x  %s\n", c.UncompressedSize(), c.CompressedSize(),
+      std::printf("%8u  %8u  %s  %s  %-7s  %08x  %s%s\n", c.UncompressedSize(), c.CompressedSize(),
                   Ratio(c.CompressedSize(), c.UncompressedSize()).c_str(), StampText(c).c_str(),
-                  MethodName(c.Method()).c_str(), c.Crc(), Printable(e->Name()).c_str());
+                  MethodName(c.Method()).c_str(), c.Crc(), Printable(MemberNameUtf8(*e)).c_str(),
+                  (c.Flags() & kFlagEncrypted) ? "  (encrypted)" : "");
       if (e->comment && c.CommentLength() != 0) {
         std::string_view comment(reinterpret_cast<const char*>(e->comment), c.CommentLength());
         std::printf("          comment: %s\n", Printable(comment, true).c_str());

@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
+#include "engine/member_names.h"
 #include "util/text.h"
 
 namespace csk {
@@ -216,7 +217,9 @@ class BufferedInput {
 
 template <class Input>
 uint16_t ReadCentralHeaderFrom(Input& in, EngineMemory& memory, bool keepExtras, bool keepComments,
-                               CentralFields& central, char* name, uint8_t*& comment, uint8_t*& extra) {
+                               CentralFields& central, char* name, uint8_t* scratch, uint8_t*& comment,
+                               uint8_t*& extra, const uint8_t*& extraBytes) {
+  extraBytes = nullptr;
   comment = nullptr;
   extra = nullptr;
   uint16_t result = in.Read(central.bytes, kCentralFieldsSize);
@@ -237,7 +240,15 @@ uint16_t ReadCentralHeaderFrom(Input& in, EngineMemory& memory, bool keepExtras,
     }
     return r;
   };
-  result = readBlock(central.ExtraLength(), keepExtras, extra);
+  // An extra field not kept is still read (into scratch) when the name's character set may depend on it.
+  const bool scan = !(central.Flags() & kFlagUtf8Name) && central.ExtraLength() >= 9;
+  if (!keepExtras && scan) {
+    result = in.Read(scratch, central.ExtraLength());
+    extraBytes = scratch;
+  } else {
+    result = readBlock(central.ExtraLength(), keepExtras, extra);
+    if (scan) extraBytes = extra;
+  }
   if (result != 0) return result;
   result = readBlock(central.CommentLength(), keepComments, comment);
   if (result != 0) {
@@ -337,10 +348,13 @@ void Engine::FreeEntryList(EntryList& list) {
 }
 
 bool Engine::AppendEntry(EntryList& list, const CentralFields& central, std::string_view name, uint8_t* comment,
-                         uint8_t* extra) {
+                         uint8_t* extra, std::string_view unicodeName) {
   size_t n = name.size() < kMaxStoredName ? name.size() : kMaxStoredName;
-  // The entry, its name and a zero byte, rounded up so that the next entry cut from the block is aligned.
-  size_t bytes = (sizeof(ZipEntry) + n + 1 + alignof(ZipEntry) - 1) / alignof(ZipEntry) * alignof(ZipEntry);
+  size_t u = unicodeName.size() < kMaxStoredName ? unicodeName.size() : kMaxStoredName;
+  // The entry, its name and a zero byte (and the Unicode name's length, bytes and zero byte), rounded up so
+  // that the next entry cut from the block is aligned.
+  size_t used = sizeof(ZipEntry) + n + 1 + (u ? u + 3 : 0);
+  size_t bytes = (used + alignof(ZipEntry) - 1) / alignof(ZipEntry) * alignof(ZipEntry);
   uint16_t poolBlock = 0;
   void* block = list.count < kMaxEntries ? entryPool.Take(memory, bytes, poolBlock) : nullptr;
   if (!block) {
@@ -351,10 +365,18 @@ bool Engine::AppendEntry(EntryList& list, const CentralFields& central, std::str
   ZipEntry* entry = new (block) ZipEntry;
   entry->poolBlock = poolBlock;
   entry->central = central;
-  entry->name = reinterpret_cast<char*>(entry + 1);
-  std::memcpy(entry->name, name.data(), n);
-  entry->name[n] = 0;
+  char* text = entry->NameBytes();
+  std::memcpy(text, name.data(), n);
+  text[n] = 0;
   entry->nameSize = static_cast<uint16_t>(n);
+  if (u) {
+    char* at = text + n + 1;
+    at[0] = static_cast<char>(u & 0xFF);
+    at[1] = static_cast<char>(u >> 8);
+    std::memcpy(at + 2, unicodeName.data(), u);
+    at[2 + u] = 0;
+    entry->hasUnicodeName = 1;
+  }
   entry->comment = comment;
   entry->extra = extra;
   entry->selected = 1;
@@ -375,7 +397,9 @@ uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs
   const bool keepExtras = TestOptions(kOptKeepExtras);
   const bool keepComments = TestOptions(kOptKeepComments);
   EngineArray<char> name(memory, kMaxStoredName + 1);
-  if (!name) return kErrNoMemory;
+  EngineArray<uint8_t> scratch(memory, kMaxStoredName);
+  if (!name || !scratch) return kErrNoMemory;
+  std::string unicodeName;
   while (true) {
     uint8_t sig[kSignatureSize];
     uint16_t result = in.Read(sig, kSignatureSize);
@@ -386,11 +410,16 @@ uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs
     CentralFields central;
     uint8_t* memberComment = nullptr;
     uint8_t* extra = nullptr;
-    result = ReadCentralHeaderFrom(in, memory, keepExtras, keepComments, central, name.get(), memberComment, extra);
+    const uint8_t* extraBytes = nullptr;
+    result = ReadCentralHeaderFrom(in, memory, keepExtras, keepComments, central, name.get(), scratch.get(),
+                                   memberComment, extra, extraBytes);
     if (result != 0) return result;
     totalUncompressed += central.UncompressedSize();
     const std::string_view memberName(name.get(), central.NameLength());
-    if (!MatchSpecs(memberName, specs)) {
+    unicodeName.clear();
+    if (extraBytes) FindUnicodePath(extraBytes, central.ExtraLength(), memberName, unicodeName);
+    // Specs are 1252 texts, matched against the name's 1252 form.
+    if (specs.head && !MatchSpecs(AnsiName(central.Flags(), memberName, unicodeName), specs)) {
       memory.Release(memberComment);
       memory.Release(extra);
       continue;
@@ -402,7 +431,7 @@ uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs
       memory.Release(extra);
       return kErrBadData;
     }
-    if (!AppendEntry(list, central, memberName, memberComment, extra)) {
+    if (!AppendEntry(list, central, memberName, memberComment, extra, unicodeName)) {
       return kErrNoMemory;
     }
   }

@@ -17,14 +17,25 @@ namespace csk {
 struct ZipEntry {
   ZipEntry* next = nullptr;
   CentralFields central;       // as stored, so that it can be written back unchanged
-  uint16_t nameSize = 0;       // bytes in name: the whole stored name (it may hold zero bytes)
+  uint16_t nameSize = 0;       // bytes of the whole stored name (it may hold zero bytes)
   uint8_t selected = 1;        // extraction takes only selected entries
+  uint8_t hasUnicodeName = 0;  // a Unicode path field's name (UTF-8) follows the stored one
   uint16_t poolBlock = 0;      // the EntryPool block holding the entry (its number, from 1)
   uint8_t* comment = nullptr;  // central fields' comment length bytes, or none
   uint8_t* extra = nullptr;    // central fields' extra length bytes, or none
-  char* name = nullptr;        // nameSize characters and a zero byte, separators as stored
 
-  std::string_view Name() const { return std::string_view(name, nameSize); }
+  // After the entry: the stored name and a zero byte, separators as stored; then, with hasUnicodeName, the
+  // Unicode name's length (2 bytes), the name and a zero byte.
+  char* NameBytes() { return reinterpret_cast<char*>(this + 1); }
+  const char* NameBytes() const { return reinterpret_cast<const char*>(this + 1); }
+  std::string_view Name() const { return std::string_view(NameBytes(), nameSize); }
+  // The name of a Unicode path field whose CRC matched the stored name; empty when there was none.
+  std::string_view UnicodeName() const {
+    if (!hasUnicodeName) return std::string_view();
+    const char* at = NameBytes() + nameSize + 1;
+    uint16_t n = static_cast<uint16_t>(static_cast<uint8_t>(at[0]) | (static_cast<uint8_t>(at[1]) << 8));
+    return std::string_view(at + 2, n);
+  }
 };
 
 constexpr uint16_t kMaxEntries = 0xFFFF;  // an EntryList's count is 16 bits

@@ -189,8 +189,9 @@ class Engine {
   void NewEntryList(EntryList& list) { list = EntryList{}; }
   void FreeEntryList(EntryList& list);
   // Takes ownership of comment and extra (released with the entry, also when this fails). False: no memory.
+  // unicodeName: the name of a matching Unicode path field, kept beside the stored one (empty: none).
   bool AppendEntry(EntryList& list, const CentralFields& central, std::string_view name, uint8_t* comment,
-                   uint8_t* extra);
+                   uint8_t* extra, std::string_view unicodeName = std::string_view());
   // Releases one entry with its blocks (after it has been unlinked).
   void ReleaseEntry(ZipEntry* entry);
   void NewSpecList(SpecList& list) { list = SpecList{}; }
@@ -309,6 +310,7 @@ class Engine {
   DosFile source;                   // the file being compressed (read only)
   uint16_t memberMethod = 0;        // 0 store, 1 shrink, 6 implode, 8 deflate
   uint16_t memberFlags = 0;
+  uint16_t nameFlags = 0;           // flag bits of the name's character set for the member CompressMember makes
   uint8_t textFlag = 0;
   uint32_t sourceSize = 0;
   DosDateTime sourceStamp = 0;

@@ -13,7 +13,7 @@
 #include "engine/inflate.h"
 #include "engine/unreduce.h"
 #include "engine/unshrink.h"
-#include "platform/files/ansi_text.h"
+#include "engine/member_names.h"
 #include "util/dos_path.h"
 
 namespace csk {
@@ -79,8 +79,10 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
   for (const ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
     if (!entry->selected) continue;
     if (IsDirectoryEntry(entry->Name())) continue;
-    memberHostName = AnsiToUtf8(std::string(BareName(entry->Name())));
-    std::string outPath = OutputPath(entry->Name());
+    // The bare name on the host in UTF-8 from the name's own character set; the output path shows its 1252
+    // form.
+    memberHostName = std::string(BareName(MemberNameUtf8(*entry)));
+    std::string outPath = OutputPath(MemberNameAnsi(*entry));
     if (callbacks.extractQuery && !callbacks.extractQuery(entry->central, outPath)) continue;
     if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(entry->central.Method()), outPath);
     crcFailed = false;

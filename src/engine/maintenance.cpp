@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
+#include "engine/member_names.h"
 
 namespace csk {
 
@@ -40,7 +41,7 @@ void Engine::MaintenanceRewrite(const SpecList& specs, bool deleting) {
     ZipEntry* previous = nullptr;  // the last entry kept
     while (entry && lastError == 0) {
       ZipEntry* next = entry->next;
-      bool matches = MatchSpecs(entry->Name(), specs);
+      bool matches = MatchSpecs(MemberNameAnsi(*entry), specs);
       if (deleting && matches) {
         if (callbacks.beforeMember) callbacks.beforeMember(1, std::string(entry->Name()));
         RemoveEntryAfter(list, previous, entry);

@@ -11,6 +11,7 @@
 #include "engine/deflate.h"
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
+#include "engine/member_names.h"
 #include "engine/implode.h"
 #include "engine/shrink.h"
 #include "util/dos_path.h"
@@ -170,6 +171,7 @@ void Engine::CopyPass(ScopedEntryList& list) {
     // field is dropped.
     CentralFields old = entry->central;
     uint32_t start = archiveOutput.Position();
+    nameFlags = old.Flags() & kFlagUtf8Name;  // the name stays as it was stored
     lastError = TakeSourceInfo();
     if (lastError == 0) CompressMember(*entry);
     DosClose(source);
@@ -255,7 +257,9 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
       std::string key = fullKey(fullPath);
       if (key == archiveKey || key == temporaryKey) continue;
     }
-    std::string stored = StoredName(fullPath);
+    // A name that is not plain ASCII goes into the headers as UTF-8, flagged; ASCII names byte for byte.
+    bool utf8Name = false;
+    std::string stored = HeaderNameFromAnsi(StoredName(fullPath), utf8Name);
     std::string storedKey = NameKey(stored);
     if (stored.empty() || names.count(storedKey)) continue;
 
@@ -282,6 +286,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     }
 
     uint32_t start = archiveOutput.Position();
+    nameFlags = utf8Name ? kFlagUtf8Name : 0;
     CompressMember(*entry);
     CentralFields& c = entry->central;
     Put16(c.bytes + central::kVersionMadeBy, kVersionMadeBy);
@@ -347,7 +352,7 @@ void Engine::CompressMember(ZipEntry& entry) {
   const DosDateTime stamp = sourceStamp;
   CentralFields& c = entry.central;
   Put16(c.bytes + central::kVersionNeeded, kVersionStored);
-  Put16(c.bytes + central::kFlags, 0);
+  Put16(c.bytes + central::kFlags, nameFlags);
   Put16(c.bytes + central::kMethod, kMethodStored);
   c.SetStamp(stamp);
   Put32(c.bytes + central::kCrc, 0);
@@ -400,9 +405,9 @@ void Engine::CompressMember(ZipEntry& entry) {
   const uint32_t memberEnd = archiveOutput.Position();
   if (memberMethod == kMethodDeflated) {
     Put16(c.bytes + central::kVersionNeeded, kVersionDeflated);
-    Put16(c.bytes + central::kFlags, memberFlags);
+    Put16(c.bytes + central::kFlags, static_cast<uint16_t>(memberFlags | nameFlags));
   } else if (memberMethod == kMethodImploded) {
-    Put16(c.bytes + central::kFlags, memberFlags);
+    Put16(c.bytes + central::kFlags, static_cast<uint16_t>(memberFlags | nameFlags));
   }
   Put16(c.bytes + central::kMethod, memberMethod);
   Put32(c.bytes + central::kCrc, ~crc);

@@ -85,6 +85,7 @@ constexpr uint16_t kFlagEncrypted = 0x0001;    // member refused
 constexpr uint16_t kFlagImplode8K = 0x0002;    // implode: 8192-byte dictionary; deflate: maximum compression
 constexpr uint16_t kFlagImplode3Trees = 0x0004;  // implode: literals coded; deflate: fast compression
 constexpr uint16_t kFlagDataDescriptor = 0x0008;  // sizes follow the data; the reader ignores it
+constexpr uint16_t kFlagUtf8Name = 0x0800;       // name and comment are UTF-8 (else code page 437)
 
 inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t Get32(const uint8_t* p) {

@@ -353,6 +353,96 @@ TEST_F(Csk, ArchivesWrittenByPythonReadBack) {
   }
 }
 
+// A Unicode path extra field (0x7075, version 1) naming utf8 for the header name it was made for.
+Bytes UnicodePathField(const std::string& headerName, const std::string& utf8) {
+  Bytes field = {0x75, 0x70, 0, 0, 1};
+  uint32_t crc = ReferenceCrc(ToBytes(headerName));
+  for (int i = 0; i < 4; ++i) field.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  for (char c : utf8) field.push_back(static_cast<uint8_t>(c));
+  uint16_t size = static_cast<uint16_t>(field.size() - 4);
+  field[2] = static_cast<uint8_t>(size);
+  field[3] = static_cast<uint8_t>(size >> 8);
+  return field;
+}
+
+// Regression: UTF-8 names came out as mojibake, code page 437 names as Windows-1252, and long names cut.
+// Every name is listed in UTF-8 and extracted under its host name as other readers show it.
+TEST_F(Csk, NamesOfEveryCharacterSetListAndExtractAsOtherReadersShowThem) {
+  struct Case {
+    std::string stored;  // header bytes
+    uint16_t flags;
+    Bytes extra;
+    std::string shown;  // UTF-8
+  };
+  const std::string deep = "org/example/" + std::string(90, 'p') + "/";
+  const std::vector<Case> cases = {
+      {"caf\xC3\xA9.txt", 0x0800, {}, "caf\xC3\xA9.txt"},
+      {"filename_with_\x91o\x86.txt", 0, {}, "filename_with_\xC3\xA6o\xC3\xA5.txt"},
+      {"n_me.txt", 0, UnicodePathField("n_me.txt", "n\xC3\xA4me.txt"), "n\xC3\xA4me.txt"},
+      // A field made for another name (the member was renamed since) is not taken.
+      {"renamed.txt", 0, UnicodePathField("old.txt", "old\xC3\xA9.txt"), "renamed.txt"},
+      {deep + std::string(120, 'L') + "A.class", 0, {}, deep + std::string(120, 'L') + "A.class"},
+      {deep + std::string(120, 'L') + "B.class", 0, {}, deep + std::string(120, 'L') + "B.class"},
+  };
+  ZipArchive a;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ZipMember m;
+    m.name = cases[i].stored;
+    m.flags = cases[i].flags;
+    m.centralExtra = cases[i].extra;
+    m.data = ToBytes("member " + std::to_string(i));
+    a.members.push_back(m);
+  }
+  fs::path zip = Dir("names.zip");
+  WriteFile(zip, BuildZip(a));
+  RunResult l = Run({"l", zip.string()});
+  ASSERT_EQ(l.exit, 0) << l.err;
+  RunResult x = Run({"x", zip.string(), "-d", Dir("out").string()});
+  ASSERT_EQ(x.exit, 0) << x.out << x.err;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].shown);
+    EXPECT_NE(l.out.find("  " + cases[i].shown + "\n"), std::string::npos) << l.out;
+    std::string bare = cases[i].shown.substr(cases[i].shown.rfind('/') + 1);
+    EXPECT_EQ(ReadFile(Dir("out") / bare), ToBytes("member " + std::to_string(i)));
+  }
+  if (!HaveTool("python3")) return;
+  // Python's reader shows the same names (it knows bit 11 and code page 437; the 0x7075 field it ignores).
+  WriteFile(Dir("names.py"), ToBytes("import sys, zipfile\n"
+                                     "for i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.filename)\n"));
+  ASSERT_EQ(Shell(temp_.path(), "python3 names.py names.zip > py.txt"), 0);
+  std::string py = Slurp(Dir("py.txt"));
+  for (size_t i : {0, 1, 4, 5}) EXPECT_NE(py.find(cases[i].shown + "\n"), std::string::npos) << py;
+}
+
+// Names that are not plain ASCII are written as UTF-8 with bit 11, so that other programs show them right;
+// plain names stay as they were.
+TEST_F(Csk, NonAsciiNamesAreWrittenAsFlaggedUtf8) {
+  WriteFile(Dir("in/caf\xC3\xA9.txt"), ToBytes("accent"));
+  WriteFile(Dir("in/PLAIN.TXT"), ToBytes("plain"));
+  fs::path zip = Dir("w.zip");
+  RunResult a = Run({"a", zip.string(), Dir("in/caf\xC3\xA9.txt").string(), Dir("in/PLAIN.TXT").string()});
+  ASSERT_EQ(a.exit, 0) << a.out << a.err;
+  Bytes bytes = ReadFile(zip);
+  std::string raw(bytes.begin(), bytes.end());
+  // Names arrive upper-cased from the spec list: CAF\xC9.TXT in 1252, CAFÉ.TXT in UTF-8.
+  EXPECT_NE(raw.find("CAF\xC3\x89.TXT"), std::string::npos);
+  RunResult l = Run({"l", zip.string()});
+  EXPECT_NE(l.out.find("  CAF\xC3\x89.TXT\n"), std::string::npos) << l.out;
+  if (HaveTool("python3")) {
+    WriteFile(Dir("flags.py"), ToBytes("import sys, zipfile\n"
+                                       "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                       "    print('%s %x' % (i.filename, i.flag_bits & 0x800))\n"));
+    ASSERT_EQ(Shell(temp_.path(), "python3 flags.py w.zip > py.txt"), 0);
+    EXPECT_EQ(Slurp(Dir("py.txt")), "CAF\xC3\x89.TXT 800\nPLAIN.TXT 0\n");
+  }
+  if (HaveTool("unzip")) {
+    EXPECT_EQ(Shell(temp_.path(), "unzip -tq w.zip >/dev/null"), 0);
+  }
+  if (HaveTool("7zz")) {
+    EXPECT_EQ(Shell(temp_.path(), "7zz t w.zip >/dev/null"), 0);
+  }
+}
+
 TEST_F(Csk, ArchivesWrittenBy7zReadBackAndOtherMethodsAreRefused) {
   if (!HaveTool("7zz")) GTEST_SKIP() << "7zz is absent";
   auto names = MakeInputs();
