@@ -35,10 +35,14 @@ constexpr Message kMessages[] = {
      "copy of the old archive. Rename it back to the archive's name to recover it, or delete it, then try again."},
     {kErrNoEndRecord, "This is not a ZIP archive: it has no end of central directory record."},
     {kErrTooLarge, "The file or the archive is too large: ZIP sizes and offsets stop at 4 GiB, member counts at 65,535."},
+    {kErrSplit, "The archive is split over several disks (or spanned); such archives are not supported. Join the parts into one archive first."},
+    {kErrOverlap, "The archive is not valid: its members overlap (the construction of a zip bomb). Nothing was extracted."},
+    {kErrZip64, "The archive uses Zip64 (sizes, offsets or member counts past the 32- and 16-bit fields), which this program does not read."},
     {kErrNothingSelected, "No member matches the given names."},
     {kErrUnsupported, "The member uses a compression method or format version that this program cannot extract."},
     {kErrEncrypted, "The member is encrypted, and encrypted members are not supported."},
     {kErrCrcMismatch, "The member's data is damaged: its CRC-32 check failed."},
+    {kErrBzip2, "The member uses the bzip2 method, which this program cannot extract."},
     {kErrCannotCreate, "The output file cannot be created (it may be read-only, a directory, or too many files are open)."},
 };
 

@@ -3,9 +3,12 @@
 // that entries are cut from.
 #include "engine/directory.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
@@ -84,7 +87,51 @@ uint16_t Engine::SkipInput(int64_t n) {
   return DosSeek(archive, static_cast<uint32_t>(target));
 }
 
+// The end record of today's readers: searching back from the end of the file, the first signature whose
+// record and comment reach exactly the end of the file and whose directory can lie before it. -1 when none
+// does (the caller then searches as before, for archives with bytes after their comment).
+int64_t Engine::StrictEndRecord(uint32_t size) {
+  if (size < kEndRecordSize) return -1;
+  const uint32_t reach = kEndRecordSize + 0xFFFF;  // a record and the longest comment
+  const uint32_t start = size > reach ? size - reach : 0;
+  EngineArray<uint8_t> tail(memory, size - start);
+  if (!tail) return -1;
+  uint32_t got = 0;
+  if (DosSeek(archive, start) != 0 || DosRead(archive, tail.get(), size - start, got) != 0 || got != size - start) {
+    return -1;
+  }
+  for (int64_t i = static_cast<int64_t>(size - start) - kEndRecordSize; i >= 0; --i) {
+    const uint8_t* at = tail.get() + i;
+    if (std::memcmp(at, kEndRecordSigBytes, kSignatureSize) != 0) continue;
+    const uint8_t* fields = at + kSignatureSize;
+    const uint64_t position = start + static_cast<uint64_t>(i);
+    if (position + kEndRecordSize + Get16(fields + endrec::kCommentLength) != size) continue;
+    const uint32_t directorySize = Get32(fields + endrec::kDirectorySize);
+    const uint32_t directoryOffset = Get32(fields + endrec::kDirectoryOffset);
+    const bool zip64 = directorySize == 0xFFFFFFFFu || directoryOffset == 0xFFFFFFFFu;
+    // The directory lies before the record: where the record says, or shifted by leading data.
+    if (!zip64 && directorySize > position) continue;
+    return static_cast<int64_t>(position);
+  }
+  return -1;
+}
+
 uint16_t Engine::FindEndRecord() {
+  if (endRecordPos < 0) {
+    uint32_t size = 0;
+    lastError = DosSize(archive, size);
+    if (lastError != 0) return lastError;
+    // A split archive's parts begin with the split signature.
+    uint8_t first[kSignatureSize] = {};
+    uint32_t firstGot = 0;
+    lastError = DosSeek(archive, 0);
+    if (lastError == 0) lastError = DosRead(archive, first, kSignatureSize, firstGot);
+    if (lastError != 0) return lastError;
+    if (firstGot == kSignatureSize && Get32(first) == kSplitSig) return lastError = kErrSplit;
+    int64_t strict = StrictEndRecord(size);
+    endRecordExact = strict >= 0;
+    if (strict >= 0) endRecordPos = strict + kSignatureSize;
+  }
   if (endRecordPos < 0) {
     uint32_t size = 0;
     lastError = DosSize(archive, size);
@@ -133,6 +180,19 @@ uint16_t Engine::FindEndRecord() {
   EndRecord record;
   lastError = ReadInput(record.bytes, kEndFieldsSize);
   if (lastError != 0) return lastError;
+  // Zip64: the 16- and 32-bit fields hold their markers and the locator lies just before the record.
+  if (endRecordExact && (record.TotalEntries() == 0xFFFF || record.DirectorySize() == 0xFFFFFFFFu ||
+                         record.DirectoryOffset() == 0xFFFFFFFFu || record.ThisDisk() == 0xFFFF)) {
+    const int64_t locatorAt = endRecordPos - kSignatureSize - kZip64LocatorSize;
+    uint8_t locator[kSignatureSize] = {};
+    if (locatorAt >= 0 && DosSeek(archive, static_cast<uint32_t>(locatorAt)) == 0 &&
+        ReadInput(locator, kSignatureSize) == 0 && Get32(locator) == kZip64LocatorSig) {
+      return lastError = kErrZip64;
+    }
+  }
+  // Disk numbers count only in a record found by the exact rule: bytes that merely hold a signature are not
+  // taken for a split archive's last part.
+  if (endRecordExact && (record.ThisDisk() != 0 || record.DirectoryDisk() != 0)) return lastError = kErrSplit;
   memberCount = record.TotalEntries();
   lastError = DosSeek(archive, static_cast<uint32_t>(endRecordPos));
   return lastError;
@@ -405,7 +465,9 @@ uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs
     uint16_t result = in.Read(sig, kSignatureSize);
     if (result != 0) return result;
     uint32_t value = Get32(sig);
-    if (value == kEndRecordSig) return 0;
+    // The directory ends at the end record, or at the Zip64 end record that writers put before it (also when
+    // every value of the archive fits the 32-bit fields, as for a member written from a pipe).
+    if (value == kEndRecordSig || value == kZip64EndSig) return 0;
     if (value != kCentralHeaderSig) return kErrBadData;
     CentralFields central;
     uint8_t* memberComment = nullptr;
@@ -415,6 +477,11 @@ uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs
                                    memberComment, extra, extraBytes);
     if (result != 0) return result;
     totalUncompressed += central.UncompressedSize();
+    if (archiveShift != 0) {
+      uint64_t shifted = static_cast<uint64_t>(central.LocalOffset()) + archiveShift;
+      if (shifted > 0xFFFFFFFFu) return kErrBadData;
+      Put32(central.bytes + central::kLocalOffset, static_cast<uint32_t>(shifted));
+    }
     const std::string_view memberName(name.get(), central.NameLength());
     unicodeName.clear();
     if (extraBytes) FindUnicodePath(extraBytes, central.ExtraLength(), memberName, unicodeName);
@@ -485,7 +552,26 @@ void Engine::ReadDirectoryBody(EntryList& list, const SpecList& specs) {
   // Central headers until the end record's signature, read through one buffer. The directory and the end
   // signature lie between the directory offset and endRecordPos; a buffer of that size (within bounds) reads
   // an intact directory in one go.
+  archiveShift = 0;
   uint32_t directoryOffset = endRecord.DirectoryOffset();
+  {
+    // Leading data (a program or script in front of the archive, offsets not adjusted): the directory ends
+    // where the end record starts, so its size gives where it begins. Taken only when the directory is not
+    // where the record says and is found there.
+    const int64_t recordAt = endRecordPos - kSignatureSize;
+    const int64_t expected = recordAt - static_cast<int64_t>(endRecord.DirectorySize());
+    if (expected > static_cast<int64_t>(directoryOffset) && endRecord.TotalEntries() != 0) {
+      auto centralAt = [this](int64_t at) {
+        uint8_t sig[kSignatureSize];
+        return DosSeek(archive, static_cast<uint32_t>(at)) == 0 && ReadInput(sig, kSignatureSize) == 0 &&
+               Get32(sig) == kCentralHeaderSig;
+      };
+      if (!centralAt(directoryOffset) && centralAt(expected)) {
+        archiveShift = static_cast<uint32_t>(expected - directoryOffset);
+        directoryOffset = static_cast<uint32_t>(expected);
+      }
+    }
+  }
   int64_t span = endRecordPos - static_cast<int64_t>(directoryOffset);
   uint32_t capacity = span < kMinDirectoryBuffer   ? kMinDirectoryBuffer
                       : span > kDirectoryBuffer ? kDirectoryBuffer
@@ -502,7 +588,37 @@ void Engine::ReadDirectoryBody(EntryList& list, const SpecList& specs) {
   uint16_t settled = in.Settle();
   if (lastError == 0) lastError = settled;
   if (lastError != 0) return;
-  if (list.count == 0) lastError = kErrNothingSelected;
+  if (list.count == 0) {
+    lastError = kErrNothingSelected;
+    return;
+  }
+  if (MembersOverlap(list)) lastError = kErrOverlap;
+}
+
+bool Engine::MembersOverlap(const EntryList& list) {
+  // Each member takes at least its 30-byte local header and its compressed data from its local offset on.
+  // Members in offset order (as nearly every writer leaves them) are checked in one walk; others are sorted.
+  auto extentEnd = [](const ZipEntry& e) {
+    return static_cast<uint64_t>(e.central.LocalOffset()) + kLocalHeaderSize + e.central.CompressedSize();
+  };
+  uint64_t reached = 0;
+  bool ordered = true;
+  for (const ZipEntry* e = list.head; e && ordered; e = e->next) {
+    if (e != list.head && e->central.LocalOffset() < reached) {
+      ordered = false;
+      break;
+    }
+    reached = extentEnd(*e);
+  }
+  if (ordered) return false;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  ranges.reserve(list.count);
+  for (const ZipEntry* e = list.head; e; e = e->next) ranges.emplace_back(e->central.LocalOffset(), extentEnd(*e));
+  std::sort(ranges.begin(), ranges.end());
+  for (size_t i = 1; i < ranges.size(); ++i) {
+    if (ranges[i].first < ranges[i - 1].second) return true;
+  }
+  return false;
 }
 
 }  // namespace csk

@@ -206,6 +206,10 @@ class Engine {
   // Locates the end record (or reuses endRecordPos), sets memberCount, leaves the read position just after
   // the end record's signature. Returns the result (also in lastError).
   uint16_t FindEndRecord();
+  // The file offset of the end record by today's readers' rule, or -1 (see directory.cpp).
+  int64_t StrictEndRecord(uint32_t size);
+  // True when two members of the list take bytes of one another (local header and data).
+  bool MembersOverlap(const EntryList& list);
   // Advances the input archive's read position by n bytes; nothing for n <= 0. Returns the I/O result.
   uint16_t SkipInput(int64_t n);
   // Exact read from the input archive: fewer bytes than asked is 100.
@@ -276,8 +280,10 @@ class Engine {
   bool archiveReadOnly = false;     // the file refused write access; it was opened for reading
   std::string archivePath;          // at most 79 characters
   int64_t endRecordPos = -1;        // just after the end record's signature; -1 until located
+  bool endRecordExact = false;      // the record was found by the exact rule (StrictEndRecord)
   EndRecord endRecord;              // the end record after its signature
   uint16_t memberCount = 0;         // the end record's total entry count
+  uint32_t archiveShift = 0;        // bytes of leading data not counted in the stored offsets
   uint32_t totalUncompressed = 0;   // uncompressed sizes of every central header read by ReadDirectory
   uint8_t* archiveComment = nullptr;  // the whole stored comment, held while kOptKeepExtras is set
   uint16_t archiveCommentLength = 0;  // bytes in archiveComment

@@ -104,9 +104,19 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
                              const std::string* hostName, uint32_t& remembered, bool& known) {
   lastError = 0;
   member = central;
-  if ((member.VersionNeeded() & 0xFF) > kMaxVersionNeeded || member.Method() == kMethodTokenized ||
-      member.Method() > kMethodDeflated) {
+  // The method decides what can be decoded; a version needed above 2.0 by itself is no reason to refuse (writers
+  // of today give 4.5 to members of 32-bit sizes too). Sizes or an offset of 0xFFFFFFFF are Zip64's markers.
+  if (member.Method() == kMethodBzip2) {
+    lastError = kErrBzip2;
+    return;
+  }
+  if (member.Method() == kMethodTokenized || member.Method() > kMethodDeflated) {
     lastError = kErrUnsupported;
+    return;
+  }
+  if (member.CompressedSize() == 0xFFFFFFFFu || member.UncompressedSize() == 0xFFFFFFFFu ||
+      member.LocalOffset() == 0xFFFFFFFFu) {
+    lastError = kErrZip64;
     return;
   }
   if (member.Flags() & kFlagEncrypted) {

@@ -13,7 +13,11 @@ constexpr uint32_t kLocalHeaderSig = 0x04034B50u;    // local file header
 constexpr uint32_t kCentralHeaderSig = 0x02014B50u;  // central directory file header
 constexpr uint32_t kEndRecordSig = 0x06054B50u;      // end of central directory record
 constexpr uint32_t kDataDescriptorSig = 0x08074B50u; // data descriptor (CRC and sizes after the data)
+constexpr uint32_t kSplitSig = 0x08074B50u;          // the same four bytes at the start of a split archive
 constexpr uint8_t kEndRecordSigBytes[4] = {0x50, 0x4B, 0x05, 0x06};
+constexpr uint32_t kZip64LocatorSig = 0x07064B50u;   // Zip64 end of central directory locator (20 bytes)
+constexpr uint32_t kZip64EndSig = 0x06064B50u;       // Zip64 end of central directory record
+constexpr uint32_t kZip64LocatorSize = 20;
 
 // Record sizes in bytes, signature included unless said otherwise.
 constexpr uint32_t kSignatureSize = 4;
@@ -76,9 +80,7 @@ constexpr uint16_t kMethodReduced4 = 5;
 constexpr uint16_t kMethodImploded = 6;
 constexpr uint16_t kMethodTokenized = 7;  // never decoded
 constexpr uint16_t kMethodDeflated = 8;
-
-// Highest format version the engine extracts (2.0, as the low byte of "version needed").
-constexpr uint8_t kMaxVersionNeeded = 20;
+constexpr uint16_t kMethodBzip2 = 12;     // never decoded
 
 // General-purpose flag bits.
 constexpr uint16_t kFlagEncrypted = 0x0001;    // member refused
@@ -132,6 +134,8 @@ static_assert(sizeof(CentralFields) == kCentralFieldsSize);
 struct EndRecord {
   uint8_t bytes[kEndFieldsSize] = {};
 
+  uint16_t ThisDisk() const { return Get16(bytes + endrec::kThisDisk); }
+  uint16_t DirectoryDisk() const { return Get16(bytes + endrec::kDirectoryDisk); }
   uint16_t TotalEntries() const { return Get16(bytes + endrec::kTotalEntries); }
   uint32_t DirectorySize() const { return Get32(bytes + endrec::kDirectorySize); }
   uint32_t DirectoryOffset() const { return Get32(bytes + endrec::kDirectoryOffset); }

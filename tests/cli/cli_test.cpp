@@ -443,6 +443,29 @@ TEST_F(Csk, NonAsciiNamesAreWrittenAsFlaggedUtf8) {
   }
 }
 
+// Regression: a small member with Zip64 sizes in its local header was "a method or format version this
+// program cannot extract", and an archive zip wrote from a pipe was "damaged". Archives that need the Zip64
+// records are refused with a sentence that says so.
+TEST_F(Csk, Zip64MarkedArchivesOfOtherWritersReadOrAreRefusedByName) {
+  if (!HaveTool("python3") || !HaveTool("zip")) GTEST_SKIP() << "python3 or zip is absent";
+  WriteFile(Dir("fz.py"), ToBytes("import zipfile\n"
+                                  "with zipfile.ZipFile('forced.zip', 'w') as z:\n"
+                                  "    with z.open('small.txt', 'w', force_zip64=True) as f: f.write(b'hello ' * 100)\n"));
+  ASSERT_EQ(Shell(temp_.path(), "python3 fz.py"), 0);
+  ASSERT_EQ(Shell(temp_.path(), "echo hi | zip -q - - > pipe.zip"), 0);
+  WriteFile(Dir("in/A.TXT"), ToBytes("abc\n"));
+  ASSERT_EQ(Shell(Dir("in"), "zip -q -fz ../fz.zip A.TXT"), 0);
+
+  RunResult forced = Run({"t", Dir("forced.zip").string()});
+  EXPECT_EQ(forced.exit, 0) << forced.out << forced.err;
+  RunResult pipe = Run({"x", Dir("pipe.zip").string(), "-d", Dir("out").string()});
+  EXPECT_EQ(pipe.exit, 0) << pipe.out << pipe.err;
+  EXPECT_EQ(ReadFile(Dir("out") / "-"), ToBytes("hi\n"));
+  RunResult fz = Run({"t", Dir("fz.zip").string()});
+  EXPECT_NE(fz.exit, 0);
+  EXPECT_NE(fz.err.find("uses Zip64"), std::string::npos) << fz.err;
+}
+
 TEST_F(Csk, ArchivesWrittenBy7zReadBackAndOtherMethodsAreRefused) {
   if (!HaveTool("7zz")) GTEST_SKIP() << "7zz is absent";
   auto names = MakeInputs();

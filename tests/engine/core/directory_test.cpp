@@ -513,3 +513,88 @@ TEST_F(DirectoryReader, PooledEntriesAreReleasedInAnyOrder) {
 
 }  // namespace
 }  // namespace csk::test
+
+namespace csk::test {
+namespace {
+
+// What lies around an archive: leading data whose offsets were not adjusted, a comment holding the bytes of
+// an end record, split archives, and members that overlap (twenty central entries over one member's data).
+TEST_F(DirectoryReader, WhatLiesAroundTheArchiveIsReadOrRefusedByName) {
+  ZipArchive a;
+  a.members = {Stored("A.TXT", "alpha"), Stored("B.TXT", "beta")};
+  const Bytes plain = BuildZip(a);
+  const ZipLayout layout = LayoutOf(a);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    uint16_t error;  // of OpenArchive, else of ReadDirectory
+    std::vector<std::string> names;
+  };
+  std::vector<Case> cases;
+  {
+    Bytes b = ToBytes("#!/bin/sh\nexec unpack \"$0\"\n");  // a script in front, offsets as they were
+    b.insert(b.end(), plain.begin(), plain.end());
+    cases.push_back({"leading data", b, 0, {"A.TXT", "B.TXT"}});
+  }
+  {
+    ZipArchive c = a;
+    // A comment that holds an end record of its own (signature, zero disks, two members, a directory
+    // offset inside the file): only the real record's comment reaches the end of the file.
+    c.comment = std::string("see PK\x05\x06\0\0\0\0\x02\0\x02\0\x10\0\0\0\x04\0\0\0\0\0 and more", 40);
+    cases.push_back({"comment holding an end record", BuildZip(c), 0, {"A.TXT", "B.TXT"}});
+  }
+  {
+    Bytes b = plain;
+    b[layout.endRecordOffset + 4] = 1;  // this disk: the last part of a split archive
+    b[layout.endRecordOffset + 6] = 1;
+    cases.push_back({"last part of a split archive", b, kErrSplit, {}});
+  }
+  {
+    Bytes b = {0x50, 0x4B, 0x07, 0x08};  // the split signature before the first local header
+    b.insert(b.end(), plain.begin(), plain.end());
+    cases.push_back({"split signature", b, kErrSplit, {}});
+  }
+  {
+    ZipArchive bomb;
+    bomb.members = {Stored("BIG.BIN", std::string(5000, 'z'))};
+    Bytes b = BuildZip(bomb);
+    ZipLayout l = LayoutOf(bomb);
+    // Twenty central headers, all for the one local header.
+    Bytes header(b.begin() + l.directoryOffset, b.begin() + l.endRecordOffset);
+    Bytes out(b.begin(), b.begin() + l.directoryOffset);
+    for (int i = 0; i < 20; ++i) {
+      Bytes h = header;
+      h[46] = static_cast<uint8_t>('A' + i);  // names differ, offsets do not
+      out.insert(out.end(), h.begin(), h.end());
+    }
+    Bytes end(b.begin() + l.endRecordOffset, b.end());
+    uint32_t size = 20 * static_cast<uint32_t>(header.size());
+    end[8] = end[10] = 20;
+    for (int k = 0; k < 4; ++k) end[12 + k] = static_cast<uint8_t>(size >> (8 * k));
+    out.insert(out.end(), end.begin(), end.end());
+    cases.push_back({"overlapping members", out, kErrOverlap, {}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine_.OpenArchive(Put("AROUND.ZIP", c.bytes));
+    uint16_t error = engine_.LastEngineError();
+    ScopedEntryList list(engine_);
+    if (error == 0) {
+      SpecList none;
+      engine_.ReadDirectory(list, none);
+      error = engine_.LastEngineError();
+    }
+    EXPECT_EQ(error, c.error);
+    if (c.error != 0) continue;
+    EXPECT_EQ(Names(list), c.names);
+    // The shifted offsets lead to the members' data.
+    engine_.SetTestOnly(true);
+    engine_.ExtractSelected(list);
+    EXPECT_EQ(engine_.LastEngineError(), 0);
+    engine_.SetTestOnly(false);
+    engine_.CloseArchive();
+  }
+}
+
+}  // namespace
+}  // namespace csk::test

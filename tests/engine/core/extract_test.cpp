@@ -121,11 +121,12 @@ TEST_F(Extraction, RefusedMembersCreateNoFile) {
     uint16_t error;
   };
   const Case cases[] = {
-      {"version 2.1", 21, 0, 0, kErrUnsupported},
-      {"version 2.5", 25, 8, 0, kErrUnsupported},
+      // A version needed above 2.0 alone is no refusal: today's writers give 4.5 to plain members too.
+      {"version 2.1", 21, 0, 0, 0},
+      {"version 4.5", 45, 0, 0, 0},
       {"tokenized", 10, 7, 0, kErrUnsupported},
       {"method 9", 20, 9, 0, kErrUnsupported},
-      {"method 12", 20, 12, 0, kErrUnsupported},
+      {"method 12", 20, 12, 0, kErrBzip2},
       {"encrypted", 20, 0, 0x0001, kErrEncrypted},
       {"other host, version 2.0", 0x0B14, 0, 0, 0},
   };
