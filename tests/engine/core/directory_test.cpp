@@ -540,7 +540,8 @@ TEST_F(DirectoryReader, WhatLiesAroundTheArchiveIsReadOrRefusedByName) {
     ZipArchive c = a;
     // A comment that holds an end record of its own (signature, zero disks, two members, a directory
     // offset inside the file): only the real record's comment reaches the end of the file.
-    c.comment = std::string("see PK\x05\x06\0\0\0\0\x02\0\x02\0\x10\0\0\0\x04\0\0\0\0\0 and more", 40);
+    static const char kFake[] = "see PK\x05\x06\0\0\0\0\x02\0\x02\0\x10\0\0\0\x04\0\0\0\0\0 and more";
+    c.comment = std::string(kFake, sizeof kFake - 1);
     cases.push_back({"comment holding an end record", BuildZip(c), 0, {"A.TXT", "B.TXT"}});
   }
   {
