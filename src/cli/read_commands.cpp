@@ -55,10 +55,11 @@ std::string StampText(const CentralFields& c) {
   return text;
 }
 
-std::string Ratio(uint32_t compressed, uint32_t uncompressed) {
+std::string Ratio(uint64_t compressed, uint64_t uncompressed) {
   if (uncompressed == 0) return "  0%";
-  int64_t saved = 100 - static_cast<int64_t>(static_cast<uint64_t>(compressed) * 100 / uncompressed);
-  char text[16];
+  // Sizes below 2^57 cannot overflow the product.
+  int64_t saved = 100 - static_cast<int64_t>(compressed * 100 / uncompressed);
+  char text[24];
   std::snprintf(text, sizeof text, "%3lld%%", static_cast<long long>(saved));
   return text;
 }
@@ -155,7 +156,8 @@ int RunList(const ParsedArgs& args) {
     uint64_t totalSize = 0, totalPacked = 0;
     for (const ZipEntry* e = list.head; e; e = e->next) {
       const CentralFields& c = e->central;
-      std::printf("%8u  %8u  %s  %s  %-7s  %08x  %s%s\n", c.UncompressedSize(), c.CompressedSize(),
+      std::printf("%8llu  %8llu  %s  %s  %-7s  %08x  %s%s\n", static_cast<unsigned long long>(c.UncompressedSize()),
+                  static_cast<unsigned long long>(c.CompressedSize()),
                   Ratio(c.CompressedSize(), c.UncompressedSize()).c_str(), StampText(c).c_str(),
                   MethodName(c.Method()).c_str(), c.Crc(), Printable(MemberNameUtf8(*e)).c_str(),
                   (c.Flags() & kFlagEncrypted) ? "  (encrypted)" : "");
@@ -169,9 +171,7 @@ int RunList(const ParsedArgs& args) {
     std::printf("--------  --------  ----                                        ----\n");
     std::printf("%8llu  %8llu  %s                                        %u %s\n",
                 static_cast<unsigned long long>(totalSize), static_cast<unsigned long long>(totalPacked),
-                Ratio(static_cast<uint32_t>(totalPacked > 0xFFFFFFFFu ? 0xFFFFFFFFu : totalPacked),
-                      static_cast<uint32_t>(totalSize > 0xFFFFFFFFu ? 0xFFFFFFFFu : totalSize))
-                    .c_str(),
+                Ratio(totalPacked, totalSize).c_str(),
                 list.count, list.count == 1 ? "file" : "files");
   } else if (emptyArchive) {
     std::printf("The archive is empty.\n");

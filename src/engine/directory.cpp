@@ -78,29 +78,27 @@ uint16_t Engine::ReadInput(void* buffer, uint32_t count) {
 
 uint16_t Engine::SkipInput(int64_t n) {
   if (n <= 0) return 0;
-  uint32_t position = 0;
-  uint16_t result = DosPosition(archive, position);
+  uint64_t position = 0;
+  uint16_t result = DosPosition64(archive, position);
   if (result != 0) return result;
-  uint64_t target = static_cast<uint64_t>(position) + static_cast<uint64_t>(n);
-  // Positions are 32 bits; a skip past that can only come from damaged lengths.
-  if (target > 0xFFFFFFFFu) return kDosReadError;
-  return DosSeek(archive, static_cast<uint32_t>(target));
+  return DosSeek64(archive, position + static_cast<uint64_t>(n));
 }
 
 // The end record of today's readers: searching back from the end of the file, the first signature whose
 // record and comment reach exactly the end of the file and whose directory can lie before it. -1 when none
 // does (the caller then searches as before, for archives with bytes after their comment).
-int64_t Engine::StrictEndRecord(uint32_t size) {
+int64_t Engine::StrictEndRecord(uint64_t size) {
   if (size < kEndRecordSize) return -1;
   const uint32_t reach = kEndRecordSize + 0xFFFF;  // a record and the longest comment
-  const uint32_t start = size > reach ? size - reach : 0;
-  EngineArray<uint8_t> tail(memory, size - start);
+  const uint64_t start = size > reach ? size - reach : 0;
+  const uint32_t span = static_cast<uint32_t>(size - start);
+  EngineArray<uint8_t> tail(memory, span);
   if (!tail) return -1;
   uint32_t got = 0;
-  if (DosSeek(archive, start) != 0 || DosRead(archive, tail.get(), size - start, got) != 0 || got != size - start) {
+  if (DosSeek64(archive, start) != 0 || DosRead(archive, tail.get(), span, got) != 0 || got != span) {
     return -1;
   }
-  for (int64_t i = static_cast<int64_t>(size - start) - kEndRecordSize; i >= 0; --i) {
+  for (int64_t i = static_cast<int64_t>(span) - kEndRecordSize; i >= 0; --i) {
     const uint8_t* at = tail.get() + i;
     if (std::memcmp(at, kEndRecordSigBytes, kSignatureSize) != 0) continue;
     const uint8_t* fields = at + kSignatureSize;
@@ -118,8 +116,8 @@ int64_t Engine::StrictEndRecord(uint32_t size) {
 
 uint16_t Engine::FindEndRecord() {
   if (endRecordPos < 0) {
-    uint32_t size = 0;
-    lastError = DosSize(archive, size);
+    uint64_t size = 0;
+    lastError = DosSize64(archive, size);
     if (lastError != 0) return lastError;
     // A split archive's parts begin with the split signature.
     uint8_t first[kSignatureSize] = {};
@@ -133,9 +131,12 @@ uint16_t Engine::FindEndRecord() {
     if (strict >= 0) endRecordPos = strict + kSignatureSize;
   }
   if (endRecordPos < 0) {
-    uint32_t size = 0;
-    lastError = DosSize(archive, size);
+    // The old search looks at the last 4 GiB at most (an end record is never further from the end).
+    uint64_t wholeSize = 0;
+    lastError = DosSize64(archive, wholeSize);
     if (lastError != 0) return lastError;
+    const uint64_t base = wholeSize > 0xFFFFFFFFu ? wholeSize - 0xFFFFFFFFu : 0;
+    const uint32_t size = static_cast<uint32_t>(wholeSize - base);
     // Window k covers the file bytes [pos_k, min(pos_k + 64, size)) with pos_0 = max(size - 64, 0) and
     // pos_{k+1} = max(pos_k - 60, 0); the search ends after the window at 0.
     uint32_t pos = size > kWindow ? size - kWindow : 0;
@@ -148,7 +149,7 @@ uint16_t Engine::FindEndRecord() {
       uint32_t chunkEnd = pos + kWindow < size ? pos + kWindow : size;
       uint32_t back = (kSearchChunkSteps - 1) * kStep;
       uint32_t chunkStart = pos > back ? pos - back : 0;
-      lastError = DosSeek(archive, chunkStart);
+      lastError = DosSeek64(archive, base + chunkStart);
       if (lastError != 0) return lastError;
       uint32_t got = 0;
       lastError = DosRead(archive, chunk.get(), chunkEnd - chunkStart, got);
@@ -159,7 +160,7 @@ uint16_t Engine::FindEndRecord() {
         uint32_t windowEnd = pos + kWindow < size ? pos + kWindow : size;
         int i = FindBytes(chunk.get() + (pos - chunkStart), windowEnd - pos, kEndRecordSigBytes, kSignatureSize);
         if (i >= 0) {
-          found = static_cast<int64_t>(pos) + i;
+          found = static_cast<int64_t>(base + pos) + i;
           break;
         }
         if (pos == 0) {
@@ -175,27 +176,61 @@ uint16_t Engine::FindEndRecord() {
     if (found < 0) return lastError = kErrNoEndRecord;
     endRecordPos = found + kSignatureSize;
   }
-  lastError = DosSeek(archive, static_cast<uint32_t>(endRecordPos));
+  lastError = DosSeek64(archive, static_cast<uint64_t>(endRecordPos));
   if (lastError != 0) return lastError;
   EndRecord record;
   lastError = ReadInput(record.bytes, kEndFieldsSize);
   if (lastError != 0) return lastError;
-  // Zip64: the 16- and 32-bit fields hold their markers and the locator lies just before the record.
-  if (endRecordExact && (record.TotalEntries() == 0xFFFF || record.DirectorySize() == 0xFFFFFFFFu ||
-                         record.DirectoryOffset() == 0xFFFFFFFFu || record.ThisDisk() == 0xFFFF)) {
-    const int64_t locatorAt = endRecordPos - kSignatureSize - kZip64LocatorSize;
-    uint8_t locator[kSignatureSize] = {};
-    if (locatorAt >= 0 && DosSeek(archive, static_cast<uint32_t>(locatorAt)) == 0 &&
-        ReadInput(locator, kSignatureSize) == 0 && Get32(locator) == kZip64LocatorSig) {
-      return lastError = kErrZip64;
-    }
+  memberCount = record.TotalEntries();
+  directoryOffset = record.DirectoryOffset();
+  directorySize = record.DirectorySize();
+  directoryEnd = endRecordPos - kSignatureSize;
+  // Zip64: a 16- or 32-bit field holds its marker and the locator lies just before the record; its end
+  // record then holds the values.
+  bool zip64 = false;
+  if (record.TotalEntries() == kMarker16 || record.DirectorySize() == kMarker32 ||
+      record.DirectoryOffset() == kMarker32 || record.ThisDisk() == kMarker16) {
+    const uint16_t result = ReadZip64End(endRecordPos - kSignatureSize);
+    if (result == 0) zip64 = true;
+    if (result != 0 && result != kErrNoEndRecord) return lastError = result;
   }
   // Disk numbers count only in a record found by the exact rule: bytes that merely hold a signature are not
   // taken for a split archive's last part.
-  if (endRecordExact && (record.ThisDisk() != 0 || record.DirectoryDisk() != 0)) return lastError = kErrSplit;
-  memberCount = record.TotalEntries();
-  lastError = DosSeek(archive, static_cast<uint32_t>(endRecordPos));
+  if (!zip64 && endRecordExact && (record.ThisDisk() != 0 || record.DirectoryDisk() != 0)) return lastError = kErrSplit;
+  lastError = DosSeek64(archive, static_cast<uint64_t>(endRecordPos));
   return lastError;
+}
+
+uint16_t Engine::ReadZip64End(int64_t recordAt) {
+  // kErrNoEndRecord: there is no locator; the end record's markers are then taken as its values.
+  const int64_t locatorAt = recordAt - kZip64LocatorSize;
+  if (locatorAt < 0) return kErrNoEndRecord;
+  uint8_t locator[kZip64LocatorSize];
+  if (DosSeek64(archive, static_cast<uint64_t>(locatorAt)) != 0 || ReadInput(locator, kZip64LocatorSize) != 0 ||
+      Get32(locator) != kZip64LocatorSig) {
+    return kErrNoEndRecord;
+  }
+  if (Get32(locator + zip64::kLocatorDisk) != 0 || Get32(locator + zip64::kLocatorDisks) > 1) return kErrSplit;
+  // The record where the locator says, else (leading data not counted in the offsets) just before the
+  // locator.
+  uint8_t end[kZip64EndSize];
+  auto readAt = [&](uint64_t at) {
+    return at + kZip64EndSize <= static_cast<uint64_t>(locatorAt) && DosSeek64(archive, at) == 0 &&
+           ReadInput(end, kZip64EndSize) == 0 && Get32(end) == kZip64EndSig;
+  };
+  uint64_t at = Get64(locator + zip64::kLocatorEndOffset);
+  if (!readAt(at)) {
+    at = static_cast<uint64_t>(locatorAt) - kZip64EndSize;
+    if (locatorAt < static_cast<int64_t>(kZip64EndSize) || !readAt(at)) return kErrBadData;
+  }
+  if (Get32(end + zip64::kEndThisDisk) != 0 || Get32(end + zip64::kEndDirectoryDisk) != 0) return kErrSplit;
+  const uint64_t total = Get64(end + zip64::kEndTotalEntries);
+  if (total > 0xFFFFFFFFu) return kErrBadData;
+  memberCount = static_cast<uint32_t>(total);
+  directorySize = Get64(end + zip64::kEndDirectorySize);
+  directoryOffset = Get64(end + zip64::kEndDirectoryOffset);
+  directoryEnd = static_cast<int64_t>(at);
+  return 0;
 }
 
 namespace {
@@ -206,7 +241,7 @@ namespace {
 // file's read position only follows the buffer; Settle puts it where unbuffered reading would have left it.
 class BufferedInput {
  public:
-  BufferedInput(DosFile& file, uint8_t* buffer, uint32_t capacity, uint32_t position)
+  BufferedInput(DosFile& file, uint8_t* buffer, uint32_t capacity, uint64_t position)
       : file_(file), buffer_(buffer), capacity_(capacity), position_(position) {}
 
   uint16_t Read(void* dst, uint32_t n) {
@@ -229,21 +264,20 @@ class BufferedInput {
 
   uint16_t Skip(int64_t n) {
     if (n <= 0) return 0;
-    uint64_t target = static_cast<uint64_t>(position_) + static_cast<uint64_t>(n);
-    if (target > 0xFFFFFFFFu) return kDosReadError;  // as SkipInput: only damaged lengths get here
+    uint64_t target = position_ + static_cast<uint64_t>(n);
     if (static_cast<uint64_t>(n) <= count_ - next_) {
       next_ += static_cast<uint32_t>(n);
     } else {
       next_ = count_ = 0;  // past the buffer: the next read starts there
     }
-    position_ = static_cast<uint32_t>(target);
+    position_ = target;
     return 0;
   }
 
   // Moves the file's read position to the first byte not yet consumed.
   uint16_t Settle() {
     if (positioned_ && fileAt_ == position_) return 0;
-    uint16_t result = DosSeek(file_, position_);
+    uint16_t result = DosSeek64(file_, position_);
     if (result == 0) {
       positioned_ = true;
       fileAt_ = position_;
@@ -267,10 +301,10 @@ class BufferedInput {
   DosFile& file_;
   uint8_t* buffer_;
   uint32_t capacity_;
-  uint32_t position_;      // file offset of the next byte to consume
+  uint64_t position_;      // file offset of the next byte to consume
   uint32_t next_ = 0;      // buffer_[next_, count_) are the file's bytes from position_ on
   uint32_t count_ = 0;
-  uint32_t fileAt_ = 0;    // the file's own read position, once positioned_
+  uint64_t fileAt_ = 0;    // the file's own read position, once positioned_
   bool positioned_ = false;
 };
 
@@ -301,7 +335,9 @@ uint16_t ReadCentralHeaderFrom(Input& in, EngineMemory& memory, bool keepExtras,
     return r;
   };
   // An extra field not kept is still read (into scratch) when the name's character set may depend on it.
-  const bool scan = !(central.Flags() & kFlagUtf8Name) && central.ExtraLength() >= 9;
+  // So is one that holds the Zip64 values of marked fields.
+  const bool scan = (!(central.Flags() & kFlagUtf8Name) && central.ExtraLength() >= 9) || central.NeedsZip64() ||
+                    Get16(central.bytes + central::kDiskStart) == kMarker16;
   if (!keepExtras && scan) {
     result = in.Read(scratch, central.ExtraLength());
     extraBytes = scratch;
@@ -476,12 +512,15 @@ uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs
     result = ReadCentralHeaderFrom(in, memory, keepExtras, keepComments, central, name.get(), scratch.get(),
                                    memberComment, extra, extraBytes);
     if (result != 0) return result;
-    totalUncompressed += central.UncompressedSize();
-    if (archiveShift != 0) {
-      uint64_t shifted = static_cast<uint64_t>(central.LocalOffset()) + archiveShift;
-      if (shifted > 0xFFFFFFFFu) return kErrBadData;
-      Put32(central.bytes + central::kLocalOffset, static_cast<uint32_t>(shifted));
+    if (central.NeedsZip64() || Get16(central.bytes + central::kDiskStart) == kMarker16) {
+      if (!ReadZip64Extra(central, extraBytes, extraBytes ? central.ExtraLength() : 0)) {
+        memory.Release(memberComment);
+        memory.Release(extra);
+        return kErrBadData;
+      }
     }
+    totalUncompressed += central.UncompressedSize();
+    if (archiveShift != 0) central.SetLocalOffset(central.LocalOffset() + archiveShift);
     const std::string_view memberName(name.get(), central.NameLength());
     unicodeName.clear();
     if (extraBytes) FindUnicodePath(extraBytes, central.ExtraLength(), memberName, unicodeName);
@@ -491,8 +530,7 @@ uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs
       memory.Release(extra);
       continue;
     }
-    // The list's count is 16 bits, like the end record's; more matching headers than that cannot be a
-    // directory this engine wrote or can rewrite.
+    // More matching headers than a list can count cannot be a directory this engine can rewrite.
     if (list.count == kMaxEntries) {
       memory.Release(memberComment);
       memory.Release(extra);
@@ -553,26 +591,25 @@ void Engine::ReadDirectoryBody(EntryList& list, const SpecList& specs) {
   // signature lie between the directory offset and endRecordPos; a buffer of that size (within bounds) reads
   // an intact directory in one go.
   archiveShift = 0;
-  uint32_t directoryOffset = endRecord.DirectoryOffset();
+  uint64_t firstHeader = directoryOffset;
   {
     // Leading data (a program or script in front of the archive, offsets not adjusted): the directory ends
     // where the end record starts, so its size gives where it begins. Taken only when the directory is not
     // where the record says and is found there.
-    const int64_t recordAt = endRecordPos - kSignatureSize;
-    const int64_t expected = recordAt - static_cast<int64_t>(endRecord.DirectorySize());
-    if (expected > static_cast<int64_t>(directoryOffset) && endRecord.TotalEntries() != 0) {
-      auto centralAt = [this](int64_t at) {
+    const int64_t expected = directoryEnd - static_cast<int64_t>(directorySize);
+    if (directorySize <= static_cast<uint64_t>(directoryEnd) && expected > static_cast<int64_t>(firstHeader) &&
+        memberCount != 0) {
+      auto centralAt = [this](uint64_t at) {
         uint8_t sig[kSignatureSize];
-        return DosSeek(archive, static_cast<uint32_t>(at)) == 0 && ReadInput(sig, kSignatureSize) == 0 &&
-               Get32(sig) == kCentralHeaderSig;
+        return DosSeek64(archive, at) == 0 && ReadInput(sig, kSignatureSize) == 0 && Get32(sig) == kCentralHeaderSig;
       };
-      if (!centralAt(directoryOffset) && centralAt(expected)) {
-        archiveShift = static_cast<uint32_t>(expected - directoryOffset);
-        directoryOffset = static_cast<uint32_t>(expected);
+      if (!centralAt(firstHeader) && centralAt(static_cast<uint64_t>(expected))) {
+        archiveShift = static_cast<uint64_t>(expected) - firstHeader;
+        firstHeader = static_cast<uint64_t>(expected);
       }
     }
   }
-  int64_t span = endRecordPos - static_cast<int64_t>(directoryOffset);
+  int64_t span = endRecordPos - static_cast<int64_t>(firstHeader);
   uint32_t capacity = span < kMinDirectoryBuffer   ? kMinDirectoryBuffer
                       : span > kDirectoryBuffer ? kDirectoryBuffer
                                                 : static_cast<uint32_t>(span);
@@ -581,7 +618,7 @@ void Engine::ReadDirectoryBody(EntryList& list, const SpecList& specs) {
     lastError = kErrNoMemory;
     return;
   }
-  BufferedInput in(archive, buffer.get(), capacity, directoryOffset);
+  BufferedInput in(archive, buffer.get(), capacity, firstHeader);
   lastError = WalkDirectory(in, list, specs);
   // The read position ends after the last record read, as with unbuffered reading (after the end record's
   // signature for an intact directory).

@@ -38,12 +38,13 @@ struct ZipEntry {
   }
 };
 
-constexpr uint16_t kMaxEntries = 0xFFFF;  // an EntryList's count is 16 bits
+// An EntryList's count: past 65,535 members the archive's counts are in its Zip64 end record.
+constexpr uint32_t kMaxEntries = 0xFFFFFFFFu;
 
 struct EntryList {
   ZipEntry* head = nullptr;
   ZipEntry* tail = nullptr;
-  uint16_t count = 0;
+  uint32_t count = 0;
 };
 
 // Memory for entries: blocks of kBlockSize bytes from EngineMemory, cut into entries one after the other, so

@@ -88,9 +88,9 @@ class Engine {
   void CloseArchive();
   uint16_t LastEngineError() const { return lastError; }
   const std::string& ArchivePath() const { return archivePath; }  // the current archive's path
-  uint16_t MemberCount() const { return memberCount; }           // the end record's total entry count
+  uint32_t MemberCount() const { return memberCount; }           // the end record's total entry count
   // Uncompressed sizes of every central header the last ReadDirectory read (selected or not).
-  uint32_t TotalUncompressed() const { return totalUncompressed; }
+  uint64_t TotalUncompressed() const { return totalUncompressed; }
   // The archive comment's first 8128 bytes and a zero byte, as the last directory read found it.
   const char* ArchiveCommentText() const { return commentText; }
   // The whole stored archive comment; empty unless the last directory read had kOptKeepExtras set.
@@ -207,11 +207,14 @@ class Engine {
   // the end record's signature. Returns the result (also in lastError).
   uint16_t FindEndRecord();
   // The file offset of the end record by today's readers' rule, or -1 (see directory.cpp).
-  int64_t StrictEndRecord(uint32_t size);
+  int64_t StrictEndRecord(uint64_t size);
   // True when two members of the list take bytes of one another (local header and data).
   bool MembersOverlap(const EntryList& list);
   // Advances the input archive's read position by n bytes; nothing for n <= 0. Returns the I/O result.
   uint16_t SkipInput(int64_t n);
+  // Reads the Zip64 end record that the locator before the end record names (or that lies before the
+  // locator, with leading data): member count, directory size and offset. Returns the result.
+  uint16_t ReadZip64End(int64_t recordAt);
   // Exact read from the input archive: fewer bytes than asked is 100.
   uint16_t ReadInput(void* buffer, uint32_t count);
   void ReleaseArchiveComment();
@@ -222,14 +225,14 @@ class Engine {
   // there for the next member of a run.
   // hostName: none, or the output file's host name in destinationDir (outPath then only names it).
   void ExtractMemberAt(const CentralFields& central, const std::string& outPath, const std::string* hostName,
-                       uint32_t& remembered, bool& known);
+                       uint64_t& remembered, bool& known);
   // Decodes the member's data into the output file, or only verifies it. preloaded: the member's whole data,
   // already in readBuffer; or none, and the read position is at its first byte. crc and produced: the CRC-32
   // register and the byte count of the decoded data.
   void DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, const uint8_t* preloaded,
-                    uint32_t& crc, uint32_t& produced);
+                    uint32_t& crc, uint64_t& produced);
   void CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, const uint8_t* preloaded, uint32_t& crc,
-                  uint32_t& produced);
+                  uint64_t& produced);
 
   // Writer internals.
   bool AllocateWriteBuffers();  // false: nothing is held and lastError is 8
@@ -282,9 +285,12 @@ class Engine {
   int64_t endRecordPos = -1;        // just after the end record's signature; -1 until located
   bool endRecordExact = false;      // the record was found by the exact rule (StrictEndRecord)
   EndRecord endRecord;              // the end record after its signature
-  uint16_t memberCount = 0;         // the end record's total entry count
-  uint32_t archiveShift = 0;        // bytes of leading data not counted in the stored offsets
-  uint32_t totalUncompressed = 0;   // uncompressed sizes of every central header read by ReadDirectory
+  uint32_t memberCount = 0;         // the end record's total entry count (the Zip64 end record's)
+  uint64_t directoryOffset = 0;     // where the first central header starts, as stored
+  uint64_t directorySize = 0;       // bytes of central headers, as stored
+  int64_t directoryEnd = -1;        // where the central headers end: the (Zip64) end record's position
+  uint64_t archiveShift = 0;        // bytes of leading data not counted in the stored offsets
+  uint64_t totalUncompressed = 0;   // uncompressed sizes of every central header read by ReadDirectory
   uint8_t* archiveComment = nullptr;  // the whole stored comment, held while kOptKeepExtras is set
   uint16_t archiveCommentLength = 0;  // bytes in archiveComment
   char commentText[kCommentTextSize] = {};  // the comment's first 8128 bytes and a zero byte
@@ -318,11 +324,11 @@ class Engine {
   uint16_t memberFlags = 0;
   uint16_t nameFlags = 0;           // flag bits of the name's character set for the member CompressMember makes
   uint8_t textFlag = 0;
-  uint32_t sourceSize = 0;
+  uint64_t sourceSize = 0;
   DosDateTime sourceStamp = 0;
   uint8_t sourceAttributes = 0;
-  uint32_t bytesRead = 0;
-  uint32_t bytesWritten = 0;
+  uint64_t bytesRead = 0;
+  uint64_t bytesWritten = 0;
   uint32_t crc = 0;
   EngineArray<uint8_t> readBuffer;  // source blocks for the store method
   EngineArray<uint8_t> copyBuffer;  // member copies

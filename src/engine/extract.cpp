@@ -74,7 +74,7 @@ void Engine::ExtractSelected(const EntryList& list) {
 void Engine::ExtractSelectedBody(const EntryList& list) {
   lastError = 0;
   // Every member puts the read position back where it found it, so it is asked for once per run.
-  uint32_t remembered = 0;
+  uint64_t remembered = 0;
   bool known = false;
   for (const ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
     if (!entry->selected) continue;
@@ -95,28 +95,23 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
 }
 
 void Engine::ExtractMember(const CentralFields& central, const std::string& outPath) {
-  uint32_t remembered = 0;
+  uint64_t remembered = 0;
   bool known = false;
   ExtractMemberAt(central, outPath, nullptr, remembered, known);
 }
 
 void Engine::ExtractMemberAt(const CentralFields& central, const std::string& outPathIn,
-                             const std::string* hostName, uint32_t& remembered, bool& known) {
+                             const std::string* hostName, uint64_t& remembered, bool& known) {
   lastError = 0;
   member = central;
   // The method decides what can be decoded; a version needed above 2.0 by itself is no reason to refuse (writers
-  // of today give 4.5 to members of 32-bit sizes too). Sizes or an offset of 0xFFFFFFFF are Zip64's markers.
+  // of today give 4.5 to members of 32-bit sizes too). Zip64 sizes and offsets came with the central fields.
   if (member.Method() == kMethodBzip2) {
     lastError = kErrBzip2;
     return;
   }
   if (member.Method() == kMethodTokenized || member.Method() > kMethodDeflated) {
     lastError = kErrUnsupported;
-    return;
-  }
-  if (member.CompressedSize() == 0xFFFFFFFFu || member.UncompressedSize() == 0xFFFFFFFFu ||
-      member.LocalOffset() == 0xFFFFFFFFu) {
-    lastError = kErrZip64;
     return;
   }
   if (member.Flags() & kFlagEncrypted) {
@@ -136,12 +131,12 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   }
 
   if (!known) {
-    lastError = DosPosition(archive, remembered);
+    lastError = DosPosition64(archive, remembered);
     if (lastError != 0) return;
     known = true;
   }
   auto restorePosition = [&] {
-    uint16_t result = DosSeek(archive, remembered);
+    uint16_t result = DosSeek64(archive, remembered);
     if (result != 0) known = false;  // where the file stands now is not known
     if (lastError == 0) lastError = result;
   };
@@ -155,7 +150,7 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
                    kLocalExtraSlack + member.CompressedSize();
   uint32_t want = guess < kExtractReadBlock ? static_cast<uint32_t>(guess) : kExtractReadBlock;
   uint32_t got = 0;
-  lastError = fieldsAt > 0xFFFFFFFFu ? kDosReadError : DosSeek(archive, static_cast<uint32_t>(fieldsAt));
+  lastError = DosSeek64(archive, fieldsAt);
   if (lastError == 0) lastError = DosRead(archive, readBuffer.get(), want, got);
   if (lastError == 0 && got < kLocalFieldsSize) lastError = kDosReadError;
   const uint8_t* preloaded = nullptr;  // the member's whole data, when the first read brought it
@@ -170,7 +165,7 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
       preloaded = localFields + dataAt;
     } else {
       uint64_t dataPosition = fieldsAt + dataAt;
-      lastError = dataPosition > 0xFFFFFFFFu ? kDosReadError : DosSeek(archive, static_cast<uint32_t>(dataPosition));
+      lastError = DosSeek64(archive, dataPosition);
     }
   }
   if (lastError != 0) {
@@ -197,7 +192,7 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   }
 
   uint32_t crc = kCrcPreset;
-  uint32_t produced = 0;
+  uint64_t produced = 0;
   DecodeMember(created ? &output : nullptr, readBuffer.get(), outBuffer.get(), preloaded, crc, produced);
 
   if (created) {
@@ -225,9 +220,10 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
 }
 
 void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, const uint8_t* preloaded,
-                          uint32_t& crc, uint32_t& produced) {
+                          uint32_t& crc, uint64_t& produced) {
   try {
-    uint32_t preloadedLeft = preloaded ? member.CompressedSize() : 0;
+    // Preloaded data is at most one read block.
+    uint32_t preloadedLeft = preloaded ? static_cast<uint32_t>(member.CompressedSize()) : 0;
     uint16_t method = member.Method();
     if (method == kMethodStored) {
       CopyStored(output, readBuffer, kExtractReadBlock, preloaded, crc, produced);
@@ -244,9 +240,9 @@ void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuff
           return 0;
         },
         member.CompressedSize(), readBuffer, kExtractReadBlock);
-    const uint32_t total = member.UncompressedSize();
+    const uint64_t total = member.UncompressedSize();
     DecodeOutput out(
-        [this, output, total](const uint8_t* data, uint32_t n, uint32_t done) -> uint16_t {
+        [this, output, total](const uint8_t* data, uint32_t n, uint64_t done) -> uint16_t {
           // More output than the member's size is damaged data (or a decompression bomb): stop before it
           // fills the disk. The count is checked before it could wrap.
           if (done > total || done < n) return kErrBadData;
@@ -285,15 +281,15 @@ void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuff
 }
 
 void Engine::CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, const uint8_t* preloaded,
-                        uint32_t& crc, uint32_t& produced) {
+                        uint32_t& crc, uint64_t& produced) {
   // Blocks are read bufferSize bytes at a time but checked, written and reported 4096 bytes at a time, so that
   // Progress sees the same steps whatever the read size. An empty member still makes one Progress call.
   // Preloaded data is the member's whole data, already in the buffer: the first block, and the only one.
-  uint32_t bytesLeft = member.CompressedSize();
-  const uint32_t total = member.UncompressedSize();
+  uint64_t bytesLeft = member.CompressedSize();
+  const uint64_t total = member.UncompressedSize();
   uint32_t got = 0;
   do {
-    uint32_t want = bytesLeft < bufferSize ? bytesLeft : bufferSize;
+    uint32_t want = bytesLeft < bufferSize ? static_cast<uint32_t>(bytesLeft) : bufferSize;
     got = 0;
     const uint8_t* block = buffer;
     if (preloaded) {

@@ -170,7 +170,7 @@ void Engine::CopyPass(ScopedEntryList& list) {
     // Replacement: the member keeps its place, name, comment, attributes and version made by; its extra
     // field is dropped.
     CentralFields old = entry->central;
-    uint32_t start = archiveOutput.Position();
+    uint64_t start = archiveOutput.Position();
     nameFlags = old.Flags() & kFlagUtf8Name;  // the name stays as it was stored
     lastError = TakeSourceInfo();
     if (lastError == 0) CompressMember(*entry);
@@ -264,7 +264,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     if (stored.empty() || names.count(storedKey)) continue;
 
     CentralFields blank;
-    if (list.count == kMaxEntries) {  // the end record counts members in 16 bits
+    if (list.count == kMaxEntries) {  // a list counts its members in 32 bits
       lastError = kErrTooLarge;
       break;
     }
@@ -285,7 +285,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
       continue;
     }
 
-    uint32_t start = archiveOutput.Position();
+    uint64_t start = archiveOutput.Position();
     nameFlags = utf8Name ? kFlagUtf8Name : 0;
     CompressMember(*entry);
     CentralFields& c = entry->central;
@@ -321,7 +321,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
 uint16_t Engine::TakeSourceInfo() {
   DosFileInfo info;
   uint16_t result = DosGetFileInfo(source, info);
-  sourceSize = info.size;
+  sourceSize = info.size64;
   sourceStamp = info.stamp;
   sourceAttributes = info.attributes;
   return result;
@@ -332,20 +332,13 @@ void Engine::CompressMember(ZipEntry& entry) {
   textFlag = 0;
   memberFlags = 0;
   bool rewind = false;  // the source has been read from
-  // Member sizes are 32 bits. The file services give a larger file's size as 0xFFFFFFFF, so a source of
-  // that size is asked for one byte more: a file of 4 GiB or more is refused rather than stored cut short.
-  if (sourceSize == 0xFFFFFFFFu) {
-    uint8_t probe = 0;
-    uint32_t got = 0;
-    lastError = DosSeek(source, 0xFFFFFFFFu);
-    if (lastError == 0) lastError = DosRead(source, &probe, 1, got);
-    if (lastError == 0 && got != 0) lastError = kErrTooLarge;
-    if (lastError != 0) return;
-    rewind = true;
-  }
+  // A source of 4 GiB or more takes Zip64 sizes: its local header marks both and carries them in a Zip64
+  // extra block (reserved now, filled in with the header); its central header marks the ones that do not fit.
+  const bool wideMember = sourceSize >= Zip64SizeFrom();
+  constexpr uint32_t kLocalZip64Extra = 20;  // id, length, uncompressed and compressed size
   std::string name = WithSlashes(std::string(entry.Name()));
-  const uint32_t headerOffset = archiveOutput.Position();
-  uint32_t headerSize = kLocalHeaderSize + static_cast<uint32_t>(name.size());
+  const uint64_t headerOffset = archiveOutput.Position();
+  uint32_t headerSize = kLocalHeaderSize + static_cast<uint32_t>(name.size()) + (wideMember ? kLocalZip64Extra : 0);
   lastError = SkipOutput(headerSize);
   if (lastError != 0) return;
 
@@ -356,11 +349,12 @@ void Engine::CompressMember(ZipEntry& entry) {
   Put16(c.bytes + central::kMethod, kMethodStored);
   c.SetStamp(stamp);
   Put32(c.bytes + central::kCrc, 0);
-  Put32(c.bytes + central::kCompressedSize, 0);
-  Put32(c.bytes + central::kUncompressedSize, sourceSize);
+  c.wide = 0;
+  c.SetCompressedSize(0);
+  c.SetUncompressedSize(sourceSize);
   Put16(c.bytes + central::kNameLength, static_cast<uint16_t>(name.size()));
   c.SetExtraLength(0);
-  Put32(c.bytes + central::kLocalOffset, 0);
+  c.SetLocalOffset(0);
 
   if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(memberMethod), name);
 
@@ -402,7 +396,7 @@ void Engine::CompressMember(ZipEntry& entry) {
     if (lastError != 0) return;
   }
 
-  const uint32_t memberEnd = archiveOutput.Position();
+  const uint64_t memberEnd = archiveOutput.Position();
   if (memberMethod == kMethodDeflated) {
     Put16(c.bytes + central::kVersionNeeded, kVersionDeflated);
     Put16(c.bytes + central::kFlags, static_cast<uint16_t>(memberFlags | nameFlags));
@@ -411,16 +405,31 @@ void Engine::CompressMember(ZipEntry& entry) {
   }
   Put16(c.bytes + central::kMethod, memberMethod);
   Put32(c.bytes + central::kCrc, ~crc);
-  Put32(c.bytes + central::kCompressedSize, bytesWritten);
-  Put32(c.bytes + central::kLocalOffset, headerOffset);
+  c.SetCompressedSize(bytesWritten);
+  c.SetLocalOffset(headerOffset);
 
   uint8_t header[kLocalHeaderSize];
   Put32(header, kLocalHeaderSig);
   std::memcpy(header + kSignatureSize, c.bytes + central::kLocalImage, kLocalFieldsSize);
+  uint8_t wideExtra[kLocalZip64Extra] = {};
+  if (wideMember) {
+    Put16(c.bytes + central::kVersionNeeded, kVersionZip64);
+    Put16(header + kSignatureSize, kVersionZip64);
+    constexpr size_t kCompressed = kSignatureSize + (central::kCompressedSize - central::kLocalImage);
+    constexpr size_t kUncompressed = kSignatureSize + (central::kUncompressedSize - central::kLocalImage);
+    Put32(header + kCompressed, kMarker32);
+    Put32(header + kUncompressed, kMarker32);
+    Put16(header + kSignatureSize + local::kExtraLength, kLocalZip64Extra);
+    Put16(wideExtra, kZip64ExtraId);
+    Put16(wideExtra + 2, kLocalZip64Extra - 4);
+    Put64(wideExtra + 4, sourceSize);
+    Put64(wideExtra + 12, bytesWritten);
+  }
   lastError = archiveOutput.Seek(headerOffset);
   if (lastError != 0) return;
-  uint32_t counted = bytesWritten;
+  uint64_t counted = bytesWritten;
   if (!WriteOut(header, kLocalHeaderSize) || !WriteOut(name.data(), static_cast<uint32_t>(name.size()))) return;
+  if (wideMember && !WriteOut(wideExtra, kLocalZip64Extra)) return;
   bytesWritten = counted;
   lastError = archiveOutput.Seek(memberEnd);
 }
@@ -434,7 +443,7 @@ void Engine::StoreSource(bool rewind) {
   // Entry: the source is at its start; exactly sourceSize bytes are taken, so that the member holds what its
   // header records. A source that ends early (or fails) is an error, never a shorter member.
   while (bytesRead < sourceSize) {
-    uint32_t want = sourceSize - bytesRead < kReadBlock ? sourceSize - bytesRead : kReadBlock;
+    uint32_t want = sourceSize - bytesRead < kReadBlock ? static_cast<uint32_t>(sourceSize - bytesRead) : kReadBlock;
     uint32_t got = 0;
     lastError = DosRead(source, readBuffer.get(), want, got);
     if (lastError == 0 && got == 0) lastError = kDosReadError;

@@ -1,6 +1,7 @@
 // On-disk layout of a ZIP archive as the engine reads and writes it: record signatures, field offsets and
 // widths, method numbers and flag bits, and little-endian access to the stored bytes. All integers in an
-// archive are unsigned little-endian; sizes and offsets are 32 bits, counts and lengths 16 bits.
+// archive are unsigned little-endian; sizes and offsets are 32 bits, counts and lengths 16 bits, and the Zip64
+// records and extra field carry 64-bit ones where those do not fit (the 32-bit field then holds its marker).
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,27 @@ constexpr uint8_t kEndRecordSigBytes[4] = {0x50, 0x4B, 0x05, 0x06};
 constexpr uint32_t kZip64LocatorSig = 0x07064B50u;   // Zip64 end of central directory locator (20 bytes)
 constexpr uint32_t kZip64EndSig = 0x06064B50u;       // Zip64 end of central directory record
 constexpr uint32_t kZip64LocatorSize = 20;
+constexpr uint32_t kZip64EndSize = 56;              // Zip64 end record without extensible data
+constexpr uint16_t kZip64ExtraId = 0x0001;          // extra field block of 64-bit sizes, offset and disk
+constexpr uint32_t kMarker32 = 0xFFFFFFFFu;         // a 32-bit size or offset held in the Zip64 extra field
+constexpr uint16_t kMarker16 = 0xFFFF;              // a 16-bit count or disk held in the Zip64 records
+constexpr uint16_t kVersionZip64 = 45;              // version needed by a member with Zip64 values
+
+// Offsets inside the Zip64 end record and its locator, signature included.
+namespace zip64 {
+constexpr size_t kLocatorDisk = 4;         // 4: disk holding the Zip64 end record
+constexpr size_t kLocatorEndOffset = 8;    // 8: file offset of the Zip64 end record
+constexpr size_t kLocatorDisks = 16;       // 4: total number of disks
+constexpr size_t kEndRecordSize = 4;       // 8: bytes of the record after this field
+constexpr size_t kEndMadeBy = 12;          // 2
+constexpr size_t kEndNeeded = 14;          // 2
+constexpr size_t kEndThisDisk = 16;        // 4
+constexpr size_t kEndDirectoryDisk = 20;   // 4
+constexpr size_t kEndEntriesHere = 24;     // 8
+constexpr size_t kEndTotalEntries = 32;    // 8
+constexpr size_t kEndDirectorySize = 40;   // 8
+constexpr size_t kEndDirectoryOffset = 48; // 8
+}  // namespace zip64
 
 // Record sizes in bytes, signature included unless said otherwise.
 constexpr uint32_t kSignatureSize = 4;
@@ -101,10 +123,37 @@ inline void Put16(uint8_t* p, uint16_t v) {
 inline void Put32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
+inline uint64_t Get64(const uint8_t* p) { return Get32(p) | (static_cast<uint64_t>(Get32(p + 4)) << 32); }
+inline void Put64(uint8_t* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
 
-// The 42 central fields of one member, byte for byte as stored, with typed access.
+// Where the writer starts to use Zip64: a size or offset of at least Zip64SizeFrom() bytes, a directory of at
+// least Zip64CountFrom() members. Tests lower them to reach the Zip64 paths with small archives; everywhere
+// else they stay at the formats' limits.
+inline uint64_t& Zip64SizeFrom() {
+  static uint64_t from = kMarker32;
+  return from;
+}
+inline uint64_t& Zip64CountFrom() {
+  static uint64_t from = 0x10000;
+  return from;
+}
+
+// The 42 central fields of one member, byte for byte as stored, with typed access; beside them the 64-bit
+// values of a Zip64 extra field. A size or offset whose 32-bit field holds the marker 0xFFFFFFFF and that has
+// a wide value reads as the wide value; every other one reads as stored. The setters keep the 32-bit field
+// where the value fits (and where it was not marked already), else mark it and keep the value wide.
 struct CentralFields {
+  static constexpr uint8_t kWideUncompressed = 0x01;
+  static constexpr uint8_t kWideCompressed = 0x02;
+  static constexpr uint8_t kWideOffset = 0x04;
+
   uint8_t bytes[kCentralFieldsSize] = {};
+  uint8_t wide = 0;  // kWide* bits: the values below that are in use
+  uint64_t wideUncompressed = 0;
+  uint64_t wideCompressed = 0;
+  uint64_t wideOffset = 0;
 
   uint16_t VersionMadeBy() const { return Get16(bytes + central::kVersionMadeBy); }
   uint16_t VersionNeeded() const { return Get16(bytes + central::kVersionNeeded); }
@@ -115,20 +164,56 @@ struct CentralFields {
   // Time in the low, date in the high 16 bits (a DosDateTime).
   uint32_t Stamp() const { return Get32(bytes + central::kTime); }
   uint32_t Crc() const { return Get32(bytes + central::kCrc); }
-  uint32_t CompressedSize() const { return Get32(bytes + central::kCompressedSize); }
-  uint32_t UncompressedSize() const { return Get32(bytes + central::kUncompressedSize); }
+  uint64_t CompressedSize() const { return Value(central::kCompressedSize, kWideCompressed, wideCompressed); }
+  uint64_t UncompressedSize() const {
+    return Value(central::kUncompressedSize, kWideUncompressed, wideUncompressed);
+  }
   uint16_t NameLength() const { return Get16(bytes + central::kNameLength); }
   uint16_t ExtraLength() const { return Get16(bytes + central::kExtraLength); }
   uint16_t CommentLength() const { return Get16(bytes + central::kCommentLength); }
   uint16_t InternalAttributes() const { return Get16(bytes + central::kInternalAttr); }
   uint32_t ExternalAttributes() const { return Get32(bytes + central::kExternalAttr); }
-  uint32_t LocalOffset() const { return Get32(bytes + central::kLocalOffset); }
+  uint64_t LocalOffset() const { return Value(central::kLocalOffset, kWideOffset, wideOffset); }
+  // True when the 32-bit field at that offset holds the Zip64 marker.
+  bool Marked(size_t field) const { return Get32(bytes + field) == kMarker32; }
+  // True when any size or offset needs the Zip64 extra field.
+  bool NeedsZip64() const {
+    return Marked(central::kUncompressedSize) || Marked(central::kCompressedSize) || Marked(central::kLocalOffset);
+  }
 
   void SetStamp(uint32_t stamp) { Put32(bytes + central::kTime, stamp); }
   void SetCommentLength(uint16_t n) { Put16(bytes + central::kCommentLength, n); }
   void SetExtraLength(uint16_t n) { Put16(bytes + central::kExtraLength, n); }
+  void SetCompressedSize(uint64_t v) { SetValue(central::kCompressedSize, kWideCompressed, wideCompressed, v); }
+  void SetUncompressedSize(uint64_t v) {
+    SetValue(central::kUncompressedSize, kWideUncompressed, wideUncompressed, v);
+  }
+  void SetLocalOffset(uint64_t v) { SetValue(central::kLocalOffset, kWideOffset, wideOffset, v); }
+ private:
+  uint64_t Value(size_t field, uint8_t bit, uint64_t slot) const {
+    uint32_t v = Get32(bytes + field);
+    return v == kMarker32 && (wide & bit) ? slot : v;
+  }
+  void SetValue(size_t field, uint8_t bit, uint64_t& slot, uint64_t v) {
+    if (v < Zip64SizeFrom() && !((wide & bit) && Marked(field))) {
+      Put32(bytes + field, static_cast<uint32_t>(v));
+      wide = static_cast<uint8_t>(wide & ~bit);
+      return;
+    }
+    Put32(bytes + field, kMarker32);
+    wide = static_cast<uint8_t>(wide | bit);
+    slot = v;
+  }
 };
-static_assert(sizeof(CentralFields) == kCentralFieldsSize);
+
+// Reads the Zip64 extra block (id 1) of a central header's extra field into central's wide values: the
+// values whose 32-bit fields are marked, in the order uncompressed size, compressed size, local offset,
+// disk. False when a marked value is missing from the block (or the block from the field), or the disk is
+// not the first.
+bool ReadZip64Extra(CentralFields& central, const uint8_t* extra, uint16_t length);
+// The extra block (id 1) of central's marked values, in the same order: 4 + 8 per value bytes into out
+// (room for 28). Returns the bytes, 0 when nothing is marked.
+uint16_t BuildZip64Extra(const CentralFields& central, uint8_t* out);
 
 // The 18 end record bytes after the signature.
 struct EndRecord {

@@ -444,26 +444,110 @@ TEST_F(Csk, NonAsciiNamesAreWrittenAsFlaggedUtf8) {
 }
 
 // Regression: a small member with Zip64 sizes in its local header was "a method or format version this
-// program cannot extract", and an archive zip wrote from a pipe was "damaged". Archives that need the Zip64
-// records are refused with a sentence that says so.
-TEST_F(Csk, Zip64MarkedArchivesOfOtherWritersReadOrAreRefusedByName) {
+// program cannot extract", an archive zip wrote from a pipe was "damaged", and one of zip -fz was refused
+// as using Zip64. All of them list, test and extract right, and a rewrite keeps their members whole.
+TEST_F(Csk, Zip64ArchivesOfOtherWritersListTestExtractAndRewrite) {
   if (!HaveTool("python3") || !HaveTool("zip")) GTEST_SKIP() << "python3 or zip is absent";
   WriteFile(Dir("fz.py"), ToBytes("import zipfile\n"
                                   "with zipfile.ZipFile('forced.zip', 'w') as z:\n"
-                                  "    with z.open('small.txt', 'w', force_zip64=True) as f: f.write(b'hello ' * 100)\n"));
+                                  "    with z.open('small.txt', 'w', force_zip64=True) as f: f.write(b'hello ' * 100)\n"
+                                  "    z.writestr('second.txt', 'second')\n"));
   ASSERT_EQ(Shell(temp_.path(), "python3 fz.py"), 0);
   ASSERT_EQ(Shell(temp_.path(), "echo hi | zip -q - - > pipe.zip"), 0);
   WriteFile(Dir("in/A.TXT"), ToBytes("abc\n"));
-  ASSERT_EQ(Shell(Dir("in"), "zip -q -fz ../fz.zip A.TXT"), 0);
+  WriteFile(Dir("in/B.TXT"), ToBytes(std::string(5000, 'b')));
+  ASSERT_EQ(Shell(Dir("in"), "zip -q -fz ../fz.zip A.TXT B.TXT"), 0);
 
-  RunResult forced = Run({"t", Dir("forced.zip").string()});
-  EXPECT_EQ(forced.exit, 0) << forced.out << forced.err;
-  RunResult pipe = Run({"x", Dir("pipe.zip").string(), "-d", Dir("out").string()});
-  EXPECT_EQ(pipe.exit, 0) << pipe.out << pipe.err;
-  EXPECT_EQ(ReadFile(Dir("out") / "-"), ToBytes("hi\n"));
-  RunResult fz = Run({"t", Dir("fz.zip").string()});
-  EXPECT_NE(fz.exit, 0);
-  EXPECT_NE(fz.err.find("uses Zip64"), std::string::npos) << fz.err;
+  struct Case {
+    const char* zip;
+    std::vector<std::pair<std::string, std::string>> members;
+  } cases[] = {
+      {"forced.zip", {{"small.txt", [] { std::string h; for (int i = 0; i < 100; ++i) h += "hello "; return h; }()},
+                      {"second.txt", "second"}}},
+      {"pipe.zip", {{"-", "hi\n"}}},
+      {"fz.zip", {{"A.TXT", "abc\n"}, {"B.TXT", std::string(5000, 'b')}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zip);
+    RunResult l = Run({"l", Dir(c.zip).string()});
+    EXPECT_EQ(l.exit, 0) << l.out << l.err;
+    RunResult t = Run({"t", Dir(c.zip).string()});
+    EXPECT_EQ(t.exit, 0) << t.out << t.err;
+    fs::remove_all(Dir("out"));
+    RunResult x = Run({"x", Dir(c.zip).string(), "-d", Dir("out").string()});
+    EXPECT_EQ(x.exit, 0) << x.out << x.err;
+    for (const auto& [name, data] : c.members) {
+      EXPECT_NE(l.out.find("  " + name + "\n"), std::string::npos) << l.out;
+      EXPECT_EQ(ReadFile(Dir("out") / name), ToBytes(data)) << name;
+    }
+  }
+  // Rewrites: a member added to the forced archive, one deleted from zip -fz's; the rest stay whole.
+  fs::copy_file(Dir("in/A.TXT"), Dir("NEW.TXT"));
+  RunResult a = Run({"a", Dir("forced.zip").string(), Dir("NEW.TXT").string()});
+  EXPECT_EQ(a.exit, 0) << a.out << a.err;
+  RunResult d = Run({"d", Dir("fz.zip").string(), "A.TXT"});
+  EXPECT_EQ(d.exit, 0) << d.out << d.err;
+  for (const char* zip : {"forced.zip", "fz.zip"}) {
+    SCOPED_TRACE(zip);
+    RunResult t = Run({"t", Dir(zip).string()});
+    EXPECT_EQ(t.exit, 0) << t.out << t.err;
+    if (HaveTool("unzip")) {
+      EXPECT_EQ(Shell(temp_.path(), std::string("unzip -tq ") + zip + " >/dev/null"), 0);
+    }
+    EXPECT_EQ(Shell(temp_.path(), std::string("python3 -c \"import zipfile; assert zipfile.ZipFile('") + zip +
+                                      "').testzip() is None\""),
+              0);
+  }
+}
+
+// A stored member of 5 GiB (a sparse archive: its data is a hole) with a member after it past 4 GiB: its
+// Zip64 sizes and offset are read, and both test right.
+TEST_F(Csk, AFiveGibibyteMemberAndAnOffsetPastFourGibibytesAreRead) {
+  const uint64_t big = uint64_t{5} << 30;
+  const uint32_t bigCrc = 0x193838C3u;  // CRC-32 of 5 GiB of zero bytes
+  std::string zip;
+  auto put16 = [&](uint32_t v) { for (int i = 0; i < 2; ++i) zip += static_cast<char>(v >> (8 * i)); };
+  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) zip += static_cast<char>(v >> (8 * i)); };
+  auto put64 = [&](uint64_t v) { for (int i = 0; i < 8; ++i) zip += static_cast<char>(v >> (8 * i)); };
+  // BIG.DAT: local header with the Zip64 sizes in its extra field, then 5 GiB left as a hole.
+  put32(0x04034B50); put16(45); put16(0); put16(0); put32(0); put32(bigCrc); put32(0xFFFFFFFF); put32(0xFFFFFFFF);
+  put16(7); put16(20); zip += "BIG.DAT"; put16(1); put16(16); put64(big); put64(big);
+  const uint64_t bigData = zip.size();
+  const uint64_t smallAt = bigData + big;
+  std::string tail;
+  std::swap(zip, tail);
+  // SMALL.TXT, past 4 GiB.
+  put32(0x04034B50); put16(10); put16(0); put16(0); put32(0); put32(0x363A3020); put32(6); put32(6);
+  put16(9); put16(0); zip += "SMALL.TXT"; zip += "hello\n";
+  const uint64_t directoryAt = smallAt + zip.size();
+  const size_t directoryStart = zip.size();
+  put32(0x02014B50); put16(45); put16(45); put16(0); put16(0); put32(0); put32(bigCrc); put32(0xFFFFFFFF);
+  put32(0xFFFFFFFF); put16(7); put16(20); put16(0); put16(0); put16(0); put32(0); put32(0); zip += "BIG.DAT";
+  put16(1); put16(16); put64(big); put64(big);
+  put32(0x02014B50); put16(45); put16(10); put16(0); put16(0); put32(0); put32(0x363A3020); put32(6); put32(6);
+  put16(9); put16(12); put16(0); put16(0); put16(0); put32(0); put32(0xFFFFFFFF); zip += "SMALL.TXT";
+  put16(1); put16(8); put64(smallAt);
+  const uint64_t directorySize = zip.size() - directoryStart;
+  const uint64_t zip64EndAt = smallAt + zip.size();
+  put32(0x06064B50); put64(44); put16(45); put16(45); put32(0); put32(0); put64(2); put64(2); put64(directorySize);
+  put64(directoryAt);
+  put32(0x07064B50); put32(0); put64(zip64EndAt); put32(1);
+  put32(0x06054B50); put16(0); put16(0); put16(2); put16(2); put32(static_cast<uint32_t>(directorySize));
+  put32(0xFFFFFFFF); put16(0);
+  {
+    std::ofstream out(Dir("big.zip"), std::ios::binary);
+    out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    out.seekp(static_cast<std::streamoff>(smallAt));
+    out.write(zip.data(), static_cast<std::streamsize>(zip.size()));
+  }
+  RunResult l = Run({"l", Dir("big.zip").string()});
+  EXPECT_EQ(l.exit, 0) << l.out << l.err;
+  EXPECT_NE(l.out.find("5368709120  5368709120"), std::string::npos) << l.out;
+  RunResult t = Run({"t", Dir("big.zip").string()});
+  EXPECT_EQ(t.exit, 0) << t.out << t.err;
+  EXPECT_NE(t.out.find("BIG.DAT tested ok"), std::string::npos) << t.out;
+  EXPECT_NE(t.out.find("SMALL.TXT tested ok"), std::string::npos) << t.out;
+  fs::remove(Dir("big.zip"));
 }
 
 TEST_F(Csk, ArchivesWrittenBy7zReadBackAndOtherMethodsAreRefused) {

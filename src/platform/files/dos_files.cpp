@@ -269,36 +269,53 @@ uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& w
   return fit < count ? kDosWriteError : kDosOk;
 }
 
-uint16_t DosSeek(DosFile& file, uint32_t position) {
+uint16_t DosSeek64(DosFile& file, uint64_t position) {
   if (!file.IsOpen()) return kDosFileNotOpen;
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kSeek, true, fault)) return fault;
+  if (position > static_cast<uint64_t>(INT64_MAX)) return kDosReadError;
   if (lseek(DosFileAccess::Fd(file), static_cast<off_t>(position), SEEK_SET) < 0) {
     return dos::FromErrno(errno, ErrorContext::kRead);
   }
   return kDosOk;
 }
 
-uint16_t DosPosition(DosFile& file, uint32_t& position) {
+uint16_t DosSeek(DosFile& file, uint32_t position) { return DosSeek64(file, position); }
+
+uint16_t DosPosition64(DosFile& file, uint64_t& position) {
   position = 0;
   if (!file.IsOpen()) return kDosFileNotOpen;
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
   off_t pos = lseek(DosFileAccess::Fd(file), 0, SEEK_CUR);
   if (pos < 0) return dos::FromErrno(errno, ErrorContext::kRead);
-  position = static_cast<uint32_t>(std::min<off_t>(pos, UINT32_MAX));
+  position = static_cast<uint64_t>(pos);
   return kDosOk;
 }
 
-uint16_t DosSize(DosFile& file, uint32_t& size) {
+uint16_t DosPosition(DosFile& file, uint32_t& position) {
+  uint64_t wide = 0;
+  uint16_t result = DosPosition64(file, wide);
+  position = static_cast<uint32_t>(std::min<uint64_t>(wide, UINT32_MAX));
+  return result;
+}
+
+uint16_t DosSize64(DosFile& file, uint64_t& size) {
   size = 0;
   if (!file.IsOpen()) return kDosFileNotOpen;
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
   struct stat st;
   if (fstat(DosFileAccess::Fd(file), &st) != 0) return dos::FromErrno(errno, ErrorContext::kRead);
-  size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
+  size = static_cast<uint64_t>(st.st_size);
   return kDosOk;
+}
+
+uint16_t DosSize(DosFile& file, uint32_t& size) {
+  uint64_t wide = 0;
+  uint16_t result = DosSize64(file, wide);
+  size = static_cast<uint32_t>(std::min<uint64_t>(wide, UINT32_MAX));
+  return result;
 }
 
 uint16_t DosTruncate(DosFile& file) {
@@ -358,6 +375,7 @@ uint16_t DosGetFileInfo(DosFile& file, DosFileInfo& info) {
   struct stat st;
   if (fstat(DosFileAccess::Fd(file), &st) != 0) return dos::FromErrno(errno, ErrorContext::kRead);
   info.size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
+  info.size64 = static_cast<uint64_t>(st.st_size);
   info.stamp = DosStampFromHostTime(st.st_mtime);
   const std::string& host = DosFileAccess::HostPath(file);
   info.attributes = dos::AttributesOf(st, host.substr(host.rfind('/') + 1));

@@ -102,9 +102,15 @@ uint16_t DosDeleteIn(const std::string& dir, const std::string& hostName);
 uint16_t DosGetAttributesIn(const std::string& dir, const std::string& hostName, uint8_t& attributes);
 uint16_t DosRead(DosFile& file, void* buffer, uint32_t count, uint32_t& got);
 uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& written);  // short: 101
+// Positions and sizes in 32 bits: a position or size past that reads as 0xFFFFFFFF.
 uint16_t DosSeek(DosFile& file, uint32_t position);
 uint16_t DosPosition(DosFile& file, uint32_t& position);
 uint16_t DosSize(DosFile& file, uint32_t& size);
+// The same in 64 bits, for archives and members of 4 GiB and more. A seek may pass the end of the file
+// (a write there extends it; a capacity-limited drive counts the bytes as DosWrite and DosTruncate do).
+uint16_t DosSeek64(DosFile& file, uint64_t position);
+uint16_t DosPosition64(DosFile& file, uint64_t& position);
+uint16_t DosSize64(DosFile& file, uint64_t& size);
 uint16_t DosTruncate(DosFile& file);  // the file ends at the current position
 uint16_t DosCommit(DosFile& file);    // flushes the file's data to the disk
 uint16_t DosClose(DosFile& file);
@@ -113,7 +119,8 @@ uint16_t DosSetFileTime(DosFile& file, DosDateTime stamp);
 // Size, stamp and attributes of an open file, from one look at it: what DosSize, DosGetFileTime and
 // DosGetAttributes of its path would give.
 struct DosFileInfo {
-  uint32_t size = 0;
+  uint32_t size = 0;    // 0xFFFFFFFF for a file of 4 GiB or more
+  uint64_t size64 = 0;  // the whole size
   DosDateTime stamp = 0;
   uint8_t attributes = 0;
 };
