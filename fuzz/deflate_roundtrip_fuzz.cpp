@@ -1,55 +1,14 @@
-// Fuzz harness for the deflate compressor: compresses the input at a level taken from its first byte (whose
-// high bits also choose short source reads), checks what the compressor reports about the member, and, once
-// the engine's Inflate decodes, that the stream inflates back to the input.
+// Fuzz harness for the deflate compressor: compresses the input at a level taken from its first byte
+// (whose high bits also choose short source reads), checks what the compressor reports about the member,
+// and that the engine's Inflate gives the input back from the stream.
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "engine/crc32.h"
 #include "engine/deflate.h"
-#include "engine/engine_memory.h"
 #include "engine/inflate.h"
-
-namespace {
-
-uint16_t InflateStream(const std::vector<uint8_t>& stream, std::vector<uint8_t>& out) {
-  csk::EngineMemory memory;
-  size_t pos = 0;
-  std::vector<uint8_t> inBuf(csk::kInBlockSize);
-  std::vector<uint8_t> outBuf(csk::kOutFlushSize);
-  csk::DecodeInput in(
-      [&](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
-        size_t n = stream.size() - pos;
-        if (n > want) n = want;
-        if (n) std::memcpy(dst, stream.data() + pos, n);
-        pos += n;
-        got = static_cast<uint32_t>(n);
-        return 0;
-      },
-      static_cast<uint32_t>(stream.size()), inBuf.data(), static_cast<uint32_t>(inBuf.size()));
-  csk::DecodeOutput output(
-      [&](const uint8_t* data, uint32_t n, uint32_t) -> uint16_t {
-        out.insert(out.end(), data, data + n);
-        return 0;
-      },
-      outBuf.data(), &in);
-  uint16_t rc = csk::Inflate(in, output, memory);
-  output.Flush();
-  return rc != 0 ? rc : output.error;
-}
-
-// Until Inflate lands it refuses every member; then only the compressor's own checks run.
-bool InflateAvailable() {
-  static const bool available = [] {
-    std::vector<uint8_t> empty = {0x03, 0x00};
-    std::vector<uint8_t> out;
-    return InflateStream(empty, out) != csk::kErrUnsupported;
-  }();
-  return available;
-}
-
-}  // namespace
+#include "fuzz_check.h"
+#include "memory_member.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int level = 6;
@@ -61,42 +20,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     --size;
   }
 
-  csk::EngineMemory memory;
-  size_t readPos = 0;
-  std::vector<uint8_t> out;
+  csk::fuzz::MemorySource source(data, size);
+  source.maxRead = maxRead;
   uint32_t lastDone = 0;
-  csk::EncodeIo io;
-  io.memory = &memory;
-  io.sourceSize = static_cast<uint32_t>(size);
-  io.readSource = [&](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
-    size_t n = size - readPos;
-    if (n > want) n = want;
-    if (maxRead != 0 && n > maxRead) n = maxRead;
-    if (n) std::memcpy(dst, data + readPos, n);
-    readPos += n;
-    got = static_cast<uint32_t>(n);
-    return 0;
-  };
-  io.writeOut = [&](const uint8_t* bytes, uint32_t n) -> uint16_t {
-    out.insert(out.end(), bytes, bytes + n);
-    return 0;
-  };
-  io.progress = [&](uint32_t done, uint32_t total) {
-    if (done < lastDone || done > total) std::abort();
+  source.io.progress = [&](uint32_t done, uint32_t total) {
+    CSK_FUZZ_CHECK(done >= lastDone && done <= total, "Progress(%u, %u) after Progress(%u, ...) at level %d",
+                   done, total, lastDone, level);
     lastDone = done;
     return true;
   };
 
-  csk::EncodeResult r = csk::DeflateMember(io, level);
-  if (r.error != 0) std::abort();
-  if (r.bytesRead != size) std::abort();
-  if (r.bytesWritten != out.size()) std::abort();
-  if (r.crc != csk::UpdateCrcBytewise(csk::kCrcPreset, data, size)) std::abort();
+  csk::EncodeResult r = csk::DeflateMember(source.io, level);
+  CSK_FUZZ_CHECK(r.error == 0, "DeflateMember returned %u for %zu bytes at level %d (reads of at most %u)",
+                 r.error, size, level, maxRead);
+  CSK_FUZZ_CHECK(r.bytesRead == size, "DeflateMember read %llu of %zu bytes at level %d", static_cast<unsigned long long>(r.bytesRead), size,
+                 level);
+  CSK_FUZZ_CHECK(r.bytesWritten == source.stream.size(),
+                 "DeflateMember reports %llu bytes written but wrote %zu at level %d",
+                 static_cast<unsigned long long>(r.bytesWritten),
+                 source.stream.size(), level);
+  const uint32_t crc = csk::UpdateCrcBytewise(csk::kCrcPreset, data, size);
+  CSK_FUZZ_CHECK(r.crc == crc, "DeflateMember reports CRC register %08x for %zu bytes, which have %08x", r.crc,
+                 size, crc);
 
-  if (InflateAvailable()) {
-    std::vector<uint8_t> back;
-    if (InflateStream(out, back) != 0) std::abort();
-    if (back.size() != size || (size && std::memcmp(back.data(), data, size) != 0)) std::abort();
-  }
+  uint16_t error = 0;
+  std::vector<uint8_t> back = csk::fuzz::DecodeAll(
+      source.stream, [](csk::fuzz::MemoryMember& m) { return csk::Inflate(m.in, m.out, m.memory); }, error);
+  CSK_FUZZ_CHECK(error == 0, "Inflate returned %u for the %zu-byte stream of %zu bytes at level %d", error,
+                 source.stream.size(), size, level);
+  CSK_FUZZ_CHECK(back.size() == size, "Inflate gave %zu bytes back of %zu at level %d", back.size(), size,
+                 level);
+  const size_t at = csk::fuzz::FirstDifference(back.data(), data, size);
+  CSK_FUZZ_CHECK(at == size, "Inflate gave byte %zu back as %u instead of %u (%zu bytes at level %d)", at,
+                 back[at], data[at], size, level);
   return 0;
 }

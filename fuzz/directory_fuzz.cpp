@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -16,11 +17,18 @@ namespace {
 
 std::string* workDir = nullptr;
 
+// The private directory goes when the process ends normally (a replay, or a fuzzer run that is stopped).
+void RemoveWorkDir() {
+  std::error_code ec;
+  if (workDir && *workDir != "/tmp") std::filesystem::remove_all(*workDir, ec);
+}
+
 const std::string& WorkDir() {
   if (!workDir) {
     char pattern[] = "/tmp/csk-fuzz-dir-XXXXXX";
     const char* made = mkdtemp(pattern);
     workDir = new std::string(made ? made : "/tmp");
+    if (made) std::atexit(RemoveWorkDir);
     std::filesystem::create_directory(*workDir + "/OUT");
     std::string map = "C=/;F=" + *workDir;
     setenv("CSK_DRIVES", map.c_str(), 1);

@@ -3,9 +3,9 @@
 // compressed data. Checks that decoding ends and never writes more than one token past the size.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/explode.h"
+#include "fuzz_check.h"
 #include "memory_member.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   csk::fuzz::MemoryMember m(body, bodySize, block);
   uint16_t error = csk::Explode(m.in, m.out, m.memory, flags, uncompressed);
+  CSK_FUZZ_CHECK(error == 0, "Explode returned %u for %u bytes (flags %u, blocks of %u, member of %u bytes)",
+                 error, bodySize, flags, block, uncompressed);
   // The longest token writes 63 + 255 + 3 bytes.
-  if (error != 0 || m.out.total > uncompressed + 321) std::abort();
+  CSK_FUZZ_CHECK(m.out.total <= uncompressed + 321,
+                 "Explode wrote %llu bytes for a member of %u bytes (one token of at most 321 may pass its end)",
+                 static_cast<unsigned long long>(m.out.total), uncompressed);
   return 0;
 }

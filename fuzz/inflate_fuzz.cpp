@@ -3,9 +3,9 @@
 // that block boundaries and output failures land everywhere. Any result but success, damage or the sink's
 // own error is a finding.
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/inflate.h"
+#include "fuzz_check.h"
 #include "memory_member.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,15 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int flushes = 0;
   uint64_t received = 0;
-  csk::fuzz::MemoryMember m(stream, length, blockSize,
-                            [&](const uint8_t*, uint32_t n, uint32_t total) -> uint16_t {
-                              received += n;
-                              if (total != received) std::abort();
-                              return ++flushes == failFlush ? kSinkError : 0;
-                            });
+  csk::fuzz::MemoryMember m(stream, length, blockSize, [&](const uint8_t*, uint32_t n, uint32_t total) -> uint16_t {
+    received += n;
+    CSK_FUZZ_CHECK(total == received, "flush %d reports %u bytes in all, but the sink has received %llu",
+                   flushes + 1, total, static_cast<unsigned long long>(received));
+    return ++flushes == failFlush ? kSinkError : 0;
+  });
   const uint16_t result = csk::Inflate(m.in, m.out, m.memory);
-  if (m.offset > length) std::abort();
-  if (result != 0 && result != csk::kErrBadData && !(failFlush != 0 && result == kSinkError)) std::abort();
-  if (result == kSinkError && flushes != failFlush) std::abort();
+  CSK_FUZZ_CHECK(m.offset <= length, "Inflate was handed %u bytes of a %u-byte stream", m.offset, length);
+  CSK_FUZZ_CHECK(result == 0 || result == csk::kErrBadData || (failFlush != 0 && result == kSinkError),
+                 "Inflate returned %u for a %u-byte stream read in blocks of %u (the sink fails at flush %d)",
+                 result, length, blockSize, failFlush);
+  CSK_FUZZ_CHECK(result != kSinkError || flushes == failFlush,
+                 "Inflate returned the sink's error %u after %d flushes; the sink failed only at flush %d",
+                 result, flushes, failFlush);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Members in memory for the harnesses: MemoryMember decodes compressed bytes (DecodeInput over a byte range
 // read in blocks of a chosen size, DecodeOutput over the 8193-byte buffer with an optional sink);
-// MemorySource gives a compressor a byte range as its source and collects what it writes.
+// MemorySource gives a compressor a byte range as its source (in reads of at most maxRead bytes, when set)
+// and collects what it writes.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,7 @@ class MemorySource {
     io.memory = &memory;
     io.readSource = [this, bytes, size](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
       got = static_cast<uint32_t>(size - readPos < want ? size - readPos : want);
+      if (maxRead != 0 && got > maxRead) got = maxRead;
       if (got) std::memcpy(dst, bytes + readPos, got);
       readPos += got;
       return 0;
@@ -73,6 +75,7 @@ class MemorySource {
   EncodeIo io;
   std::vector<uint8_t> stream;  // what the compressor wrote
   size_t readPos = 0;
+  uint32_t maxRead = 0;  // when not 0, a read delivers at most this many bytes
 };
 
 // Decodes a whole stream from memory with decode(member) and returns what it produced; result gets the

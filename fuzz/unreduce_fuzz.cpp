@@ -3,9 +3,9 @@
 // never writes more than one copy past the size.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "engine/unreduce.h"
+#include "fuzz_check.h"
 #include "memory_member.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   csk::fuzz::MemoryMember m(body, bodySize, block);
   uint16_t error = csk::Unreduce(m.in, m.out, m.memory, factor, uncompressed);
+  CSK_FUZZ_CHECK(error == 0, "Unreduce returned %u for %u bytes (factor %d, blocks of %u, member of %u bytes)",
+                 error, bodySize, factor, block, uncompressed);
   // The longest copy writes 127 + 255 + 3 bytes.
-  if (error != 0 || m.out.total > uncompressed + 385) std::abort();
+  CSK_FUZZ_CHECK(m.out.total <= uncompressed + 385,
+                 "Unreduce wrote %llu bytes for a member of %u bytes (one copy of at most 385 may pass its end)",
+                 static_cast<unsigned long long>(m.out.total), uncompressed);
   return 0;
 }

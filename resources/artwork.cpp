@@ -128,27 +128,27 @@ void Tag(Canvas& c, int x, int y) {
 // The pictures of the faces, in a 20 x 16 area at (x, y).
 void Glyph(Canvas& c, int id, int x, int y) {
   switch (id) {
-    case 1:  // Ok: a green tick
+    case kBtnOk:  // Ok: a green tick
       Line(c, x + 3, y + 8, x + 8, y + 13, kDarkGreen, 3);
       Line(c, x + 8, y + 13, x + 17, y + 2, kDarkGreen, 3);
       return;
-    case 2:
-    case 222:  // Cancel: a red cross
+    case kBtnCancel:
+    case kBtnFileCancel:  // Cancel: a red cross
       Line(c, x + 4, y + 2, x + 15, y + 13, kRed, 3);
       Line(c, x + 15, y + 2, x + 4, y + 13, kRed, 3);
       return;
-    case 400:  // Zip: files pressed into the parcel
+    case kBtnZip:  // Zip: files pressed into the parcel
       Parcel(c, x + 5, y + 4, 11, 11);
       ArrowRight(c, x + 5, y + 9, 5, kNavy);
       for (int i = 0; i < 4; ++i) Line(c, x + 19 - i, y + 9 - i, x + 19 - i, y + 9 + i, kNavy);
       Box(c, x + 19, y + 8, 1, 3, kNavy);
       return;
-    case 401:  // Unzip: a page rising out of the opened parcel
+    case kBtnUnzip:  // Unzip: a page rising out of the opened parcel
       Parcel(c, x + 4, y + 8, 12, 8);
       Page(c, x + 6, y, 8, 9);
       ArrowUp(c, x + 17, y, 7, kNavy);
       return;
-    case 402:  // Comment: a speech balloon
+    case kBtnComment:  // Comment: a speech balloon
       Block(c, x + 1, y + 1, 18, 10, kWhite);
       for (int i = 0; i < 4; ++i) Line(c, x + 4, y + 11 + i, x + 7 - i, y + 11 + i, kWhite);
       Line(c, x + 4, y + 10, x + 4, y + 14, kBlack);
@@ -156,35 +156,35 @@ void Glyph(Canvas& c, int id, int x, int y) {
       Line(c, x + 4, y + 4, x + 15, y + 4, kNavy);
       Line(c, x + 4, y + 7, x + 12, y + 7, kNavy);
       return;
-    case 403:  // Add to list: a page and a green plus
+    case kBtnAddTo:  // Add to list: a page and a green plus
       Page(c, x + 2, y, 11, 15);
       Block(c, x + 12, y + 8, 8, 3, kGreen);
       Block(c, x + 14, y + 6, 4, 7, kGreen);
       Box(c, x + 13, y + 9, 6, 1, kGreen);
       Box(c, x + 15, y + 7, 2, 5, kGreen);
       return;
-    case 404:  // Clear marks: an eraser
+    case kBtnClearMarks:  // Clear marks: an eraser
       Block(c, x + 2, y + 6, 10, 8, kMagenta);
       Block(c, x + 11, y + 6, 7, 8, kWhite);
       Line(c, x + 3, y + 7, x + 10, y + 7, kWhite);
       Line(c, x + 1, y + 15, x + 19, y + 15, kDarkGray);
       return;
-    case 405:  // View: a magnifying glass over a page
+    case kBtnView:  // View: a magnifying glass over a page
       Page(c, x + 1, y, 11, 14);
       Disc(c, x + 11, y + 7, 5, kCyan);
       Ring(c, x + 11, y + 7, 5, kBlack);
       Ring(c, x + 11, y + 7, 4, kBlack);
       Line(c, x + 15, y + 11, x + 19, y + 15, kDarkYellow, 3);
       return;
-    case 406:  // Dest: an arrow into a folder
+    case kBtnDest:  // Dest: an arrow into a folder
       Folder(c, x + 2, y + 6, 16, 10);
       ArrowDown(c, x + 10, y + 9, 9, kRed);
       return;
-    case 407:  // Move: a page carried to the right
+    case kBtnMove:  // Move: a page carried to the right
       Page(c, x, y + 1, 9, 13);
       ArrowRight(c, x + 20, y + 8, 10, kNavy);
       return;
-    case 408:  // Help: a question mark on a blue disc
+    case kBtnHelp:  // Help: a question mark on a blue disc
       Disc(c, x + 10, y + 8, 7, kBlue);
       Ring(c, x + 10, y + 8, 7, kNavy);
       Box(c, x + 8, y + 3, 5, 2, kWhite);
@@ -194,53 +194,53 @@ void Glyph(Canvas& c, int id, int x, int y) {
       Box(c, x + 10, y + 12, 2, 2, kWhite);
       Box(c, x + 7, y + 4, 2, 2, kWhite);
       return;
-    case 409:  // Halt: a stop sign
+    case kBtnExit:  // Halt: a stop sign
       Disc(c, x + 10, y + 8, 7, kRed);
       Ring(c, x + 10, y + 8, 7, kDarkRed);
       Box(c, x + 5, y + 7, 11, 3, kWhite);
       return;
-    case 410:  // Log: a ruled notebook with rings
+    case kBtnLog:  // Log: a ruled notebook with rings
       Block(c, x + 3, y + 1, 14, 15, kWhite);
       for (int ly = y + 5; ly < y + 15; ly += 2) Line(c, x + 5, ly, x + 15, ly, kBlue);
       Line(c, x + 6, y + 2, x + 6, y + 14, kRed);
       for (int rx = x + 5; rx < x + 17; rx += 3) Box(c, rx, y, 1, 3, kBlack);
       return;
-    case 411:  // Test: a test tube half full
+    case kBtnTest:  // Test: a test tube half full
       Block(c, x + 7, y, 6, 15, kWhite);
       Box(c, x + 8, y + 7, 4, 7, kGreen);
       Box(c, x + 6, y, 8, 1, kBlack);
       Line(c, x + 8, y + 7, x + 11, y + 7, kDarkGreen);
       c.SetPixel(x + 9, y + 10, P(kWhite));
       return;
-    case 412:  // Go: a green triangle pointing right
+    case kBtnGo:  // Go: a green triangle pointing right
       for (int i = 0; i < 8; ++i) Line(c, x + 5 + i, y + i, x + 5 + i, y + 15 - i, kGreen);
       Line(c, x + 5, y, x + 5, y + 15, kBlack);
       Line(c, x + 5, y, x + 13, y + 8, kBlack);
       Line(c, x + 5, y + 15, x + 13, y + 7, kBlack);
       return;
-    case 413:  // Mark: a list with one line chosen, and the pointer
+    case kBtnMark:  // Mark: a list with one line chosen, and the pointer
       Block(c, x + 1, y, 14, 15, kWhite);
       for (int ly = y + 2; ly < y + 14; ly += 3) Line(c, x + 3, ly, x + 12, ly, kDarkGray);
       Box(c, x + 2, y + 7, 12, 3, kNavy);
       for (int i = 0; i < 7; ++i) Line(c, x + 12, y + 6 + i, x + 12 + i, y + 6 + i, kBlack);
       Line(c, x + 14, y + 12, x + 16, y + 15, kBlack, 2);
       return;
-    case 414:  // Tools: a hammer
+    case kBtnTools:  // Tools: a hammer
       Line(c, x + 6, y + 6, x + 16, y + 15, kDarkYellow, 3);
       Block(c, x + 2, y + 1, 10, 6, kDarkGray);
       Line(c, x + 3, y + 2, x + 10, y + 2, kLightGray);
       return;
-    case 416:  // Delete: a waste bin
+    case kBtnDelete:  // Delete: a waste bin
       Block(c, x + 4, y + 4, 12, 12, kLightGray);
       Block(c, x + 2, y + 2, 16, 3, kDarkGray);
       Box(c, x + 8, y, 4, 2, kBlack);
       for (int lx = x + 7; lx < x + 15; lx += 3) Line(c, lx, y + 6, lx, y + 14, kDarkGray);
       return;
-    case 417:  // Copy: two pages
+    case kBtnCopy:  // Copy: two pages
       Page(c, x + 1, y, 10, 12);
       Page(c, x + 8, y + 4, 10, 12);
       return;
-    case 418:  // Remove tags: a label struck out
+    case kBtnRemoveTags:  // Remove tags: a label struck out
       Tag(c, x + 1, y + 3);
       Line(c, x + 12, y + 8, x + 19, y + 15, kRed, 2);
       Line(c, x + 19, y + 8, x + 12, y + 15, kRed, 2);
@@ -252,46 +252,46 @@ void Glyph(Canvas& c, int id, int x, int y) {
 
 const char* LabelOf(int id) {
   switch (id) {
-    case 1:
+    case kBtnOk:
       return "Ok";
-    case 2:
-    case 222:
+    case kBtnCancel:
+    case kBtnFileCancel:
       return "Cancel";
-    case 400:
+    case kBtnZip:
       return "Zip";
-    case 401:
+    case kBtnUnzip:
       return "Unzip";
-    case 402:
+    case kBtnComment:
       return "Comment";
-    case 403:
+    case kBtnAddTo:
       return "Add";
-    case 404:
+    case kBtnClearMarks:
       return "Clear";
-    case 405:
+    case kBtnView:
       return "View";
-    case 406:
+    case kBtnDest:
       return "Dest";
-    case 407:
+    case kBtnMove:
       return "Move";
-    case 408:
+    case kBtnHelp:
       return "Help";
-    case 409:
+    case kBtnExit:
       return "Exit";
-    case 410:
+    case kBtnLog:
       return "Log";
-    case 411:
+    case kBtnTest:
       return "Test";
-    case 412:
+    case kBtnGo:
       return "Go";
-    case 413:
+    case kBtnMark:
       return "Mark";
-    case 414:
+    case kBtnTools:
       return "Tools";
-    case 416:
+    case kBtnDelete:
       return "Delete";
-    case 417:
+    case kBtnCopy:
       return "Copy";
-    case 418:
+    case kBtnRemoveTags:
       return "Untag";
     default:
       return "";
@@ -428,27 +428,27 @@ constexpr char kLgrayBrush[] =
 
 constexpr BitmapTemplate kBitmaps[] = {
     {kLgrayBrushBitmap, 8, 8, kLgrayBrush, nullptr},
-    CSK_FACES(1),
-    CSK_FACES(2),
-    CSK_FACES(222),
-    CSK_FACES(400),
-    CSK_FACES(401),
-    CSK_FACES(402),
-    CSK_FACES(403),
-    CSK_FACES(405),
-    CSK_FACES(406),
-    CSK_FACES(407),
-    CSK_FACES(411),
-    CSK_FACES(412),
-    CSK_FACES(414),
-    CSK_FACES(416),
-    CSK_FACES(417),
-    CSK_FACES(418),
-    CSK_FACE(404),
-    CSK_FACE(408),
-    CSK_FACE(409),
-    CSK_FACE(410),
-    CSK_FACE(413),
+    CSK_FACES(kBtnOk),
+    CSK_FACES(kBtnCancel),
+    CSK_FACES(kBtnFileCancel),
+    CSK_FACES(kBtnZip),
+    CSK_FACES(kBtnUnzip),
+    CSK_FACES(kBtnComment),
+    CSK_FACES(kBtnAddTo),
+    CSK_FACES(kBtnView),
+    CSK_FACES(kBtnDest),
+    CSK_FACES(kBtnMove),
+    CSK_FACES(kBtnTest),
+    CSK_FACES(kBtnGo),
+    CSK_FACES(kBtnTools),
+    CSK_FACES(kBtnDelete),
+    CSK_FACES(kBtnCopy),
+    CSK_FACES(kBtnRemoveTags),
+    CSK_FACE(kBtnClearMarks),
+    CSK_FACE(kBtnHelp),
+    CSK_FACE(kBtnExit),
+    CSK_FACE(kBtnLog),
+    CSK_FACE(kBtnMark),
 };
 
 #undef CSK_FACES

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/window/resources.h"
+#include "resources/ids/buttons.h"
 
 namespace csk {
 
@@ -13,10 +14,12 @@ constexpr int kLgrayBrushBitmap = 7000;
 constexpr int kNormalFaceNumber = 1000;
 constexpr int kFocusedFaceNumber = 5000;
 
-// Command numbers of the picture buttons that have faces (normal id + 1000, focused id + 5000).
-constexpr int kFacedButtons[] = {1, 2, 222, 400, 401, 402, 403, 405, 406, 407, 411, 412, 414, 416, 417, 418};
-// The speed bar's buttons (normal faces only, besides 414 above).
-constexpr int kSpeedBarFaces[] = {404, 408, 409, 410, 413};
+// The picture buttons that have both faces (normal id + 1000, focused id + 5000).
+constexpr int kFacedButtons[] = {kBtnOk,    kBtnCancel, kBtnFileCancel, kBtnZip,       kBtnUnzip, kBtnComment,
+                                 kBtnAddTo, kBtnView,   kBtnDest,       kBtnMove,      kBtnTest,  kBtnGo,
+                                 kBtnTools, kBtnDelete, kBtnCopy,       kBtnRemoveTags};
+// The speed bar's buttons (normal faces only, besides kBtnTools above).
+constexpr int kSpeedBarFaces[] = {kBtnClearMarks, kBtnHelp, kBtnExit, kBtnLog, kBtnMark};
 
 const ResourceSet& KitResources();
 

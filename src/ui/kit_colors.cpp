@@ -1,6 +1,7 @@
 // Shared brushes and the control colour table.
 #include "ui/kit_colors.h"
 
+#include "resources/ids/filedlg.h"
 #include "resources/kit_resources.h"
 #include "ui/kit_state.h"
 
@@ -21,7 +22,8 @@ ControlColors ColorsForControl(ControlKind kind, int id) {
   const ControlColors gray{false, Rgb(0, 0, 0), Rgb(192, 192, 192)};
   switch (kind) {
     case ControlKind::kListBox:
-      if (id == kFileTypeListId || id == kDirectoryListId) return ControlColors{};
+      // The file dialogs' file types and directories keep the system's colours.
+      if (id == kIdFileTypes || id == kIdDirList) return ControlColors{};
       return gray;
     case ControlKind::kPushButton:
     case ControlKind::kOwnerButton:
@@ -34,6 +36,7 @@ ControlColors ColorsForControl(ControlKind kind, int id) {
     case ControlKind::kFrame:  // drawn as a panel, or as the platform's black frame
     case ControlKind::kEdit:
     case ControlKind::kComboBox:
+    case ControlKind::kCustom:  // controls of their own drawing ask themselves (kWmCtlColor)
       return ControlColors{};
   }
   return ControlColors{};

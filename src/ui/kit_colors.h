@@ -14,10 +14,6 @@ Brush PatternBrush();
 // Solid pure blue.
 Brush BlueBrush();
 
-// The file dialogs' list controls that keep the system colours.
-constexpr int kFileTypeListId = 1136;
-constexpr int kDirectoryListId = 1121;
-
 // What a dialog answers when one of its controls asks for colours.
 struct ControlColors {
   bool systemDefault = true;  // leave the control as the system draws it

@@ -3,6 +3,7 @@
 
 #include "platform/window/resources.h"
 #include "resources/kit_resources.h"
+#include "ui/kit_classes.h"
 
 namespace csk {
 
@@ -19,12 +20,14 @@ bool gKitInstalled = false;
 void InitKit() {
   if (gKitInstalled) return;
   AddResources(KitResources());
+  RegisterKitClasses();
   gKitInstalled = true;
 }
 
 void ReleaseKit() {
   if (!gKitInstalled) return;
   RemoveResources(KitResources());
+  UnregisterKitClasses();
   gKitInstalled = false;
 }
 

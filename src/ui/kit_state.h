@@ -1,6 +1,6 @@
 // Process-wide values the kit shares with the rest of the program: which part is active for help, the
 // user's request to stop a long operation, where Tab leads from an overwrite field, the status line's
-// hint state; and the kit's start and end (its resources, brushes and the large list box's class).
+// hint state; and the kit's start and end (its resources, brushes and its control classes).
 #pragma once
 
 #include "platform/window/control.h"
@@ -19,10 +19,11 @@ extern Control TabTarget;
 extern bool DefaultTextFlag;
 extern int LastHint;
 
-// Installs the kit's dialog templates and artwork (once). Every kit entry point calls it, so callers need
-// not; start-up calls it early so that the program's own resources can stand in for the kit's.
+// Installs the kit's dialog templates and artwork and registers its control classes (once). Every kit
+// entry point calls it, so callers need not; start-up calls it early so that the program's own resources
+// can stand in for the kit's, and before any template that places a kit class is made.
 void InitKit();
-// Removes what InitKit installed and drops the shared brushes.
+// Removes what InitKit installed.
 void ReleaseKit();
 
 }  // namespace csk

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/window/application.h"
-#include "ui/kit_dialog.h"
 
 namespace csk {
 

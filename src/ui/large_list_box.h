@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/window/window.h"
+#include "resources/ids/kit_classes.h"
 
 namespace csk {
 
@@ -19,7 +20,7 @@ constexpr int32_t kMaxLargeListCount = 2147483647;
 class wsLgListBox : public Window {
  public:
   wsLgListBox(Window* parent, int id, int x, int y, int w, int h);
-  const char* ClassName() const { return "wsLgListBox"; }
+  const char* ClassName() const { return kLargeListBoxClass; }
 
   // Supplied by the owner's subclass. n runs from 1 to count.
   virtual std::string GetItemText(int32_t n);

@@ -11,6 +11,7 @@ namespace {
 
 struct Records {
   std::deque<int> presets;
+  KitDialogAnswerer answerer;
   KitDialogRecord last;
   int count = 0;
 };
@@ -33,23 +34,25 @@ int RunKitDialog(KitDialog& dialog, const std::string& text) {
   rec.templateName = dialog.TemplateName();
   rec.text = text;
   rec.helpModeWhileShown = HelpMode;
-  int answer = 0;
-  if (!r.presets.empty()) {
-    answer = r.presets.front();
-    r.presets.pop_front();
-  } else {
-    answer = dialog.Execute();
-  }
   rec.caption = dialog.Title();
   if (rec.caption.empty()) {
     if (const DialogTemplate* t = FindDialogTemplate(dialog.TemplateName()); t && t->caption)
       rec.caption = t->caption;
   }
-  rec.answer = answer;
+  std::optional<int> answer;
+  if (!r.presets.empty()) {
+    answer = r.presets.front();
+    r.presets.pop_front();
+  } else if (r.answerer) {
+    const KitDialogAnswerer answerer = r.answerer;  // a copy: it may replace itself
+    answer = answerer(rec);
+  }
+  if (!answer) answer = dialog.Execute();
+  rec.answer = *answer;
   r.last = rec;
   ++r.count;
   HelpMode = saved;
-  return answer;
+  return *answer;
 }
 
 }  // namespace
@@ -61,7 +64,6 @@ MessageDialog::MessageDialog(Window* owner, const std::string& text)
 }
 
 void MessageDialog::SetupWindow() {
-  KitDialog::SetupWindow();
   MakePanel(*this, kMsgFrame, PanelKind::kSunken);
   Item(kMsgText).SetText(text_);
   // A text with "!" is a warning: the raised hand shows, otherwise the program's icon.
@@ -73,9 +75,8 @@ QueryDialog::QueryDialog(Window* owner, const std::string& question)
     : KitDialog(owner, "QUERYDLG"), text_(Cut(question, kMaxMessageLength)) {}
 
 void QueryDialog::SetupWindow() {
-  KitDialog::SetupWindow();
-  MakePanel(*this, kMsgFrame, PanelKind::kSunken);
-  Item(kMsgText).SetText(text_);
+  MakePanel(*this, kQueryFrame, PanelKind::kSunken);
+  Item(kQueryText).SetText(text_);
 }
 
 void ShowMessage(Window* owner, const std::string& text) {
@@ -90,6 +91,7 @@ bool AskYesNo(Window* owner, const std::string& question) {
 
 void PresetDialogAnswer(int answer) { Log().presets.push_back(answer); }
 void ClearDialogPresets() { Log().presets.clear(); }
+void SetKitDialogAnswerer(KitDialogAnswerer answerer) { Log().answerer = std::move(answerer); }
 KitDialogRecord LastKitDialog() { return Log().last; }
 int KitDialogCount() { return Log().count; }
 

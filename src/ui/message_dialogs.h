@@ -3,21 +3,16 @@
 // without showing the dialog, and every dialog shown or answered is recorded.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/window/window.h"
+#include "resources/ids/msgdlg.h"
+#include "resources/ids/querydlg.h"
 #include "ui/kit_dialog.h"
 
 namespace csk {
-
-// Control numbers of MSGDLG and QUERYDLG.
-constexpr int kMsgFrame = 100;
-constexpr int kMsgIcon = 500;      // CSKI in MSGDLG, QUESMARK in QUERYDLG
-constexpr int kMsgHandIcon = 501;  // HANDUP
-constexpr int kMsgText = 201;
-constexpr int kMsgContinue = 2;
-constexpr int kQueryYes = 1;
-constexpr int kQueryNo = 2;
 
 constexpr size_t kMaxMessageLength = 250;
 
@@ -59,5 +54,10 @@ struct KitDialogRecord {
 };
 KitDialogRecord LastKitDialog();
 int KitDialogCount();
+
+// Test seam for drivers: asked for every dialog that no preset answer took, with the record filled but
+// for the answer; a closing number is taken without showing the dialog, nullopt shows it.
+using KitDialogAnswerer = std::function<std::optional<int>(const KitDialogRecord& asked)>;
+void SetKitDialogAnswerer(KitDialogAnswerer answerer);
 
 }  // namespace csk

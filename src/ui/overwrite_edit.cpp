@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "ui/kit_dialog.h"
 #include "ui/kit_state.h"
 
 namespace csk {
@@ -24,11 +23,13 @@ int AverageCharWidth(Control edit, const Dialog& dialog) {
 
 OverwriteEdit::OverwriteEdit(Dialog& dialog, int id, size_t maxLength) : dialog_(dialog), id_(id) {
   Control edit = dialog_.Item(id_);
-  edit.SetTextLimit(maxLength);
+  SetMaxLength(maxLength);
   edit.SetWantKeys(kWantAllKeys);
-  edit.SetKeyFilter([this](const KeyMessage& key) { return OnKey(static_cast<int>(key.msg), key.code); });
+  edit.SetKeyFilter([this](const KeyMessage& key) { return OnKey(key); });
   MakeCaret();
 }
+
+void OverwriteEdit::SetMaxLength(size_t maxLength) { dialog_.Item(id_).SetTextLimit(maxLength); }
 
 int OverwriteEdit::CaretWidth() const {
   if (!overwrite_) return 2;
@@ -37,20 +38,21 @@ int OverwriteEdit::CaretWidth() const {
 
 void OverwriteEdit::MakeCaret() { dialog_.Item(id_).SetCaretWidth(CaretWidth()); }
 
-bool OverwriteEdit::OnKey(int msg, int code) {
-  if (msg == static_cast<int>(kWmKeyDown)) {
+bool OverwriteEdit::OnKey(const KeyMessage& key) {
+  const int code = key.code;
+  if (key.msg == kWmKeyDown) {
     if (code == kVkInsert) {
       overwrite_ = !overwrite_;
       MakeCaret();
       return true;
     }
     if (code == kVkTab) {
-      MoveOn();
+      MoveOn(key.shift);
       return true;
     }
     return false;
   }
-  if (msg == static_cast<int>(kWmChar) && overwrite_ && code != 8 && code != 27 && code != '.') TypeOver();
+  if (key.msg == kWmChar && overwrite_ && code != 8 && code != 27 && code != '.') TypeOver();
   return false;  // the character itself is typed as usual
 }
 
@@ -76,13 +78,13 @@ void OverwriteEdit::TypeOver() {
   edit.ReplaceSelection("");
 }
 
-void OverwriteEdit::MoveOn() {
-  if (TabTarget.IsValid()) {
+void OverwriteEdit::MoveOn(bool back) {
+  if (TabTarget.IsValid() && !back) {
     TabTarget.Focus();
     return;
   }
-  // The next control of the dialog that takes Tab, after the keys now being handled.
-  dialog_.PostMessage(kWmNextDlgCtl, static_cast<uintptr_t>(id_), 0);
+  // The next (or previous) control of the dialog that takes Tab, after the keys now being handled.
+  dialog_.PostMessage(kWmNextDlgCtl, static_cast<uintptr_t>(id_), back ? 1 : 0);
 }
 
 }  // namespace csk

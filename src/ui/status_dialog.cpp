@@ -2,8 +2,6 @@
 #include "ui/status_dialog.h"
 
 #include "platform/window/application.h"
-#include "ui/gauge.h"
-#include "ui/kit_colors.h"
 #include "ui/kit_state.h"
 
 namespace csk {
@@ -12,9 +10,6 @@ namespace {
 std::string Cut(const std::string& text, size_t max) {
   return text.size() > max ? text.substr(0, max) : text;
 }
-
-// The gauge's own rectangle with its bevel, and the scale and labels below it.
-Rect GaugeArea(const Rect& g) { return Rect{g.left - 4, g.top - 4, g.right + 8, g.bottom + 34}; }
 
 }  // namespace
 
@@ -32,9 +27,7 @@ StatusDialog::~StatusDialog() {
 }
 
 void StatusDialog::SetupWindow() {
-  KitDialog::SetupWindow();
   MakePanel(*this, kStatusFrame, PanelKind::kSunken);
-  MakePanel(*this, kStatusGauge, PanelKind::kRaised);
   MakePanel(*this, kStatusTextFrame, PanelKind::kSunken);
   for (int id : {kStatusOkay, kStatusCancel}) {
     MakeBitmapButton(*this, id);
@@ -58,13 +51,6 @@ bool StatusDialog::OnCommand(int id, int notifyCode, intptr_t) {
   return false;
 }
 
-void StatusDialog::OnPaint(Canvas& canvas, const Rect& dirty) {
-  KitDialog::OnPaint(canvas, dirty);
-  if (!gaugeShown_) return;
-  const Rect g = Gauge().GetRect();
-  DrawGauge(canvas, g.left, g.top, g.Width(), g.Height(), percent_, ColorDisplay());
-}
-
 void StatusDialog::ShowStatus() {
   CancelRequested = false;
   Show(ShowState::kNormal);
@@ -84,10 +70,7 @@ void StatusDialog::AddLine(const std::string& text) {
 void StatusDialog::ShowProgress(int percent) {
   PumpMessages();
   if (!Exists()) return;
-  percent_ = std::clamp(percent, 0, 100);
-  gaugeShown_ = true;
-  InvalidateRect(GaugeArea(Gauge().GetRect()), false);
-  Update();
+  Kit().SetGauge(kStatusGauge, percent);
 }
 
 void StatusDialog::PumpMessages() { PumpAll(); }

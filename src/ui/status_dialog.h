@@ -9,20 +9,13 @@
 //   status.HideStatus();
 #pragma once
 
+#include <algorithm>
 #include <string>
 
+#include "resources/ids/statusdlg.h"
 #include "ui/kit_dialog.h"
 
 namespace csk {
-
-// Control numbers of STATUSDLG.
-constexpr int kStatusFrame = 100;
-constexpr int kStatusGauge = 101;
-constexpr int kStatusList = 201;
-constexpr int kStatusTextFrame = 103;
-constexpr int kStatusText = 301;
-constexpr int kStatusOkay = 1;
-constexpr int kStatusCancel = 2;
 
 constexpr size_t kMaxStatusTitle = 79;
 constexpr size_t kMaxSummaryLength = 200;
@@ -36,7 +29,6 @@ class StatusDialog : public KitDialog {
 
   void SetupWindow() override;
   bool OnCommand(int id, int notifyCode, intptr_t lParam) override;
-  void OnPaint(Canvas& canvas, const Rect& dirty) override;
 
   void ShowStatus();
   void AddLine(const std::string& text);
@@ -55,15 +47,13 @@ class StatusDialog : public KitDialog {
 
   bool Waiting() const { return waiting_; }
   bool Cancelled() const { return cancelled_; }
-  int Percent() const { return percent_; }
+  int Percent() { return std::max(Kit().GaugePercent(kStatusGauge), 0); }
   const std::string& StatusTitle() const { return title_; }
 
  private:
   std::string title_;
   bool waiting_ = false;
   bool cancelled_ = false;
-  int percent_ = 0;
-  bool gaugeShown_ = false;
   int savedHelpMode_ = 0;
   bool hidden_ = false;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/window/window.h"
+#include "resources/ids/kit_classes.h"
 
 namespace csk {
 
@@ -15,7 +16,7 @@ class StatusPane : public Window {
  public:
   // The default text is cut to 60 characters.
   StatusPane(Window* owner, const std::string& defaultText);
-  const char* ClassName() const { return "StatusWindow"; }
+  const char* ClassName() const { return kStatusPaneClass; }
 
   // The font's character height + 8: the height the main window's layout gives the pane.
   int PaneHeight() const;

@@ -3,15 +3,15 @@
 // sentence, a non-zero exit, no leftover output file, and never a crash.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <optional>
 #include <set>
-#include <sstream>
 
+#include "support/dos_stamps.h"
+#include "support/drive_map.h"
+#include "support/host_files.h"
+#include "support/outside_tools.h"
 #include "support/test_paths.h"
 #include "support/zip_builder.h"
 
@@ -20,54 +20,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The exit status of a shell line run in dir, and a file's text.
+int Shell(const fs::path& dir, const std::string& line) { return RunShell(dir, line).exit; }
+std::string Slurp(const fs::path& path) { return ReadText(path); }
+
 struct RunResult {
   int exit = -1;
   std::string out, err;
 };
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Runs a shell command line in dir; the exit status (128 + signal when the program died).
-int Shell(const fs::path& dir, const std::string& line) {
-  int status = std::system(("cd " + Quote(dir.string()) + " && " + line).c_str());
-  if (status == -1) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 class Csk : public ::testing::Test {
  protected:
   void SetUp() override {
-    unsetenv("CSK_DRIVES");
     fs::create_directory(Dir("in"));
     fs::create_directory(Dir("out"));
   }
   fs::path Dir(const std::string& name) const { return temp_.path() / name; }
 
   RunResult Run(const std::vector<std::string>& args, const std::string& input = "") {
-    std::string line = Quote(CSK_CLI_PATH);
-    for (const auto& a : args) line += " " + Quote(a);
+    std::string line = ShellQuote(CSK_CLI_PATH);
+    for (const auto& a : args) line += " " + ShellQuote(a);
     WriteFile(Dir("stdin"), ToBytes(input));
-    line += " <" + Quote(Dir("stdin").string()) + " >" + Quote(Dir("stdout").string()) + " 2>" +
-            Quote(Dir("stderr").string());
+    line += " <" + ShellQuote(Dir("stdin").string()) + " >" + ShellQuote(Dir("stdout").string()) + " 2>" +
+            ShellQuote(Dir("stderr").string());
     RunResult r;
-    r.exit = Shell(temp_.path(), line);
-    r.out = Slurp(Dir("stdout"));
-    r.err = Slurp(Dir("stderr"));
+    r.exit = RunShell(temp_.path(), line).exit;
+    r.out = ReadText(Dir("stdout"));
+    r.err = ReadText(Dir("stderr"));
     return r;
   }
 
@@ -75,11 +54,8 @@ class Csk : public ::testing::Test {
   std::vector<std::string> MakeInputs() {
     std::string text;
     for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i % 97) + " of the sample text\n";
-    std::mt19937 rng(42);
-    Bytes binary(150000);
-    for (auto& b : binary) b = static_cast<uint8_t>(rng() >> 13);
     WriteFile(Dir("in/TEXT.TXT"), ToBytes(text));
-    WriteFile(Dir("in/RANDOM.BIN"), binary);
+    WriteFile(Dir("in/RANDOM.BIN"), RandomBytes(150000, 42));
     WriteFile(Dir("in/EMPTY.DAT"), {});
     WriteFile(Dir("in/ONE.DAT"), {0x7F});
     WriteFile(Dir("in/longer-name.data"), ToBytes(text.substr(0, 7777)));
@@ -101,6 +77,7 @@ class Csk : public ::testing::Test {
   }
 
   TempDir temp_;
+  ScopedEnv drives_{"CSK_DRIVES", std::nullopt};  // csk sees the default map
 };
 
 TEST_F(Csk, HelpDocumentsEveryCommandAndBadArgumentsAreExplained) {
@@ -126,8 +103,8 @@ ZipArchive SmallArchive() {
   m1.name = "DOCS/A.TXT";
   m1.data = ToBytes("alpha alpha alpha\n");
   m1.comment = "first member";
-  m1.time = (9 << 11) | (30 << 5);
-  m1.date = (40 << 9) | (6 << 5) | 15;  // 2020-06-15 09:30
+  m1.time = DosTime(9, 30, 0);
+  m1.date = DosDate(2020, 6, 15);
   ZipMember m2;
   m2.name = "B.BIN";
   m2.data = ToBytes(std::string(3000, 'b'));
@@ -291,28 +268,29 @@ TEST_F(Csk, DamagedArchivesGiveClearMessagesAndLeaveNothingBehind) {
 }
 
 TEST_F(Csk, ArchivesWrittenByZipReadBack) {
-  if (!HaveTool("zip")) GTEST_SKIP() << "zip is absent";
+  CSK_REQUIRE_TOOL("zip");
   auto names = MakeInputs();
   std::string list;
-  for (const auto& n : names) list += " " + Quote(n);
+  for (const auto& n : names) list += " " + ShellQuote(n);
   for (int level : {0, 1, 6, 9}) {
-    if (level > 0 && !InflateLanded()) continue;
     SCOPED_TRACE(level);
     fs::path zip = Dir("z" + std::to_string(level) + ".zip");
-    ASSERT_EQ(Shell(Dir("in"), "zip -q -" + std::to_string(level) + " " + Quote(zip.string()) + list), 0);
+    ASSERT_TRUE(
+        ShellSucceeds(Dir("in"), "zip -q -" + std::to_string(level) + " " + ShellQuote(zip.string()) + list));
     ExpectTestsAndExtracts(zip, names);
   }
   // Archive and member comments, and a member from a pipe (sizes after the data, flag 0x0008).
-  if (!InflateLanded()) GTEST_SKIP() << "inflate is not there yet (stored levels checked)";
   fs::path zc = Dir("zc.zip");
-  ASSERT_EQ(Shell(Dir("in"), "printf 'archive note\\n' | zip -q -z " + Quote(zc.string()) + " TEXT.TXT"), 0);
-  ASSERT_EQ(Shell(Dir("in"), "printf 'member note\\n' | zip -q -c " + Quote(zc.string()) + " ONE.DAT"), 0);
+  ASSERT_TRUE(ShellSucceeds(Dir("in"),
+                            "printf 'archive note\\n' | zip -q -z " + ShellQuote(zc.string()) + " TEXT.TXT"));
+  ASSERT_TRUE(ShellSucceeds(Dir("in"),
+                            "printf 'member note\\n' | zip -q -c " + ShellQuote(zc.string()) + " ONE.DAT"));
   RunResult l = Run({"l", zc.string()});
   EXPECT_NE(l.out.find("archive note"), std::string::npos) << l.out;
   EXPECT_NE(l.out.find("member note"), std::string::npos) << l.out;
   ExpectTestsAndExtracts(zc, {"TEXT.TXT", "ONE.DAT"});
   fs::path zp = Dir("zp.zip");
-  ASSERT_EQ(Shell(Dir("in"), "cat TEXT.TXT | zip -q -fz- - - | cat > " + Quote(zp.string())), 0);
+  ASSERT_TRUE(ShellSucceeds(Dir("in"), "cat TEXT.TXT | zip -q -fz- - - | cat > " + ShellQuote(zp.string())));
   Bytes piped = ReadFile(zp);
   ASSERT_GT(piped.size(), 10u);
   ASSERT_EQ(piped[6] & 0x08, 0x08);  // the sizes follow the data
@@ -324,7 +302,7 @@ TEST_F(Csk, ArchivesWrittenByZipReadBack) {
 }
 
 TEST_F(Csk, ArchivesWrittenByPythonReadBack) {
-  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is absent";
+  CSK_REQUIRE_TOOL("python3");
   auto names = MakeInputs();
   const char* script =
       "import sys, zipfile\n"
@@ -339,12 +317,12 @@ TEST_F(Csk, ArchivesWrittenByPythonReadBack) {
       "        z.writestr(zi, open(n, 'rb').read())\n";
   WriteFile(Dir("mk.py"), ToBytes(script));
   std::string list;
-  for (const auto& n : names) list += " " + Quote(n);
+  for (const auto& n : names) list += " " + ShellQuote(n);
   for (std::string mode : {"stored", "deflated"}) {
-    if (mode == "deflated" && !InflateLanded()) continue;
     SCOPED_TRACE(mode);
     fs::path zip = Dir("py-" + mode + ".zip");
-    ASSERT_EQ(Shell(Dir("in"), "python3 " + Quote(Dir("mk.py").string()) + " " + Quote(zip.string()) + " " + mode + list), 0);
+    ASSERT_TRUE(ShellSucceeds(Dir("in"), "python3 " + ShellQuote(Dir("mk.py").string()) + " " +
+                                             ShellQuote(zip.string()) + " " + mode + list));
     RunResult l = Run({"l", zip.string()});
     EXPECT_NE(l.out.find("python archive comment"), std::string::npos);
     EXPECT_NE(l.out.find("comment 4"), std::string::npos);
@@ -551,22 +529,22 @@ TEST_F(Csk, AFiveGibibyteMemberAndAnOffsetPastFourGibibytesAreRead) {
 }
 
 TEST_F(Csk, ArchivesWrittenBy7zReadBackAndOtherMethodsAreRefused) {
-  if (!HaveTool("7zz")) GTEST_SKIP() << "7zz is absent";
+  CSK_REQUIRE_TOOL("7zz");
   auto names = MakeInputs();
   std::string list;
-  for (const auto& n : names) list += " " + Quote(n);
-  if (InflateLanded()) {
-    for (int level : {1, 3, 5, 7, 9}) {
-      SCOPED_TRACE(level);
-      fs::path zip = Dir("7z" + std::to_string(level) + ".zip");
-      ASSERT_EQ(Shell(Dir("in"), "7zz a -bso0 -bsp0 -tzip -mx" + std::to_string(level) + " " + Quote(zip.string()) + list), 0);
-      ExpectTestsAndExtracts(zip, names);
-    }
+  for (const auto& n : names) list += " " + ShellQuote(n);
+  for (int level : {1, 3, 5, 7, 9}) {
+    SCOPED_TRACE(level);
+    fs::path zip = Dir("7z" + std::to_string(level) + ".zip");
+    ASSERT_TRUE(ShellSucceeds(Dir("in"), "7zz a -bso0 -bsp0 -tzip -mx" + std::to_string(level) + " " +
+                                             ShellQuote(zip.string()) + list));
+    ExpectTestsAndExtracts(zip, names);
   }
   for (std::string method : {"Deflate64", "BZip2", "LZMA"}) {
     SCOPED_TRACE(method);
     fs::path zip = Dir("7z-" + method + ".zip");
-    ASSERT_EQ(Shell(Dir("in"), "7zz a -bso0 -bsp0 -tzip -mm=" + method + " " + Quote(zip.string()) + " TEXT.TXT"), 0);
+    ASSERT_TRUE(ShellSucceeds(
+        Dir("in"), "7zz a -bso0 -bsp0 -tzip -mm=" + method + " " + ShellQuote(zip.string()) + " TEXT.TXT"));
     RunResult t = Run({"t", zip.string()});
     EXPECT_EQ(t.exit, 1);
     EXPECT_NE(t.out.find("cannot extract"), std::string::npos) << t.out;
@@ -578,10 +556,10 @@ TEST_F(Csk, ArchivesWrittenBy7zReadBackAndOtherMethodsAreRefused) {
 }
 
 TEST_F(Csk, EncryptedMembersAreRefusedWithoutCreatingAFile) {
-  if (!HaveTool("zip")) GTEST_SKIP() << "zip is absent";
+  CSK_REQUIRE_TOOL("zip");
   MakeInputs();
   fs::path zip = Dir("enc.zip");
-  ASSERT_EQ(Shell(Dir("in"), "zip -q -0 -P secret " + Quote(zip.string()) + " TEXT.TXT"), 0);
+  ASSERT_TRUE(ShellSucceeds(Dir("in"), "zip -q -0 -P secret " + ShellQuote(zip.string()) + " TEXT.TXT"));
   RunResult x = Run({"x", zip.string(), "-d", Dir("out").string()});
   EXPECT_EQ(x.exit, 1);
   EXPECT_NE(x.err.find("encrypted"), std::string::npos) << x.err;
@@ -589,10 +567,9 @@ TEST_F(Csk, EncryptedMembersAreRefusedWithoutCreatingAFile) {
 }
 
 TEST_F(Csk, DamagedDeflateDataIsCaught) {
-  if (!HaveTool("zip")) GTEST_SKIP() << "zip is absent";
-  CSK_REQUIRE_INFLATE();
+  CSK_REQUIRE_TOOL("zip");
   MakeInputs();
-  ASSERT_EQ(Shell(Dir("in"), "zip -q -6 ../def.zip TEXT.TXT RANDOM.BIN"), 0);
+  ASSERT_TRUE(ShellSucceeds(Dir("in"), "zip -q -6 ../def.zip TEXT.TXT RANDOM.BIN"));
   Bytes zip = ReadFile(Dir("def.zip"));
   // The first member's compressed data: after its 30-byte local header, name and extra field.
   ASSERT_GT(zip.size(), 30u);

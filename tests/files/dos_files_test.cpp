@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/drive_fixture.h"
+#include "support/dos_stamps.h"
 
 namespace csk::test {
 namespace {
@@ -41,14 +42,14 @@ TEST_F(DosFiles, CreateWriteSeekReadTruncate) {
   EXPECT_EQ(DosCommit(f), kDosOk);
   EXPECT_EQ(DosClose(f), kDosOk);
   EXPECT_FALSE(f.IsOpen());
-  EXPECT_EQ(ReadHost(C() / "DATA.BIN"), "hello");
+  EXPECT_EQ(ReadText(C() / "DATA.BIN"), "hello");
 
   // Create truncates; open starts at 0.
   ASSERT_EQ(DosCreate("C:\\DATA.BIN", f), kDosOk);
   ASSERT_EQ(DosSize(f, size), kDosOk);
   EXPECT_EQ(size, 0u);
   DosClose(f);
-  WriteHost(C() / "DATA.BIN", "abc");
+  WriteText(C() / "DATA.BIN", "abc");
   ASSERT_EQ(DosOpen("C:\\DATA.BIN", DosAccess::kReadOnly, f), kDosOk);
   ASSERT_EQ(DosRead(f, buf, 2, n), kDosOk);
   EXPECT_EQ(std::string(buf, n), "ab");
@@ -71,7 +72,7 @@ TEST_F(DosFiles, HostNamesInUtf8AreCreatedInADosDirectory) {
     uint32_t written = 0;
     ASSERT_EQ(DosWrite(f, "abc", 3, written), kDosOk);
     ASSERT_EQ(DosClose(f), kDosOk);
-    EXPECT_EQ(ReadHost(C() / "OUT" / name), "abc");
+    EXPECT_EQ(ReadText(C() / "OUT" / name), "abc");
     uint8_t attributes = 0;
     EXPECT_EQ(DosGetAttributesIn("C:\\OUT", name, attributes), kDosOk);
     EXPECT_EQ(attributes & kAttrArchive, kAttrArchive);
@@ -90,7 +91,7 @@ TEST_F(DosFiles, HostNamesInUtf8AreCreatedInADosDirectory) {
     std::string name;
     uint16_t result;
   };
-  WriteHost(C() / "OUT" / "RO.TXT", "x");
+  WriteText(C() / "OUT" / "RO.TXT", "x");
   fs::permissions(C() / "OUT" / "RO.TXT", fs::perms::owner_write, fs::perm_options::remove);
   fs::create_directory(C() / "OUT" / "SUB");
   const Refusal refusals[] = {
@@ -128,16 +129,16 @@ TEST_F(DosFiles, MovedFileKeepsItsHandle) {
     c = std::move(b);  // N.TXT is closed, c now holds M.TXT
     EXPECT_EQ(c.DosPath(), "C:\\M.TXT");
   }  // destroyed while open: closed silently
-  EXPECT_EQ(ReadHost(C() / "M.TXT"), "moved");
+  EXPECT_EQ(ReadText(C() / "M.TXT"), "moved");
 }
 
 // Result numbers of failing path operations.
 TEST_F(DosFiles, ResultNumbers) {
-  WriteHost(C() / "FILE.TXT", "x");
-  WriteHost(C() / "DIR" / "INNER.TXT", "y");
-  WriteHost(C() / "RO.TXT", "r");
+  WriteText(C() / "FILE.TXT", "x");
+  WriteText(C() / "DIR" / "INNER.TXT", "y");
+  WriteText(C() / "RO.TXT", "r");
   chmod((C() / "RO.TXT").c_str(), 0444);
-  WriteHost(D() / "OTHER.TXT", "z");
+  WriteText(D() / "OTHER.TXT", "z");
   std::string longPath = "C:\\" + std::string(70, 'A') + "\\" + std::string(8, 'B');  // 82 characters
   DosFile f;
   struct Case {
@@ -183,13 +184,13 @@ TEST_F(DosFiles, ResultNumbers) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
   EXPECT_FALSE(f.IsOpen());
-  EXPECT_EQ(ReadHost(C() / "RO.TXT"), "r");  // the refused create did not truncate it
+  EXPECT_EQ(ReadText(C() / "RO.TXT"), "r");  // the refused create did not truncate it
   EXPECT_TRUE(fs::exists(C() / "FILE.TXT"));
   EXPECT_TRUE(fs::exists(C() / "DIR" / "INNER.TXT"));
 }
 
 TEST_F(DosFiles, RunningOutOfHandlesIsTooManyOpenFiles) {
-  WriteHost(C() / "F.TXT", "f");
+  WriteText(C() / "F.TXT", "f");
   rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit low = saved;
@@ -209,7 +210,7 @@ TEST_F(DosFiles, RunningOutOfHandlesIsTooManyOpenFiles) {
 }
 
 TEST_F(DosFiles, DriveWithoutItsDirectoryIsNotReady) {
-  MapDrives("C=" + C().string() + ";B=" + (temp_.path() / "absent").string());
+  MapDrives("C=" + C().string() + ";B=" + (Root() / "absent").string());
   DosFile f;
   uint64_t free = 0;
   EXPECT_EQ(DosOpen("B:\\A.TXT", DosAccess::kReadOnly, f), kDosDriveNotReady);
@@ -220,8 +221,7 @@ TEST_F(DosFiles, DriveWithoutItsDirectoryIsNotReady) {
 }
 
 TEST_F(DosFiles, DefaultMapIsTheHostRootOnC) {
-  unsetenv("CSK_DRIVES");
-  DosResetDrives();
+  MapDrives(std::nullopt);
   std::string host;
   ASSERT_EQ(DosToHostPath("C:\\", host), kDosOk);
   EXPECT_EQ(host, "/");
@@ -257,9 +257,9 @@ TEST_F(DosFiles, InitialDriveAndDirectoryFollowTheHostWorkingDirectory) {
 TEST_F(DosFiles, EachDriveKeepsItsCurrentDirectory) {
   fs::create_directories(C() / "DOCS");
   fs::create_directories(D() / "SRC" / "LIB");
-  WriteHost(C() / "DOCS" / "A.TXT", "c-docs");
-  WriteHost(D() / "SRC" / "LIB" / "A.TXT", "d-lib");
-  WriteHost(D() / "SRC" / "A.TXT", "d-src");
+  WriteText(C() / "DOCS" / "A.TXT", "c-docs");
+  WriteText(D() / "SRC" / "LIB" / "A.TXT", "d-lib");
+  WriteText(D() / "SRC" / "A.TXT", "d-src");
   ASSERT_EQ(DosChangeDir("C:\\DOCS"), kDosOk);
   EXPECT_EQ(DosCurrentDrive(), 3);
   ASSERT_EQ(DosChangeDir("d:\\src\\lib"), kDosOk);  // also makes D: current
@@ -305,14 +305,14 @@ TEST_F(DosFiles, LongCurrentDirectoryIsRefused) {
   std::string full;
   EXPECT_EQ(DosFullPath("DIR10008\\X.TXT", full), kDosPathNotFound);
   EXPECT_EQ(WriteDos("DIR10008\\X.TXT", "deep"), kDosOk);  // a short relative text still reaches it
-  EXPECT_EQ(ReadHost(deep / "X.TXT"), "deep");
+  EXPECT_EQ(ReadText(deep / "X.TXT"), "deep");
 }
 
 TEST_F(DosFiles, HostNamesAppearUnderTheirDosNames) {
-  WriteHost(C() / "Long File Name.txt", "long");
-  WriteHost(C() / "caf\xC3\xA9.txt", "cafe");
-  WriteHost(C() / "readme.txt", "lower");
-  WriteHost(C() / "notes" / "x?y*z.txt", "odd");
+  WriteText(C() / "Long File Name.txt", "long");
+  WriteText(C() / "caf\xC3\xA9.txt", "cafe");
+  WriteText(C() / "readme.txt", "lower");
+  WriteText(C() / "notes" / "x?y*z.txt", "odd");
   // Resolution without regard to case: by DOS name (alias or 8.3), or by the long name.
   EXPECT_EQ(ReadDos("C:\\LONGFI~1.TXT"), "long");
   EXPECT_EQ(ReadDos("C:\\longfi~1.txt"), "long");
@@ -332,14 +332,14 @@ TEST_F(DosFiles, LongNamesAreCreatedOnTheHost) {
   ASSERT_EQ(DosMakeDir("C:\\My Folder"), kDosOk);
   EXPECT_TRUE(fs::is_directory(C() / "My Folder"));
   ASSERT_EQ(WriteDos("C:\\MYFOLD~1\\Report for 1994.doc", "r"), kDosOk);
-  EXPECT_EQ(ReadHost(C() / "My Folder" / "Report for 1994.doc"), "r");
+  EXPECT_EQ(ReadText(C() / "My Folder" / "Report for 1994.doc"), "r");
   ASSERT_EQ(WriteDos("C:\\Na\xEFve \x80.txt", "euro"), kDosOk);  // 1252 in, UTF-8 on the host
-  EXPECT_EQ(ReadHost(C() / "Na\xC3\xAFve \xE2\x82\xAC.txt"), "euro");
+  EXPECT_EQ(ReadText(C() / "Na\xC3\xAFve \xE2\x82\xAC.txt"), "euro");
   ASSERT_EQ(WriteDos("C:\\README.", "dot"), kDosOk);  // the trailing dot is not part of the name
-  EXPECT_EQ(ReadHost(C() / "README"), "dot");
+  EXPECT_EQ(ReadText(C() / "README"), "dot");
   // Creating under an existing DOS name reuses that host entry.
   ASSERT_EQ(WriteDos("C:\\na\xEFve\x80~1.txt", "again"), kDosOk);
-  EXPECT_EQ(ReadHost(C() / "Na\xC3\xAFve \xE2\x82\xAC.txt"), "again");
+  EXPECT_EQ(ReadText(C() / "Na\xC3\xAFve \xE2\x82\xAC.txt"), "again");
 }
 
 // Directory names are cached between calls; changes made behind the services' back must show at once.
@@ -348,7 +348,7 @@ TEST_F(DosFiles, HostChangesShowAtOnce) {
   DosFindData found;
   for (int i = 0; i < 20; ++i) {
     const std::string n = std::to_string(i);
-    WriteHost(C() / "W" / ("host file " + n), n);
+    WriteText(C() / "W" / ("host file " + n), n);
     EXPECT_EQ(ReadDos("C:\\W\\host file " + n), n);
     EXPECT_EQ(DosFindFirst("C:\\W\\HOSTFI~1", 0, found), kDosOk);  // the first in byte order
     fs::rename(C() / "W" / ("host file " + n), C() / "W" / ("AAA" + n));
@@ -356,17 +356,17 @@ TEST_F(DosFiles, HostChangesShowAtOnce) {
     fs::remove(C() / "W" / ("AAA" + n));
     DosFile f;
     EXPECT_EQ(DosOpen("C:\\W\\AAA" + n, DosAccess::kReadOnly, f), kDosFileNotFound);
-    WriteHost(C() / "W" / ("host file " + n), n);  // stays, and takes the next alias
+    WriteText(C() / "W" / ("host file " + n), n);  // stays, and takes the next alias
   }
   EXPECT_EQ(ReadDos("C:\\W\\HOSTFI~1"), "0");
   EXPECT_EQ(ReadDos("C:\\W\\HOSTF~20"), "9");  // "host file 9" is last in byte order
   // A directory replaced under the same name.
   fs::remove_all(C() / "W");
-  WriteHost(C() / "W" / "NEW.TXT", "new");
+  WriteText(C() / "W" / "NEW.TXT", "new");
   EXPECT_EQ(ReadDos("C:\\W\\NEW.TXT"), "new");
   EXPECT_EQ(ReadDos("C:\\W\\HOSTFI~1"), "<open failed>");
   // More directories than are kept at once.
-  for (int i = 0; i < 80; ++i) WriteHost(C() / "MANY" / std::to_string(i) / "F.TXT", std::to_string(i));
+  for (int i = 0; i < 80; ++i) WriteText(C() / "MANY" / std::to_string(i) / "F.TXT", std::to_string(i));
   for (int pass = 0; pass < 2; ++pass) {
     for (int i = 0; i < 80; ++i)
       EXPECT_EQ(ReadDos("C:\\MANY\\" + std::to_string(i) + "\\F.TXT"), std::to_string(i));
@@ -377,7 +377,7 @@ TEST_F(DosFiles, HostChangesShowAtOnce) {
 // the directory a drive's root names) must still show at once. The directories that take another's place
 // hold other names, so that a stale listing would resolve differently from the host.
 TEST_F(DosFiles, DirectoryChangesOnResolvedPathsShowAtOnce) {
-  const fs::path outer = temp_.path() / "outer";
+  const fs::path outer = Root() / "outer";
   const fs::path e = outer / "e";
   MapDrives("C=" + C().string() + ";E=" + e.string());
   const auto search = [](const std::string& pattern) {
@@ -394,14 +394,14 @@ TEST_F(DosFiles, DirectoryChangesOnResolvedPathsShowAtOnce) {
   const std::vector<Step> steps = {
       {"the directory holding a root renamed, a new one made",
        [&] {
-         fs::rename(outer, temp_.path() / "outer2");
-         WriteHost(e / "S" / "New Root.txt", "new root");
+         fs::rename(outer, Root() / "outer2");
+         WriteText(e / "S" / "New Root.txt", "new root");
        },
        [] { return ReadDos("E:\\S\\NEWROO~1.TXT"); }, "new root"},
       {"a root's directory replaced",
        [&] {
          fs::remove_all(e);
-         WriteHost(e / "S" / "Third Root.txt", "third");
+         WriteText(e / "S" / "Third Root.txt", "third");
        },
        [] { return ReadDos("E:\\S\\THIRDR~1.TXT"); }, "third"},
       {"an inner directory renamed", [&] { fs::rename(C() / "A", C() / "A2"); },
@@ -412,7 +412,7 @@ TEST_F(DosFiles, DirectoryChangesOnResolvedPathsShowAtOnce) {
       {"a deeper directory replaced by a file",
        [&] {
          fs::remove_all(C() / "A" / "B");
-         WriteHost(C() / "A" / "B", "file");
+         WriteText(C() / "A" / "B", "file");
        },
        [&] { return search("C:\\A\\B\\*.*"); }, "<3>"},
       {"a root's directory removed", [&] { fs::remove_all(e); },
@@ -422,9 +422,9 @@ TEST_F(DosFiles, DirectoryChangesOnResolvedPathsShowAtOnce) {
        },
        std::to_string(kDosDriveNotReady)},
   };
-  WriteHost(C() / "A" / "B" / "F.TXT", "a");
-  WriteHost(C() / "X" / "B" / "Other File.txt", "x");
-  WriteHost(e / "S" / "F.TXT", "old root");
+  WriteText(C() / "A" / "B" / "F.TXT", "a");
+  WriteText(C() / "X" / "B" / "Other File.txt", "x");
+  WriteText(e / "S" / "F.TXT", "old root");
   // Enough reads for the services to start keeping directories.
   for (int i = 0; i < 40; ++i) {
     ASSERT_EQ(ReadDos("C:\\A\\B\\F.TXT"), "a");
@@ -438,7 +438,7 @@ TEST_F(DosFiles, DirectoryChangesOnResolvedPathsShowAtOnce) {
   }
   // Directory searches and the DOS names of host paths follow a rename as well.
   fs::create_directories(C() / "Long Directory");
-  WriteHost(C() / "Long Directory" / "IN.TXT", "in");
+  WriteText(C() / "Long Directory" / "IN.TXT", "in");
   std::string dos;
   ASSERT_EQ(HostToDosPath((C() / "Long Directory" / "IN.TXT").string(), dos), kDosOk);
   EXPECT_EQ(dos, "C:\\LONGDI~1\\IN.TXT");
@@ -449,7 +449,7 @@ TEST_F(DosFiles, DirectoryChangesOnResolvedPathsShowAtOnce) {
   ASSERT_EQ(HostToDosPath((C() / "SHORT" / "IN.TXT").string(), dos), kDosOk);
   EXPECT_EQ(dos, "C:\\SHORT\\IN.TXT");
   // A new name that sorts first takes the alias of a directory on the paths just resolved through it.
-  WriteHost(C() / "Long Directory" / "IN.TXT", "in");
+  WriteText(C() / "Long Directory" / "IN.TXT", "in");
   for (int i = 0; i < 2; ++i) {
     ASSERT_EQ(ReadDos("C:\\LONGDI~1\\IN.TXT"), "in");
     ASSERT_EQ(HostToDosPath((C() / "Long Directory" / "IN.TXT").string(), dos), kDosOk);
@@ -463,23 +463,23 @@ TEST_F(DosFiles, DirectoryChangesOnResolvedPathsShowAtOnce) {
 }
 
 TEST_F(DosFiles, RenameNeverReplaces) {
-  WriteHost(C() / "A.TXT", "a");
-  WriteHost(C() / "B.TXT", "b");
+  WriteText(C() / "A.TXT", "a");
+  WriteText(C() / "B.TXT", "b");
   fs::create_directories(C() / "SUB");
   EXPECT_EQ(DosRename("C:\\A.TXT", "C:\\B.TXT"), kDosAccessDenied);
-  EXPECT_EQ(ReadHost(C() / "B.TXT"), "b");
+  EXPECT_EQ(ReadText(C() / "B.TXT"), "b");
   ASSERT_EQ(DosRename("C:\\A.TXT", "C:\\SUB\\Moved Here.txt"), kDosOk);  // into another directory
-  EXPECT_EQ(ReadHost(C() / "SUB" / "Moved Here.txt"), "a");
+  EXPECT_EQ(ReadText(C() / "SUB" / "Moved Here.txt"), "a");
   ASSERT_EQ(DosRename("C:\\SUB\\MOVEDH~1.TXT", "C:\\SUB\\moved here.TXT"), kDosOk);  // same entry, new case
-  EXPECT_EQ(ReadHost(C() / "SUB" / "moved here.TXT"), "a");
+  EXPECT_EQ(ReadText(C() / "SUB" / "moved here.TXT"), "a");
   EXPECT_FALSE(fs::exists(C() / "SUB" / "Moved Here.txt"));
   ASSERT_EQ(DosRename("C:\\SUB", "C:\\SUB2"), kDosOk);  // directories too
   EXPECT_TRUE(fs::is_directory(C() / "SUB2"));
 }
 
 TEST_F(DosFiles, Attributes) {
-  WriteHost(C() / "PLAIN.TXT", "p");
-  WriteHost(C() / ".hidden", "h");
+  WriteText(C() / "PLAIN.TXT", "p");
+  WriteText(C() / ".hidden", "h");
   fs::create_directories(C() / "DIR");
   uint8_t a = 0;
   ASSERT_EQ(DosGetAttributes("C:\\PLAIN.TXT", a), kDosOk);
@@ -515,78 +515,51 @@ TEST_F(DosFiles, Attributes) {
 // Stamps in a fixed zone, so that local time is known.
 class DosStamps : public DriveTest {
  protected:
-  void SetUp() override {
-    DriveTest::SetUp();
-    const char* tz = getenv("TZ");
-    savedTz_ = tz ? tz : "";
-    hadTz_ = tz != nullptr;
-    setenv("TZ", "EST5", 1);  // five hours west, no summer time
-    tzset();
-  }
+  void SetUp() override { tzset(); }
   void TearDown() override {
-    if (hadTz_) {
-      setenv("TZ", savedTz_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
+    tz_.Restore();
     tzset();
-    DriveTest::TearDown();
-  }
-  static DosDateTime Stamp(int y, int mo, int d, int h, int mi, int s) {
-    return (static_cast<uint32_t>(((y - 1980) << 9) | (mo << 5) | d) << 16) |
-           static_cast<uint32_t>((h << 11) | (mi << 5) | (s / 2));
   }
   static void SetHostTime(const fs::path& p, time_t t) {
     timespec times[2] = {{t, 0}, {t, 0}};
     utimensat(AT_FDCWD, p.c_str(), times, 0);
   }
-  std::string savedTz_;
-  bool hadTz_ = false;
+  ScopedEnv tz_{"TZ", "EST5"};  // five hours west, no summer time
 };
 
 TEST_F(DosStamps, ModificationTimeInLocalTimeWithTwoSecondSteps) {
-  WriteHost(C() / "T.TXT", "t");
+  WriteText(C() / "T.TXT", "t");
   SetHostTime(C() / "T.TXT", 644241607);  // 1990-06-01 12:00:07 UTC
-  DosFile f;
-  ASSERT_EQ(DosOpen("C:\\T.TXT", DosAccess::kReadOnly, f), kDosOk);
-  DosDateTime stamp = 0;
-  ASSERT_EQ(DosGetFileTime(f, stamp), kDosOk);
-  EXPECT_EQ(stamp, Stamp(1990, 6, 1, 7, 0, 6));
+  DosDateTime stamp = StampOf("C:\\T.TXT");
+  EXPECT_EQ(stamp, DosStamp(1990, 6, 1, 7, 0, 6));
   DosFindData found;
   ASSERT_EQ(DosFindFirst("C:\\T.TXT", 0, found), kDosOk);
   EXPECT_EQ(found.stamp, stamp);
-  EXPECT_EQ(HostTimeFromDosStamp(Stamp(1990, 6, 1, 7, 0, 6)), 644241606);
+  EXPECT_EQ(HostTimeFromDosStamp(DosStamp(1990, 6, 1, 7, 0, 6)), 644241606);
 }
 
 TEST_F(DosStamps, TimesBefore1980ReadAsItsFirstSecond) {
-  WriteHost(C() / "OLD.TXT", "o");
+  WriteText(C() / "OLD.TXT", "o");
   SetHostTime(C() / "OLD.TXT", 31536000);  // 1971
-  DosFile f;
-  ASSERT_EQ(DosOpen("C:\\OLD.TXT", DosAccess::kReadOnly, f), kDosOk);
-  DosDateTime stamp = 1;
-  ASSERT_EQ(DosGetFileTime(f, stamp), kDosOk);
-  EXPECT_EQ(stamp, Stamp(1980, 1, 1, 0, 0, 0));
-  EXPECT_EQ(DosStampFromHostTime(-100000), Stamp(1980, 1, 1, 0, 0, 0));
-  EXPECT_EQ(DosStampFromHostTime(315550800 - 1), Stamp(1980, 1, 1, 0, 0, 0));  // 1979-12-31 23:59:59
-  EXPECT_EQ(DosStampFromHostTime(315550800 + 3), Stamp(1980, 1, 1, 0, 0, 2));
+  EXPECT_EQ(StampOf("C:\\OLD.TXT"), DosStamp(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(DosStampFromHostTime(-100000), DosStamp(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(DosStampFromHostTime(315550800 - 1), DosStamp(1980, 1, 1, 0, 0, 0));  // 1979-12-31 23:59:59
+  EXPECT_EQ(DosStampFromHostTime(315550800 + 3), DosStamp(1980, 1, 1, 0, 0, 2));
 }
 
 TEST_F(DosStamps, SetStampSurvivesLaterWrites) {
   DosFile f;
   ASSERT_EQ(DosCreate("C:\\S.TXT", f), kDosOk);
-  const DosDateTime stamp = Stamp(2001, 2, 3, 4, 5, 6);
+  const DosDateTime stamp = DosStamp(2001, 2, 3, 4, 5, 6);
   ASSERT_EQ(DosSetFileTime(f, stamp), kDosOk);
   uint32_t n = 0;
   ASSERT_EQ(DosWrite(f, "after", 5, n), kDosOk);  // the host moves the time on writing
   ASSERT_EQ(DosClose(f), kDosOk);
-  ASSERT_EQ(DosOpen("C:\\S.TXT", DosAccess::kReadOnly, f), kDosOk);
-  DosDateTime read = 0;
-  ASSERT_EQ(DosGetFileTime(f, read), kDosOk);
-  EXPECT_EQ(read, stamp);
+  EXPECT_EQ(StampOf("C:\\S.TXT"), stamp);
 }
 
 TEST_F(DosFiles, CapacityLimitsWritesAndFreeSpace) {
-  WriteHost(A() / "OLD.DAT", std::string(300, 'o'));
+  WriteText(A() / "OLD.DAT", std::string(300, 'o'));
   uint64_t free = 0;
   ASSERT_EQ(DosFreeSpace(1, free), kDosOk);
   EXPECT_EQ(free, kFloppyBytes - 300);
@@ -612,7 +585,7 @@ TEST_F(DosFiles, CapacityLimitsWritesAndFreeSpace) {
   EXPECT_EQ(free, kFloppyBytes - 400);
 
   // Bytes in subdirectories count; deleting gives them back.
-  WriteHost(A() / "SUB" / "MORE.DAT", std::string(600, 'm'));
+  WriteText(A() / "SUB" / "MORE.DAT", std::string(600, 'm'));
   ASSERT_EQ(DosFreeSpace(1, free), kDosOk);
   EXPECT_EQ(free, 0u);
   EXPECT_EQ(WriteDos("A:\\FULL.DAT", "x"), kDosWriteError);
@@ -634,7 +607,7 @@ TEST_F(DosFiles, HostAndDosPathsThroughTheMap) {
   EXPECT_EQ(dos, "D:\\");
   EXPECT_EQ(HostToDosPath("/proc/self", dos), kDosInvalidDrive);  // under no drive
   // The deepest root wins when roots nest.
-  MapDrives("C=" + temp_.path().string() + ";D=" + D().string());
+  MapDrives("C=" + Root().string() + ";D=" + D().string());
   ASSERT_EQ(HostToDosPath((D() / "x").string(), dos), kDosOk);
   EXPECT_EQ(dos, "D:\\x");
   ASSERT_EQ(HostToDosPath((C() / "x").string(), dos), kDosOk);
@@ -647,7 +620,7 @@ TEST_F(DosFiles, HostAndDosPathsThroughTheMap) {
 }
 
 TEST_F(DosFiles, FaultSeamFailsTheNthOperation) {
-  WriteHost(C() / "IN.TXT", "abcdef");
+  WriteText(C() / "IN.TXT", "abcdef");
   DosFile f;
   DosInjectFault(DosFaultOp::kWrite, 2, kDosWriteError);
   ASSERT_EQ(DosCreate("C:\\OUT.TXT", f), kDosOk);
@@ -658,7 +631,7 @@ TEST_F(DosFiles, FaultSeamFailsTheNthOperation) {
   EXPECT_EQ(DosWrite(f, "three", 5, n), kDosOk);  // the fault fires once
   EXPECT_EQ(DosFaultCount(DosFaultOp::kWrite), 3);
   DosClose(f);
-  EXPECT_EQ(ReadHost(C() / "OUT.TXT"), "onethree");
+  EXPECT_EQ(ReadText(C() / "OUT.TXT"), "onethree");
 
   // Path operations that fail change nothing.
   DosInjectFault(DosFaultOp::kOpen, 1, kDosTooManyOpenFiles);
@@ -666,7 +639,7 @@ TEST_F(DosFiles, FaultSeamFailsTheNthOperation) {
   EXPECT_FALSE(f.IsOpen());
   DosInjectFault(DosFaultOp::kCreate, 1, kDosDriveNotReady);
   EXPECT_EQ(DosCreate("C:\\IN.TXT", f), kDosDriveNotReady);
-  EXPECT_EQ(ReadHost(C() / "IN.TXT"), "abcdef");
+  EXPECT_EQ(ReadText(C() / "IN.TXT"), "abcdef");
   DosInjectFault(DosFaultOp::kRename, 1, kDosAccessDenied);
   EXPECT_EQ(DosRename("C:\\IN.TXT", "C:\\IN2.TXT"), kDosAccessDenied);
   EXPECT_TRUE(fs::exists(C() / "IN.TXT"));

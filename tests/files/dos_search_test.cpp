@@ -15,12 +15,12 @@ class DosSearch : public DriveTest {
  protected:
   void SetUp() override {
     DriveTest::SetUp();
-    WriteHost(C() / "DOCS" / "README.TXT", "12345");
-    WriteHost(C() / "DOCS" / "notes.txt", "n");
-    WriteHost(C() / "DOCS" / "MAKEFILE", "m");
-    WriteHost(C() / "DOCS" / "Long Report.text", "long");
-    WriteHost(C() / "DOCS" / ".secret.txt", "s");
-    WriteHost(C() / "DOCS" / "RO.TXT", "r");
+    WriteText(C() / "DOCS" / "README.TXT", "12345");
+    WriteText(C() / "DOCS" / "notes.txt", "n");
+    WriteText(C() / "DOCS" / "MAKEFILE", "m");
+    WriteText(C() / "DOCS" / "Long Report.text", "long");
+    WriteText(C() / "DOCS" / ".secret.txt", "s");
+    WriteText(C() / "DOCS" / "RO.TXT", "r");
     chmod((C() / "DOCS" / "RO.TXT").c_str(), 0444);
     fs::create_directories(C() / "DOCS" / "SUB.TXT");
   }
@@ -89,7 +89,7 @@ TEST_F(DosSearch, RelativePatternsUseTheDrivesCurrentDirectory) {
   ASSERT_EQ(DosChangeDir("D:\\"), kDosOk);
   EXPECT_EQ(Search("C:*.TXT", 0), "README.TXT RO.TXT notes.txt|18");
   EXPECT_EQ(Search("C:MAKE*", 0), "MAKEFILE|18");
-  WriteHost(D() / "ONLY.D", "d");
+  WriteText(D() / "ONLY.D", "d");
   EXPECT_EQ(Search("*.*", 0), "ONLY.D|18");
 }
 

@@ -1,17 +1,17 @@
-// A temporary drive map for the DOS file service tests: C:, D: and a small A: (with a capacity) over
-// fresh temporary directories, so that no test touches real user files.
+// The fixture of the DOS file service tests: C:, D: and a small A: (with a capacity) mapped onto fresh
+// temporary folders, so that no test touches real user files, and whole files written and read through
+// the services.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "platform/files/dos_files.h"
-#include "support/test_paths.h"
+#include "support/drive_map.h"
+#include "support/host_files.h"
 
 namespace csk::test {
 
@@ -19,38 +19,14 @@ class DriveTest : public ::testing::Test {
  protected:
   static constexpr uint64_t kFloppyBytes = 1000;
 
-  void SetUp() override {
-    std::filesystem::create_directory(C());
-    std::filesystem::create_directory(D());
-    std::filesystem::create_directory(A());
-    MapDrives("C=" + C().string() + ";D=" + D().string() + ";A=" + A().string() + ":" +
-              std::to_string(kFloppyBytes));
-  }
-  void TearDown() override {
-    DosClearFaults();
-    unsetenv("CSK_DRIVES");
-    DosResetDrives();
-  }
+  // Until the test ends, any other CSK_DRIVES text, or none (nullopt: the default map).
+  void MapDrives(const std::optional<std::string>& map) { drives_.Map(map); }
 
-  void MapDrives(const std::string& map) {
-    setenv("CSK_DRIVES", map.c_str(), 1);
-    DosResetDrives();
-  }
-
-  std::filesystem::path C() const { return temp_.path() / "c"; }
-  std::filesystem::path D() const { return temp_.path() / "d"; }
-  std::filesystem::path A() const { return temp_.path() / "a"; }
-
-  static void WriteHost(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string ReadHost(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::filesystem::path C() const { return drives_.Host('C'); }
+  std::filesystem::path D() const { return drives_.Host('D'); }
+  std::filesystem::path A() const { return drives_.Host('A'); }
+  // The temporary folder that holds the drives' folders.
+  const std::filesystem::path& Root() const { return drives_.root(); }
 
   // Writes a whole file through the DOS services; the result of the first failing step.
   static uint16_t WriteDos(const std::string& path, const std::string& bytes) {
@@ -72,7 +48,7 @@ class DriveTest : public ::testing::Test {
     return out;
   }
 
-  TempDir temp_;
+  TempDrives drives_{{{'C'}, {'D'}, {'A', kFloppyBytes}}};
 };
 
 }  // namespace csk::test

@@ -3,7 +3,8 @@
 //   platform/files <- platform/profile <- util <- engine <- actions <- cli
 //   platform/files, platform/profile <- platform/window <- resources <- ui <- app, marking, operations,
 //   files, viewer (which also include engine, actions, util, profile and files, and each other; never cli).
-// Qt may be included by the windowing layer only. Every offending include is listed with file and line.
+// The control-number headers of resources/ids hold constants only, include nothing, and serve every layer
+// from platform/window up. Qt may be included by the windowing layer only. Every offending include is listed with file and line.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,13 +31,14 @@ std::map<std::string, std::set<std::string>> AllowedIncludes() {
       {"engine", {"util", "platform/profile", "platform/files"}},
       {"actions", {"engine", "util", "platform/profile", "platform/files"}},
       {"cli", {"actions", "engine", "util", "platform/profile", "platform/files"}},
-      {"platform/window", belowUtil},
-      {"resources", {"platform/window", "platform/profile", "platform/files"}},
+      {"resources/ids", {}},
+      {"platform/window", {"resources/ids", "platform/files", "platform/profile"}},
+      {"resources", {"resources/ids", "platform/window", "platform/profile", "platform/files"}},
       // The kit's comment dialogs edit the engine's archive comment text.
-      {"ui", {"resources", "platform/window", "engine", "util", "platform/profile", "platform/files"}},
+      {"ui", {"resources", "resources/ids", "platform/window", "engine", "util", "platform/profile", "platform/files"}},
   };
   for (const std::string& folder : kProgramFolders) {
-    std::set<std::string> may = {"ui",   "resources", "platform/window",  "actions",
+    std::set<std::string> may = {"ui",   "resources", "resources/ids", "platform/window",  "actions",
                                  "engine", "util",    "platform/profile", "platform/files"};
     for (const std::string& other : kProgramFolders) may.insert(other);
     rules[folder] = may;
@@ -50,6 +52,7 @@ std::string FolderOf(const std::string& path) {
   const size_t first = path.find('/');
   if (first == std::string::npos) return "";
   const std::string top = path.substr(0, first);
+  if (top == "resources" && path.compare(first, 5, "/ids/") == 0) return "resources/ids";
   if (top != "platform") return top;
   const size_t second = path.find('/', first + 1);
   return second == std::string::npos ? top : path.substr(0, second);
@@ -86,7 +89,8 @@ std::vector<Source> Sources() {
       s.path = entry.path();
       s.shown = fs::relative(entry.path(), root).generic_string();
       const std::string rel = fs::relative(entry.path(), root / top).generic_string();
-      s.folder = std::string(top) == "resources" ? "resources" : FolderOf(rel);
+      s.folder = std::string(top) == "resources" ? FolderOf("resources/" + rel) : FolderOf(rel);
+      if (s.folder.empty()) s.folder = "resources";
       out.push_back(s);
     }
   }
@@ -109,6 +113,9 @@ TEST(Layers, TheRulesTellAllowedIncludesFromStrays) {
       {"platform/window", "ui/kit_state.h", false},
       {"platform/window", "engine/engine.h", false},
       {"platform/window", "platform/window/window_qt.h", true},
+      {"platform/window", "resources/ids/filedlg.h", true},
+      {"platform/window", "resources/kit_resources.h", false},
+      {"resources/ids", "platform/window/resources.h", false},
       {"platform/files", "platform/profile/profile.h", false},
       {"platform/files", "util/text.h", false},
       {"platform/profile", "platform/files/dos_files.h", true},

@@ -2,20 +2,24 @@
 // and writing that keeps the rest of the file and never loses it on a failed write.
 #include "platform/profile/profile.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "files/drive_fixture.h"
+#include "platform/files/dos_files.h"
+#include "support/drive_map.h"
+#include "support/host_files.h"
 
 namespace csk::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Profile : public DriveTest {
+class Profile : public ::testing::Test {
  protected:
+  static constexpr uint64_t kFloppyBytes = 1000;
+
   void SetUp() override {
-    DriveTest::SetUp();
-    WriteHost(C() / "CSK.INI",
+    WriteText(C() / "CSK.INI",
               "; settings\r\n"
               "[ZipDefaults]\r\n"
               "DefaultName = BACKUP  \r\n"
@@ -43,6 +47,10 @@ class Profile : public DriveTest {
   static std::string Get(const std::string& section, const std::string& key, size_t size = 80) {
     return GetProfileString("C:\\CSK.INI", section, key, "dflt", size);
   }
+  std::filesystem::path C() const { return drives_.Host('C'); }
+  std::filesystem::path A() const { return drives_.Host('A'); }
+
+  TempDrives drives_{{{'C'}, {'A', kFloppyBytes}}};
 };
 
 TEST_F(Profile, LooksUpValues) {
@@ -90,21 +98,21 @@ TEST_F(Profile, ReadsNumbers) {
 }
 
 TEST_F(Profile, WritingKeepsTheRestOfTheFile) {
-  const std::string before = ReadHost(C() / "CSK.INI");
+  const std::string before = ReadText(C() / "CSK.INI");
   ASSERT_TRUE(WriteProfileString("C:\\CSK.INI", "zipdefaults", "zipcmd", "Move"));
   std::string expected = before;
   expected.replace(expected.find("ZipCmd=Freshen"), 14, "zipcmd=Move");
-  EXPECT_EQ(ReadHost(C() / "CSK.INI"), expected);
+  EXPECT_EQ(ReadText(C() / "CSK.INI"), expected);
 
   // A new key goes after the section's last line, before the blank line and the next section.
   ASSERT_TRUE(WriteProfileString("C:\\CSK.INI", "ZipDefaults", "StorePaths", "Yes"));
   const std::string level = "DeflateLevel\t=\t7\t\r\n";
   expected.replace(expected.find(level), level.size(), level + "StorePaths=Yes\r\n");
-  EXPECT_EQ(ReadHost(C() / "CSK.INI"), expected);
+  EXPECT_EQ(ReadText(C() / "CSK.INI"), expected);
 
   ASSERT_TRUE(WriteProfileString("C:\\CSK.INI", "UnZipDefaults", "OverWritePrompt", "No"));
   expected += "\r\n[UnZipDefaults]\r\nOverWritePrompt=No\r\n";
-  EXPECT_EQ(ReadHost(C() / "CSK.INI"), expected);
+  EXPECT_EQ(ReadText(C() / "CSK.INI"), expected);
   EXPECT_EQ(Get("UnZipDefaults", "OverWritePrompt"), "No");
   EXPECT_FALSE(fs::exists(C() / "CSK.$$$"));
   EXPECT_FALSE(fs::exists(C() / "CSK.$B$"));
@@ -112,25 +120,25 @@ TEST_F(Profile, WritingKeepsTheRestOfTheFile) {
 
 TEST_F(Profile, WritingCreatesAFileWithItsLineEnds) {
   ASSERT_TRUE(WriteProfileString("C:\\NEW.INI", "S", "K", "v"));
-  EXPECT_EQ(ReadHost(C() / "NEW.INI"), "[S]\r\nK=v\r\n");
-  WriteHost(C() / "UNIX.INI", "[S]\nA=1\n");
+  EXPECT_EQ(ReadText(C() / "NEW.INI"), "[S]\r\nK=v\r\n");
+  WriteText(C() / "UNIX.INI", "[S]\nA=1\n");
   ASSERT_TRUE(WriteProfileString("C:\\UNIX.INI", "S", "B", "2"));
-  EXPECT_EQ(ReadHost(C() / "UNIX.INI"), "[S]\nA=1\nB=2\n");
+  EXPECT_EQ(ReadText(C() / "UNIX.INI"), "[S]\nA=1\nB=2\n");
 }
 
 TEST_F(Profile, RefusesWritesThatWouldBreakTheFile) {
-  const std::string before = ReadHost(C() / "CSK.INI");
+  const std::string before = ReadText(C() / "CSK.INI");
   EXPECT_FALSE(WriteProfileString("C:\\CSK.INI", "ZipDefaults", "ZipCmd", "Add\r\n[Evil]"));
   EXPECT_FALSE(WriteProfileString("C:\\CSK.INI", "ZipDefaults", "Zip=Cmd", "Add"));
   EXPECT_FALSE(WriteProfileString("C:\\CSK.INI", "Zip]Defaults", "ZipCmd", "Add"));
   EXPECT_FALSE(WriteProfileString("C:\\CSK.INI", "ZipDefaults", " ", "Add"));
   EXPECT_FALSE(WriteProfileString("C:\\CSK.INI", "ZipDefaults", ";ZipCmd", "Add"));
   EXPECT_FALSE(WriteProfileString("C:\\NODIR\\X.INI", "S", "K", "v"));
-  EXPECT_EQ(ReadHost(C() / "CSK.INI"), before);
+  EXPECT_EQ(ReadText(C() / "CSK.INI"), before);
 }
 
 TEST_F(Profile, FailedWriteLeavesTheOldFile) {
-  const std::string before = ReadHost(C() / "CSK.INI");
+  const std::string before = ReadText(C() / "CSK.INI");
   chmod((C() / "CSK.INI").c_str(), 0444);
   EXPECT_FALSE(WriteProfileString("C:\\CSK.INI", "ZipDefaults", "ZipCmd", "Move"));
   chmod((C() / "CSK.INI").c_str(), 0644);
@@ -145,15 +153,15 @@ TEST_F(Profile, FailedWriteLeavesTheOldFile) {
     DosInjectFault(step.op, step.nth, kDosWriteError);
     EXPECT_FALSE(WriteProfileString("C:\\CSK.INI", "ZipDefaults", "ZipCmd", "Move"));
     DosClearFaults();
-    EXPECT_EQ(ReadHost(C() / "CSK.INI"), before);
+    EXPECT_EQ(ReadText(C() / "CSK.INI"), before);
     EXPECT_FALSE(fs::exists(C() / "CSK.$$$"));
     EXPECT_FALSE(fs::exists(C() / "CSK.$B$"));
   }
   // A full disk: the work file cannot be completed, the old file stays.
-  WriteHost(A() / "CSK.INI", before);
-  WriteHost(A() / "FILL.DAT", std::string(kFloppyBytes - before.size() - 10, 'f'));
+  WriteText(A() / "CSK.INI", before);
+  WriteText(A() / "FILL.DAT", std::string(kFloppyBytes - before.size() - 10, 'f'));
   EXPECT_FALSE(WriteProfileString("A:\\CSK.INI", "ZipDefaults", "ZipCmd", "Move"));
-  EXPECT_EQ(ReadHost(A() / "CSK.INI"), before);
+  EXPECT_EQ(ReadText(A() / "CSK.INI"), before);
   EXPECT_FALSE(fs::exists(A() / "CSK.$$$"));
 }
 

@@ -1,12 +1,6 @@
 // Byte-level ZIP archive construction for tests.
 #include "support/zip_builder.h"
 
-#include "engine/inflate.h"
-
-#include <cstring>
-#include <fstream>
-#include <iterator>
-
 namespace csk::test {
 
 namespace {
@@ -95,8 +89,6 @@ Built Build(const ZipArchive& archive) {
 
 }  // namespace
 
-Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
 uint32_t ReferenceCrc(const Bytes& data) {
   uint32_t crc = 0xFFFFFFFFu;
   for (uint8_t byte : data) {
@@ -124,30 +116,21 @@ Bytes DeflateStoredBlocks(const Bytes& data) {
   return out;
 }
 
-bool InflateLanded() {
-  Bytes stream = DeflateStoredBlocks(ToBytes("x"));
-  uint8_t block[4096];
-  DecodeInput input(
-      [&](uint8_t* dst, uint32_t want, uint32_t& got) {
-        got = want < stream.size() ? want : static_cast<uint32_t>(stream.size());
-        std::memcpy(dst, stream.data(), got);
-        return uint16_t{0};
-      },
-      static_cast<uint32_t>(stream.size()), block, sizeof block);
-  static uint8_t buffer[kOutFlushSize];
-  DecodeOutput out(nullptr, buffer, &input);
-  EngineMemory memory;
-  return Inflate(input, out, memory) != kErrUnsupported;
+ZipMember Stored(const std::string& name, const std::string& data) {
+  ZipMember m;
+  m.name = name;
+  m.data = ToBytes(data);
+  return m;
 }
 
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-Bytes ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+ZipMember Deflated(const std::string& name, const Bytes& data) {
+  ZipMember m;
+  m.name = name;
+  m.data = data;
+  m.method = 8;
+  m.versionNeeded = 20;
+  m.packed = DeflateStoredBlocks(data);
+  return m;
 }
 
 }  // namespace csk::test

@@ -1,19 +1,17 @@
 // Builds small ZIP archives byte by byte for tests, with every field under the test's control: members
 // whose local and central headers disagree, wrong CRCs, odd versions and flags, comments and extra fields.
-// Also a few helpers for raw deflate streams made of stored blocks (no compressor needed).
+// Also members made in one call (stored, or deflated as stored blocks: no compressor needed).
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/sample_data.h"
+
 namespace csk::test {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes ToBytes(const std::string& s);
 // CRC-32 computed bit by bit (independent of the engine's table).
 uint32_t ReferenceCrc(const Bytes& data);
 
@@ -57,14 +55,9 @@ ZipLayout LayoutOf(const ZipArchive& archive);
 // A raw deflate stream of stored blocks (each at most 65535 bytes) holding data.
 Bytes DeflateStoredBlocks(const Bytes& data);
 
-// False while inflate is still the placeholder that refuses every member (tests that need it skip).
-bool InflateLanded();
-#define CSK_REQUIRE_INFLATE()                                                       \
-  do {                                                                              \
-    if (!::csk::test::InflateLanded()) GTEST_SKIP() << "inflate is not there yet"; \
-  } while (0)
-
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
-Bytes ReadFile(const std::filesystem::path& path);
+// A stored member holding data.
+ZipMember Stored(const std::string& name, const std::string& data);
+// A deflated member (method 8, version 2.0) holding data, its stream made of stored blocks.
+ZipMember Deflated(const std::string& name, const Bytes& data);
 
 }  // namespace csk::test

@@ -16,9 +16,8 @@ using test::App;
 
 class ButtonDialog : public KitDialog {
  public:
-  ButtonDialog() : KitDialog(nullptr, "KITTESTDLG") {}
+  ButtonDialog() : KitDialog(nullptr, test::KitTestTemplate()) {}
   void SetupWindow() override {
-    KitDialog::SetupWindow();
     for (int id : {kIdOk, test::kGoButton, test::kFacelessButton}) {
       MakeBitmapButton(*this, id);
       PlaceBitmapButton(*this, id, false);
@@ -75,8 +74,8 @@ TEST_F(DialogFixture, PictureButtonsAre63By39AndShowTheirFaces) {
     EXPECT_EQ(r.Width(), 63) << "laid out at 80 x 28";
     EXPECT_EQ(r.Height(), 39);
   }
-  const Bitmap normal = LoadBitmap(test::kGoButton + 1000);
-  const Bitmap focused = LoadBitmap(test::kGoButton + 5000);
+  const Bitmap normal = LoadBitmap(test::kGoButton + kNormalFaceOffset);
+  const Bitmap focused = LoadBitmap(test::kGoButton + kFocusedFaceOffset);
   ASSERT_FALSE(normal.IsNull());
   ASSERT_FALSE(focused.IsNull());
   QWidget* go = W(test::kGoButton);
@@ -88,7 +87,7 @@ TEST_F(DialogFixture, PictureButtonsAre63By39AndShowTheirFaces) {
 
   // Tabbing to it shows the focused face.
   d.Item(kIdOk).Focus();
-  QTest::keyClick(W(kIdOk), Qt::Key_Tab);
+  test::Key(W(kIdOk), Qt::Key_Tab);
   ASSERT_TRUE(d.Item(test::kGoButton).HasFocus());
   shot = test::Shot(go);
   EXPECT_EQ(d.Button(test::kGoButton)->State(), ButtonState::kFocused);
@@ -151,14 +150,14 @@ TEST_F(DialogFixture, OverwriteReplacesTheNextCharacterExceptForTheFullStop) {
     Control edit = d.Item(c.id);
     edit.SetText(c.text);
     edit.Focus();
-    if (e->Overwrite() != c.overwrite) QTest::keyClick(W(c.id), Qt::Key_Insert);
+    if (e->Overwrite() != c.overwrite) test::Key(W(c.id), Qt::Key_Insert);
     ASSERT_EQ(e->Overwrite(), c.overwrite);
     edit.SetSelection(c.caret, c.caret);
     for (const char* p = c.typed; *p; ++p) {
       if (*p == '\b') {
-        QTest::keyClick(W(c.id), Qt::Key_Backspace);
+        test::Key(W(c.id), Qt::Key_Backspace);
       } else {
-        QTest::keyClicks(W(c.id), QString(QChar(*p)));
+        test::Type(W(c.id), std::string(1, *p));
       }
     }
     EXPECT_EQ(edit.GetText(), c.expected)
@@ -174,11 +173,11 @@ TEST_F(DialogFixture, InsertTogglesTheCaretBetweenALineAndACharacterWideBlock) {
     return line->style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, line);
   };
   EXPECT_EQ(caret(), 2);
-  QTest::keyClick(line, Qt::Key_Insert);
+  test::Key(line, Qt::Key_Insert);
   EXPECT_TRUE(d.Edit(test::kEditOne)->Overwrite());
   EXPECT_GT(caret(), 4) << "as wide as an average character";
   EXPECT_EQ(edit.GetText(), "") << "Insert types nothing";
-  QTest::keyClick(line, Qt::Key_Insert);
+  test::Key(line, Qt::Key_Insert);
   EXPECT_EQ(caret(), 2);
 }
 
@@ -186,14 +185,14 @@ TEST_F(DialogFixture, TabGoesToTheTabTargetOrElseToTheNextControl) {
   Control multi = d.Item(test::kEditMulti);
   multi.SetText("ab");
   multi.Focus();
-  QTest::keyClick(W(test::kEditMulti), Qt::Key_Tab);
+  test::Key(W(test::kEditMulti), Qt::Key_Tab);
   PumpAll();
   EXPECT_TRUE(d.Item(test::kPlainButton).HasFocus()) << "the next Tab stop";
   EXPECT_EQ(multi.GetText(), "ab") << "the Tab is not typed";
 
   TabTarget = d.Item(test::kGoButton);
   d.Item(test::kEditOne).Focus();
-  QTest::keyClick(W(test::kEditOne), Qt::Key_Tab);
+  test::Key(W(test::kEditOne), Qt::Key_Tab);
   PumpAll();
   EXPECT_TRUE(d.Item(test::kGoButton).HasFocus());
 }

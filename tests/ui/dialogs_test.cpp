@@ -31,10 +31,11 @@ void InspectAndPress(Seen& seen, int button) {
   Later([&seen, button]() {
     KitDialog* d = Running();
     ASSERT_NE(d, nullptr);
+    const bool query = d->TemplateName() == "QUERYDLG";
     seen.ran = true;
-    seen.programIcon = d->Item(kMsgIcon).IsVisible();
-    seen.handIcon = d->Item(kMsgHandIcon).IsVisible();
-    seen.text = d->Item(kMsgText).GetText();
+    seen.programIcon = d->Item(query ? kQueryIcon : kMsgIcon).IsVisible();
+    seen.handIcon = !query && d->Item(kMsgHandIcon).IsVisible();
+    seen.text = d->Item(query ? kQueryText : kMsgText).GetText();
     seen.caption = d->Title();
     seen.helpMode = HelpMode;
     Click(WidgetOf(d->Item(button)));

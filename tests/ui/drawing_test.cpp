@@ -1,6 +1,7 @@
 // Pixels of the gauge and of the panels, drawn on a memory image; and the dialogs' colours.
 #include <gtest/gtest.h>
 
+#include "resources/ids/filedlg.h"
 #include "resources/kit_resources.h"
 #include "ui/gauge.h"
 #include "ui/kit_colors.h"
@@ -153,8 +154,8 @@ TEST(DialogColours, ListsButtonsAndStaticsAreGrayFileDialogListsAndEditsKeepTheS
     bool gray;
   } cases[] = {
       {ControlKind::kListBox, 500, true},
-      {ControlKind::kListBox, kFileTypeListId, false},
-      {ControlKind::kListBox, kDirectoryListId, false},
+      {ControlKind::kListBox, kIdFileTypes, false},
+      {ControlKind::kListBox, kIdDirList, false},
       {ControlKind::kStatic, 1, true},
       {ControlKind::kPushButton, 1, true},
       {ControlKind::kCheckBox, 1, true},
@@ -172,7 +173,7 @@ TEST(DialogColours, ListsButtonsAndStaticsAreGrayFileDialogListsAndEditsKeepTheS
 
 TEST(DialogColours, DialogShowsThePatternAndItsControlsTheirColours) {
   test::App();
-  KitDialog d(nullptr, "KITTESTDLG");
+  KitDialog d(nullptr, test::KitTestTemplate());
   ASSERT_TRUE(d.Create());
   d.Show(ShowState::kNormal);
   const QImage shot = test::Shot(SurfaceOf(d));
@@ -182,7 +183,7 @@ TEST(DialogColours, DialogShowsThePatternAndItsControlsTheirColours) {
   }
   // A list box on gray, a file-type list on the window colour.
   const QImage list = test::Shot(WidgetOf(d.Item(test::kListId)));
-  const QImage fileTypes = test::Shot(WidgetOf(d.Item(test::kFileTypeList)));
+  const QImage fileTypes = test::Shot(WidgetOf(d.Item(kIdFileTypes)));
   EXPECT_EQ(test::PixelOf(list, list.width() / 2, list.height() / 2), kLtGray);
   EXPECT_EQ(test::PixelOf(fileTypes, fileTypes.width() / 2, fileTypes.height() / 2), kWhite);
   d.Destroy();

@@ -71,7 +71,7 @@ struct ListFixture : ::testing::Test {
     parent.codes.clear();
   }
   QWidget* Surface() { return SurfaceOf(*list); }
-  void KeyDown(Qt::Key key) { QTest::keyClick(Surface(), key); }
+  void KeyDown(Qt::Key key) { test::Key(Surface(), key); }
   // Presses the left button with the pointer at y (client coordinates), then releases it after `passes`
   // turns of the list's mouse loop.
   void PressAt(int y, int passes) {
@@ -79,8 +79,7 @@ struct ListFixture : ::testing::Test {
     for (int i = 0; i < passes; ++i) test::Later([]() {});
     const QPoint inside(20, std::clamp(y, 0, list->height - 1));
     test::Later([this, inside]() { test::Release(Surface(), inside); });
-    QWidget* top = Surface()->window();
-    QTest::mousePress(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, Surface()->mapTo(top, inside));
+    test::Press(Surface(), inside);
     PumpAll();
   }
   // The second click of a double click: its message comes once the button is up again.

@@ -1,11 +1,5 @@
-// The kit's test helpers and test templates.
+// The kit tests' test template.
 #include "ui_test_support.h"
-
-#include <QCursor>
-#include <cstdlib>
-
-#include "platform/window/resources.h"
-#include "ui/kit_state.h"
 
 namespace csk::test {
 namespace {
@@ -20,57 +14,14 @@ constexpr ControlTemplate kKitTestControls[] = {
     {ControlKind::kFrame, kPanelRaised, "", 10, 90, 60, 20, 0},
     {ControlKind::kFrame, kPanelSunken, "", 80, 90, 60, 20, 0},
     {ControlKind::kListBox, kListId, "", 150, 10, 40, 40, kWsTabStop},
-    {ControlKind::kListBox, kFileTypeList, "", 150, 60, 40, 40, kWsTabStop},
+    {ControlKind::kListBox, kIdFileTypes, "", 150, 60, 40, 40, kWsTabStop},
 };
 
-constexpr DialogTemplate kKitTestDialogs[] = {
-    {"KITTESTDLG", "Kit Test", 10, 10, 200, 120, 0, 0, kKitTestControls},
-};
-
-constexpr ResourceSet kKitTestResources = {kKitTestDialogs, {}, {}, {}, {}};
-
-QPoint Centre(QWidget* w, QPoint at) { return at.x() < 0 ? w->rect().center() : at; }
+constexpr DialogTemplate kKitTestDialog = {"KITTESTDLG",    "Kit Test", 10, 10, 200, 120, 0, 0,
+                                           kKitTestControls};
 
 }  // namespace
 
-Application& App() {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  Application& app = Application::Ensure("Caskell kit test");
-  static bool installed = false;
-  if (!installed) {
-    InitKit();
-    AddResources(kKitTestResources);
-    installed = true;
-  }
-  return app;
-}
-
-void Click(QWidget* w, QPoint at) {
-  QWidget* top = w->window();
-  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, Centre(w, at)));
-}
-
-void Press(QWidget* w, QPoint at) {
-  QWidget* top = w->window();
-  QTest::mousePress(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, Centre(w, at)));
-}
-
-void Release(QWidget* w, QPoint at) {
-  QWidget* top = w->window();
-  QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, Centre(w, at)));
-}
-
-void MoveMouse(QWidget* w, QPoint at) {
-  QWidget* top = w->window();
-  QTest::mouseMove(top->windowHandle(), w->mapTo(top, at));
-}
-
-void PointAt(QWidget* w, QPoint at) { QCursor::setPos(w->mapToGlobal(at)); }
-
-void Later(std::function<void()> task) { App().Post(std::move(task)); }
-
-QImage Shot(QWidget* w) { return w->grab().toImage(); }
-
-Color PixelOf(const QImage& image, int x, int y) { return FromQ(image.pixelColor(x, y)); }
+const DialogTemplate* KitTestTemplate() { return &kKitTestDialog; }
 
 }  // namespace csk::test

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "support/drive_map.h"
 
 namespace csk {
 namespace {
@@ -59,11 +62,10 @@ TEST(Environment, ValuesAreCutTo255Characters) {
 }
 
 TEST(Environment, ReadsTheProcessEnvironment) {
-  const char* saved = std::getenv("CSK_ENV_PROBE");
-  ASSERT_EQ(saved, nullptr);
-  setenv("CSK_ENV_PROBE", "C:\\WORK", 1);
+  ASSERT_EQ(std::getenv("CSK_ENV_PROBE"), nullptr);
+  test::ScopedEnv probe("CSK_ENV_PROBE", "C:\\WORK");
   EXPECT_EQ(GetEnvValue(GetMasterEnvironment(), "csk_env_probe="), "C:\\WORK");
-  unsetenv("CSK_ENV_PROBE");
+  probe.Set(std::nullopt);
   EXPECT_EQ(GetEnvValue(GetMasterEnvironment(), "CSK_ENV_PROBE="), "");
 }
 

@@ -8,7 +8,9 @@
 
 #include <vector>
 
-#include "drive_env.h"
+#include "support/dos_stamps.h"
+#include "support/drive_map.h"
+#include "support/host_files.h"
 
 namespace csk {
 namespace {
@@ -22,19 +24,12 @@ std::string Pattern(size_t n) {
   return s;
 }
 
-DosDateTime StampOf(const std::string& dosPath) {
-  DosFile f;
-  DosDateTime stamp = 0;
-  EXPECT_EQ(DosOpen(dosPath, DosAccess::kReadOnly, f), kDosOk);
-  EXPECT_EQ(DosGetFileTime(f, stamp), kDosOk);
-  DosClose(f);
-  return stamp;
-}
+using test::StampOf;
 
 class CopyFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::DriveMap::Write(drives_.c() / "SRC.DAT", Pattern(kSourceSize));
+    test::WriteText(drives_.Host('C') / "SRC.DAT", Pattern(kSourceSize));
     DosFile f;
     ASSERT_EQ(DosOpen("C:\\SRC.DAT", DosAccess::kReadWrite, f), kDosOk);
     ASSERT_EQ(DosSetFileTime(f, sourceStamp_), kDosOk);
@@ -42,18 +37,17 @@ class CopyFileTest : public ::testing::Test {
     DosClearFaults();
   }
   int Copy(const std::string& to) { return CopyFile("C:\\SRC.DAT", to, buffer_.data(), kBufferSize); }
-  bool DestinationExists() const { return std::filesystem::exists(drives_.c() / "DST.DAT"); }
+  bool DestinationExists() const { return std::filesystem::exists(drives_.Host('C') / "DST.DAT"); }
 
-  test::DriveMap drives_{3000};  // D: holds 3000 bytes
+  test::TempDrives drives_{{{'C'}, {'D', 3000}}};  // D: holds 3000 bytes
   std::vector<uint8_t> buffer_ = std::vector<uint8_t>(kBufferSize);
-  // 14 March 2009, 17:42:58.
-  const DosDateTime sourceStamp_ = ((29u << 9 | 3u << 5 | 14u) << 16) | (17u << 11 | 42u << 5 | 29u);
+  const DosDateTime sourceStamp_ = test::DosStamp(2009, 3, 14, 17, 42, 58);
 };
 
 TEST_F(CopyFileTest, CopiesDataStampAndAttributes) {
   ASSERT_EQ(DosSetAttributes("C:\\SRC.DAT", kAttrReadOnly | kAttrArchive), kDosOk);
   ASSERT_EQ(Copy("C:\\DST.DAT"), kCopyOk);
-  EXPECT_EQ(test::DriveMap::Read(drives_.c() / "DST.DAT"), Pattern(kSourceSize));
+  EXPECT_EQ(test::ReadText(drives_.Host('C') / "DST.DAT"), Pattern(kSourceSize));
   EXPECT_EQ(StampOf("C:\\DST.DAT"), sourceStamp_);
   uint8_t attributes = 0;
   ASSERT_EQ(DosGetAttributes("C:\\DST.DAT", attributes), kDosOk);
@@ -61,18 +55,18 @@ TEST_F(CopyFileTest, CopiesDataStampAndAttributes) {
 }
 
 TEST_F(CopyFileTest, ReplacesAnExistingDestinationAndCopiesEmptyFiles) {
-  test::DriveMap::Write(drives_.c() / "DST.DAT", std::string(20000, 'x'));
+  test::WriteText(drives_.Host('C') / "DST.DAT", std::string(20000, 'x'));
   ASSERT_EQ(Copy("C:\\DST.DAT"), kCopyOk);
-  EXPECT_EQ(test::DriveMap::Read(drives_.c() / "DST.DAT"), Pattern(kSourceSize));
+  EXPECT_EQ(test::ReadText(drives_.Host('C') / "DST.DAT"), Pattern(kSourceSize));
 
-  test::DriveMap::Write(drives_.c() / "EMPTY.DAT", "");
+  test::WriteText(drives_.Host('C') / "EMPTY.DAT", "");
   ASSERT_EQ(CopyFile("C:\\EMPTY.DAT", "C:\\EMPTY2.DAT", buffer_.data(), kBufferSize), kCopyOk);
-  EXPECT_EQ(std::filesystem::file_size(drives_.c() / "EMPTY2.DAT"), 0u);
+  EXPECT_EQ(std::filesystem::file_size(drives_.Host('C') / "EMPTY2.DAT"), 0u);
 }
 
 TEST_F(CopyFileTest, FullDiskReturnsEightAndLeavesNoDestination) {
   EXPECT_EQ(Copy("D:\\DST.DAT"), kCopyDiskFull);
-  EXPECT_FALSE(std::filesystem::exists(drives_.d() / "DST.DAT"));
+  EXPECT_FALSE(std::filesystem::exists(drives_.Host('D') / "DST.DAT"));
   uint64_t free = 0;
   ASSERT_EQ(DosFreeSpace(4, free), kDosOk);
   EXPECT_EQ(free, 3000u);  // the partial copy's space is given back
@@ -80,13 +74,13 @@ TEST_F(CopyFileTest, FullDiskReturnsEightAndLeavesNoDestination) {
 
 TEST_F(CopyFileTest, WithoutABufferStillCopiesEverything) {
   ASSERT_EQ(CopyFile("C:\\SRC.DAT", "C:\\DST.DAT", nullptr, 0), kCopyOk);
-  EXPECT_EQ(test::DriveMap::Read(drives_.c() / "DST.DAT"), Pattern(kSourceSize));
+  EXPECT_EQ(test::ReadText(drives_.Host('C') / "DST.DAT"), Pattern(kSourceSize));
 }
 
 TEST_F(CopyFileTest, CopyOntoItselfIsRefusedAndKeepsTheSource) {
   EXPECT_EQ(Copy("C:\\SRC.DAT"), kCopyCreateFailed);
   EXPECT_EQ(Copy("c:\\src.dat"), kCopyCreateFailed);
-  EXPECT_EQ(test::DriveMap::Read(drives_.c() / "SRC.DAT"), Pattern(kSourceSize));
+  EXPECT_EQ(test::ReadText(drives_.Host('C') / "SRC.DAT"), Pattern(kSourceSize));
 }
 
 TEST_F(CopyFileTest, MissingSourceOrUncreatableDestination) {
@@ -95,10 +89,10 @@ TEST_F(CopyFileTest, MissingSourceOrUncreatableDestination) {
   EXPECT_EQ(CopyFile("C:\\", "C:\\DST.DAT", buffer_.data(), kBufferSize), kCopySourceFailed);
   EXPECT_EQ(Copy("C:\\NODIR\\DST.DAT"), kCopyCreateFailed);
 
-  test::DriveMap::Write(drives_.c() / "DST.DAT", "old");
+  test::WriteText(drives_.Host('C') / "DST.DAT", "old");
   ASSERT_EQ(DosSetAttributes("C:\\DST.DAT", kAttrReadOnly), kDosOk);
   EXPECT_EQ(Copy("C:\\DST.DAT"), kCopyCreateFailed);
-  EXPECT_EQ(test::DriveMap::Read(drives_.c() / "DST.DAT"), "old");  // nothing changed
+  EXPECT_EQ(test::ReadText(drives_.Host('C') / "DST.DAT"), "old");  // nothing changed
 }
 
 // Operations on open files during a copy of the 10000-byte source through a 4096-byte buffer, in order:
@@ -130,7 +124,7 @@ TEST_F(CopyFileTest, EachInjectedFaultGivesItsCode) {
     EXPECT_EQ(Copy("C:\\DST.DAT"), c.code);
     DosClearFaults();
     EXPECT_EQ(DestinationExists(), c.destinationLeft);
-    EXPECT_EQ(test::DriveMap::Read(drives_.c() / "SRC.DAT"), Pattern(kSourceSize));
+    EXPECT_EQ(test::ReadText(drives_.Host('C') / "SRC.DAT"), Pattern(kSourceSize));
     if (c.destinationLeft) {
       uint8_t attributes = 0;
       ASSERT_EQ(DosGetAttributes("C:\\DST.DAT", attributes), kDosOk);
@@ -142,9 +136,9 @@ TEST_F(CopyFileTest, EachInjectedFaultGivesItsCode) {
 }
 
 TEST(FileExists, RegularFilesOnly) {
-  test::DriveMap drives;
-  test::DriveMap::Write(drives.c() / "A.TXT", "a");
-  std::filesystem::create_directory(drives.c() / "SUB");
+  test::TempDrives drives{{{'C'}, {'D'}}};
+  test::WriteText(drives.Host('C') / "A.TXT", "a");
+  std::filesystem::create_directory(drives.Host('C') / "SUB");
   EXPECT_TRUE(FileExists("C:\\A.TXT"));
   EXPECT_TRUE(FileExists("c:\\a.txt"));
   EXPECT_FALSE(FileExists("C:\\SUB"));

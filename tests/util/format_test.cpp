@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/dos_stamps.h"
+
 namespace csk {
 namespace {
 
@@ -108,8 +110,7 @@ TEST(FormatTime, CurrentTimeReadsTheClockSource) {
 
 TEST(FormatFileStamp, SplitsTheDosDateTime) {
   SetIntlSettings(IntlSettings{});
-  // 14 March 2009, 17:42:58: date (29 << 9) | (3 << 5) | 14, time (17 << 11) | (42 << 5) | 29.
-  DosDateTime stamp = ((29u << 9 | 3u << 5 | 14u) << 16) | (17u << 11 | 42u << 5 | 29u);
+  DosDateTime stamp = test::DosStamp(2009, 3, 14, 17, 42, 58);
   EXPECT_EQ(FormatFileDate(stamp), "03-14-09");
   EXPECT_EQ(FormatFileTime(stamp), "05:42P");
   // Invalid calendar values are shown as they are: month bits 0 give 00.

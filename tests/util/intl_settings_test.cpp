@@ -1,7 +1,8 @@
 // Tests of loading the international settings from WIN.INI and WSINTL.INI in the Windows directory.
 #include <gtest/gtest.h>
 
-#include "drive_env.h"
+#include "support/drive_map.h"
+#include "support/host_files.h"
 #include "util/format.h"
 
 namespace csk {
@@ -10,15 +11,15 @@ namespace {
 class LoadIntl : public ::testing::Test {
  protected:
   void TearDown() override { SetIntlSettings(IntlSettings{}); }
-  test::DriveMap drives_;
-  test::ScopedEnv windir_{"CSK_WINDIR", drives_.c().string()};
+  test::TempDrives drives_{{{'C'}, {'D', 1 << 20}}};
+  test::ScopedEnv windir_{"CSK_WINDIR", drives_.Host('C').string()};
 };
 
 TEST_F(LoadIntl, ReadsSeparatorSuffixesAndMonthNames) {
-  test::DriveMap::Write(drives_.c() / "WIN.INI",
-                        "[windows]\r\nsTime=-\r\n[intl]\r\nsTime=.\r\ns1159=vorm.\r\ns2359=nachmittags\r\n");
-  test::DriveMap::Write(drives_.c() / "WSINTL.INI",
-                        "[date names]\r\nm3=M\xE4rz\r\nm5=Mai\r\nm10=OktoberOktoberOktober\r\n");
+  test::WriteText(drives_.Host('C') / "WIN.INI",
+                  "[windows]\r\nsTime=-\r\n[intl]\r\nsTime=.\r\ns1159=vorm.\r\ns2359=nachmittags\r\n");
+  test::WriteText(drives_.Host('C') / "WSINTL.INI",
+                  "[date names]\r\nm3=M\xE4rz\r\nm5=Mai\r\nm10=OktoberOktoberOktober\r\n");
   LoadIntlSettings();
   EXPECT_EQ(Intl().timeSeparator, '.');
   EXPECT_EQ(Intl().amSuffix, "vorm.");
@@ -41,7 +42,7 @@ TEST_F(LoadIntl, MissingFilesKeepTheDefaults) {
 }
 
 TEST_F(LoadIntl, EmptyValuesGiveTheTwentyFourHourClockButKeepTheSeparator) {
-  test::DriveMap::Write(drives_.c() / "WIN.INI", "[intl]\nsTime=\ns1159=\ns2359=\n");
+  test::WriteText(drives_.Host('C') / "WIN.INI", "[intl]\nsTime=\ns1159=\ns2359=\n");
   LoadIntlSettings();
   EXPECT_EQ(Intl().timeSeparator, ':');
   EXPECT_EQ(Intl().amSuffix, "");
@@ -50,7 +51,7 @@ TEST_F(LoadIntl, EmptyValuesGiveTheTwentyFourHourClockButKeepTheSeparator) {
 
 TEST_F(LoadIntl, WindowsDirectoryOutsideEveryDriveKeepsTheDefaults) {
   test::TempDir elsewhere;  // not below C: or D:
-  test::DriveMap::Write(elsewhere.path() / "WIN.INI", "[intl]\nsTime=.\n");
+  test::WriteText(elsewhere.path() / "WIN.INI", "[intl]\nsTime=.\n");
   test::ScopedEnv windir("CSK_WINDIR", elsewhere.str());
   LoadIntlSettings();
   EXPECT_EQ(Intl().timeSeparator, ':');

@@ -196,12 +196,12 @@ TEST_F(ControlsTest, OwnerDrawnButtonIsDrawnByItsOwnerWithItsState) {
   const QImage normal = button->grab().toImage();
   EXPECT_EQ(normal.pixelColor(2, 2), QColor(0, 0, 255));
   dlg.draws.clear();
-  QTest::mousePress(button->window()->windowHandle(), Qt::LeftButton, {}, button->mapTo(button->window(), QPoint(4, 4)));
+  Press(button, QPoint(4, 4));
   button->repaint();
   ASSERT_FALSE(dlg.draws.empty());
   EXPECT_TRUE(dlg.draws.back().state & kOdsSelected);
   EXPECT_EQ(button->grab().toImage().pixelColor(2, 2), QColor(255, 0, 0));
-  QTest::mouseRelease(button->window()->windowHandle(), Qt::LeftButton, {}, button->mapTo(button->window(), QPoint(4, 4)));
+  Release(button, QPoint(4, 4));
   EXPECT_EQ(CountCommands(kOwnerButton, kBnClicked), 1);
 }
 

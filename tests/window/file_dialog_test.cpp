@@ -11,6 +11,7 @@
 #include "platform/files/dos_files.h"
 #include "platform/window/file_dialog.h"
 #include "platform/window/message_box.h"
+#include "resources/ids/buttons.h"
 #include "support/test_paths.h"
 #include "window_test_support.h"
 
@@ -121,7 +122,7 @@ constexpr ControlTemplate kHookControls[] = {
     {ControlKind::kListBox, kIdDirList, "", 90, 20, 80, 60, kWsTabStop},
     {ControlKind::kPushButton, kIdOk, "OK", 4, 84, 40, 14, kWsTabStop | kBsDefPushButton},
     {ControlKind::kPushButton, kIdCancel, "Cancel", 48, 84, 40, 14, kWsTabStop},
-    {ControlKind::kPushButton, 400, "&Zip", 92, 84, 40, 14, kWsTabStop},
+    {ControlKind::kPushButton, kBtnZip, "&Zip", 92, 84, 40, 14, kWsTabStop},
 };
 constexpr DialogTemplate kHookDialogs[] = {{"HOOKDLG", "Mark Files", 0, 0, 180, 104, 0, 0, kHookControls}};
 constexpr ResourceSet kHookResources = {kHookDialogs, {}, {}, {}, {}};
@@ -131,8 +132,8 @@ class HookedDialog : public FileDialog {
   HookedDialog() : FileDialog(nullptr, FileDialogKind::kOpen, "HOOKDLG") {}
   bool OnCommand(int id, int code, intptr_t lParam) override {
     if (id == kIdDirList) dirActionsSeenIn.push_back(Directory());
-    if (id == 400) {
-      EndDialog(400);
+    if (id == kBtnZip) {
+      EndDialog(kBtnZip);
       return true;
     }
     return FileDialog::OnCommand(id, code, lParam);
@@ -149,9 +150,9 @@ TEST_F(FileDialogTest, CustomTemplateHookSeesCommandsFirst) {
     Control dirs = dlg.Item(kIdDirList);
     DoubleClick(WidgetOf(dirs), LineCentre(dirs, dirs.GetCount() - 1));
     EXPECT_EQ(CurrentDir(), "C:\\DOCS\\SUB");
-    Click(WidgetOf(dlg.Item(400)));
+    Click(WidgetOf(dlg.Item(kBtnZip)));
   });
-  EXPECT_EQ(dlg.Execute(), 400);
+  EXPECT_EQ(dlg.Execute(), kBtnZip);
   ASSERT_FALSE(dlg.dirActionsSeenIn.empty());
   EXPECT_EQ(dlg.dirActionsSeenIn.front(), "C:\\DOCS");  // before the standard handling changed it
   RemoveResources(kHookResources);

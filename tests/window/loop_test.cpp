@@ -82,7 +82,7 @@ TEST(ModalDialog, NestedRunsReturnInnerFirstAndOtherWindowsKeepGettingMessages) 
   RecordingDialog outer(nullptr);
   int innerResult = 0;
   Application::Instance()->Post([&]() {
-    RecordingDialog inner(&outer, "SMALLDLG");
+    RecordingDialog inner(&outer, SmallTemplate());
     other.PostMessage(kWmUser + 1);
     Application::Instance()->Post([&]() { inner.EndDialog(55); });
     innerResult = inner.Execute();
@@ -168,7 +168,7 @@ TEST(Modeless, StatusWindowStaysClickableWhileAModalDialogRuns) {
   ASSERT_TRUE(main.Create());
   main.Show(ShowState::kNormal);
   main.AddControl(ControlKind::kPushButton, 300, "Main", MakeRect(10, 10, 80, 24), kWsTabStop);
-  RecordingDialog status(&main, "SMALLDLG");
+  RecordingDialog status(&main, SmallTemplate());
   ASSERT_TRUE(status.Create());
   status.Show(ShowState::kNormal);
   RecordingDialog modal(&main);

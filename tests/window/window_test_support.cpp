@@ -1,8 +1,5 @@
-// The test application, event delivery helpers and the test dialogs.
+// The test dialogs of the windowing tests.
 #include "window_test_support.h"
-
-#include <QListWidget>
-#include <cstdlib>
 
 namespace csk::test {
 namespace {
@@ -35,40 +32,10 @@ constexpr DialogTemplate kTestDialogs[] = {
     {"SMALLDLG", "Small", 220, 10, 90, 40, 0, 0, kSmallControls},
 };
 
-constexpr ResourceSet kTestResources = {kTestDialogs, {}, {}, {}, {}};
-
 }  // namespace
 
-Application& App() {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  Application& app = Application::Ensure("Caskell test");
-  AddResources(kTestResources);
-  return app;
-}
-
-namespace {
-QPoint Centre(QWidget* w, QPoint at) { return at.x() < 0 ? w->rect().center() : at; }
-}  // namespace
-
-void Click(QWidget* w, QPoint at, Qt::KeyboardModifiers mods) {
-  QWidget* top = w->window();
-  QTest::mouseClick(top->windowHandle(), Qt::LeftButton, mods, w->mapTo(top, Centre(w, at)));
-}
-
-void DoubleClick(QWidget* w, QPoint at) {
-  QWidget* top = w->window();
-  QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(top, Centre(w, at)));
-}
-
-void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) { QTest::keyClick(w, key, mods); }
-
-void Type(QWidget* w, const std::string& text) { QTest::keyClicks(w, QString::fromStdString(text)); }
-
-QPoint LineCentre(Control list, int index) {
-  auto* l = static_cast<QListWidget*>(WidgetOf(list));
-  const QRect r = l->visualItemRect(l->item(index));
-  return l->viewport()->mapTo(l, r.center());
-}
+const DialogTemplate* TestTemplate() { return &kTestDialogs[0]; }
+const DialogTemplate* SmallTemplate() { return &kTestDialogs[1]; }
 
 bool RecordingDialog::OnCommand(int id, int code, intptr_t) {
   commands.emplace_back(id, code);

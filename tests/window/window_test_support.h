@@ -1,34 +1,20 @@
-// Helpers of the windowing tests: the offscreen application, real mouse clicks and key presses delivered
-// through the toolkit's window-system path, and a small resource set of test dialogs.
+// The windowing tests' own fixtures: two test dialog templates and a dialog that records what it gets.
+// The application and the input helpers are the shared ones of support/ui.
 #pragma once
 
-#include <QTest>
-#include <QWidget>
-#include <QWindow>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/window/application.h"
-#include "platform/window/control.h"
 #include "platform/window/dialog.h"
 #include "platform/window/resources.h"
-#include "platform/window/window.h"
-#include "platform/window/window_qt.h"
+#include "support/ui/test_app.h"
 
 namespace csk::test {
 
-// The process's application, offscreen, with the test resources installed.
-Application& App();
-
-// A click at a point of the widget (its centre by default), delivered to its toolkit window as the
-// window system would: modal blocking and mouse grabs apply.
-void Click(QWidget* w, QPoint at = QPoint(-1, -1), Qt::KeyboardModifiers mods = Qt::NoModifier);
-void DoubleClick(QWidget* w, QPoint at = QPoint(-1, -1));
-// Keys to the widget that has the focus in the widget's window (or to the widget itself).
-void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
-void Type(QWidget* w, const std::string& text);
-// The centre of a list box line, in the list widget's coordinates.
-QPoint LineCentre(Control list, int index);
+// The test dialogs: TESTDLG (every control kind) and SMALLDLG (a text and Cancel).
+const DialogTemplate* TestTemplate();
+const DialogTemplate* SmallTemplate();
 
 // Control numbers of the test dialog TESTDLG.
 constexpr int kEdit = 101;
@@ -48,7 +34,8 @@ constexpr int kMultiEdit = 140;
 // A dialog that records the commands it receives; command 120 closes it with 7.
 class RecordingDialog : public Dialog {
  public:
-  explicit RecordingDialog(Window* parent, const std::string& tmpl = "TESTDLG") : Dialog(parent, tmpl) {}
+  explicit RecordingDialog(Window* parent, const DialogTemplate* tmpl = TestTemplate())
+      : Dialog(parent, tmpl) {}
   bool OnCommand(int id, int code, intptr_t lParam) override;
   void OnDrawItem(const DrawItemInfo& info) override;
   std::vector<std::pair<int, int>> commands;  // id, notification code

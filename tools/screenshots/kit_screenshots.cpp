@@ -1,13 +1,21 @@
 // Pictures of the kit: every dialog and control drawn offscreen and saved as PNG files into the folder
-// given on the command line, plus a sheet of all picture-button faces and icons at twice their size.
+// given on the command line, plus a sheet of all picture-button faces and icons at twice their size, and
+// a standard open dialog that carries the kit's picture buttons and panels.
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/files/dos_files.h"
 #include "platform/window/application.h"
+#include "platform/window/file_dialog.h"
 #include "platform/window/window_qt.h"
+#include "resources/ids/filedlg.h"
+#include "resources/ids/kit_classes.h"
 #include "resources/kit_resources.h"
 #include "ui/kit_dialog.h"
 #include "ui/kit_state.h"
@@ -64,37 +72,131 @@ void ShootDialog(D& d, const std::string& name) {
   d.Destroy();
 }
 
+// Control numbers of the sample template KITSAMPLE.
+constexpr int kSampleLabel = 100;
+constexpr int kSampleEdit = 101;
+constexpr int kSampleRaised = 110;
+constexpr int kSampleSunken = 111;
+constexpr int kSampleRaisedText = 112;
+constexpr int kSampleSunkenText = 113;
+constexpr int kSampleList = 120;
+
 class KitSample : public KitDialog {
  public:
   explicit KitSample(const DialogTemplate* t) : KitDialog(nullptr, t) {}
   void SetupWindow() override {
-    KitDialog::SetupWindow();
-    for (int id : {1, 2, 412}) {
+    for (int id : {kBtnOk, kBtnCancel, kBtnGo}) {
       MakeBitmapButton(*this, id);
       PlaceBitmapButton(*this, id, false);
     }
-    MakePanel(*this, 110, PanelKind::kRaised);
-    MakePanel(*this, 111, PanelKind::kSunken);
-    MakeOverwriteEdit(*this, 101, 40);
-    Item(101).SetText("Comment typed over");
-    Item(120).AddString("First line");
-    Item(120).AddString("Second line");
+    MakePanel(*this, kSampleRaised, PanelKind::kRaised);
+    MakePanel(*this, kSampleSunken, PanelKind::kSunken);
+    MakeOverwriteEdit(*this, kSampleEdit, 40);
+    Item(kSampleEdit).SetText("Comment typed over");
+    Item(kSampleList).AddString("First line");
+    Item(kSampleList).AddString("Second line");
   }
 };
 
 constexpr ControlTemplate kSampleControls[] = {
-    {ControlKind::kStatic, 100, "Overwrite field:", 6, 6, 70, 8, 0},
-    {ControlKind::kEdit, 101, "", 6, 16, 100, 12, kWsTabStop},
-    {ControlKind::kFrame, 110, "", 6, 36, 60, 24, 0},
-    {ControlKind::kStatic, 112, "Raised", 14, 44, 40, 8, 0},
-    {ControlKind::kFrame, 111, "", 76, 36, 60, 24, 0},
-    {ControlKind::kStatic, 113, "Sunken", 84, 44, 40, 8, 0},
-    {ControlKind::kListBox, 120, "", 146, 6, 60, 54, kWsTabStop},
-    {ControlKind::kOwnerButton, 1, "Ok", 6, 70, 32, 20, kWsTabStop},
-    {ControlKind::kOwnerButton, 412, "Go", 44, 70, 32, 20, kWsTabStop},
-    {ControlKind::kOwnerButton, 2, "Cancel", 82, 70, 32, 20, kWsTabStop},
+    {ControlKind::kStatic, kSampleLabel, "Overwrite field:", 6, 6, 70, 8, 0},
+    {ControlKind::kEdit, kSampleEdit, "", 6, 16, 100, 12, kWsTabStop},
+    {ControlKind::kFrame, kSampleRaised, "", 6, 36, 60, 24, 0},
+    {ControlKind::kStatic, kSampleRaisedText, "Raised", 14, 44, 40, 8, 0},
+    {ControlKind::kFrame, kSampleSunken, "", 76, 36, 60, 24, 0},
+    {ControlKind::kStatic, kSampleSunkenText, "Sunken", 84, 44, 40, 8, 0},
+    {ControlKind::kListBox, kSampleList, "", 146, 6, 60, 54, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnOk, "Ok", 6, 70, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnGo, "Go", 44, 70, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnCancel, "Cancel", 82, 70, 32, 20, kWsTabStop},
 };
 constexpr DialogTemplate kSample = {"KITSAMPLE", "Kit Controls", 20, 20, 212, 94, 0, 0, kSampleControls};
+
+// Control numbers of the sample file dialog KITFILESAMPLE beyond the standard ones.
+constexpr int kFileSampleFiles = 100;
+constexpr int kFileSampleDirs = 101;
+constexpr int kFileSampleFake = 1;
+
+constexpr ControlTemplate kFileSampleControls[] = {
+    {ControlKind::kFrame, kFileSampleFiles, "", 6, 6, 100, 140, 0},
+    {ControlKind::kStatic, kIdFileNameLabel, "File &Name:", 10, 10, 92, 8, 0},
+    {ControlKind::kEdit, kIdFileNameEdit, "", 10, 19, 92, 12, kWsTabStop | kEsAutoHScroll},
+    {ControlKind::kListBox, kIdFileList, "", 10, 34, 92, 82, kWsTabStop | kLbsSort | kWsVScroll},
+    {ControlKind::kStatic, kIdFileTypesLabel, "List Files of &Type:", 10, 119, 92, 8, 0},
+    {ControlKind::kComboBox, kIdFileTypes, "", 10, 128, 92, 60, kWsTabStop | kCbsDropDownList},
+    {ControlKind::kFrame, kFileSampleDirs, "", 112, 6, 100, 140, 0},
+    {ControlKind::kStatic, -1, "&Directories:", 116, 10, 92, 8, 0},
+    {ControlKind::kStatic, kIdDirLine, "", 116, 20, 92, 10, kSsNoPrefix},
+    {ControlKind::kListBox, kIdDirList, "", 116, 32, 92, 84, kWsTabStop | kWsVScroll},
+    {ControlKind::kStatic, kIdDrivesLabel, "Dri&ves:", 116, 119, 92, 8, 0},
+    {ControlKind::kComboBox, kIdDrives, "", 116, 128, 92, 60, kWsTabStop | kCbsDropDownList},
+    {ControlKind::kOwnerButton, kBtnView, "&View", 220, 6, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnZip, "&Zip", 220, 30, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnUnzip, "&Unzip", 220, 54, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnFileCancel, "Cancel", 220, 126, 32, 20, kWsTabStop},
+    {ControlKind::kCheckBox, kIdReadOnly, "&Read Only", 220, 100, 32, 10, kCtlHidden},
+    {ControlKind::kPushButton, kFileSampleFake, "fake 1", 220, 112, 20, 10, kCtlHidden | kBsDefPushButton},
+};
+constexpr DialogTemplate kFileSampleDialogs[] = {
+    {"KITFILESAMPLE", "Mark Files", 20, 20, 258, 152, 0, 0, kFileSampleControls}};
+constexpr ResourceSet kFileSampleResources = {kFileSampleDialogs, {}, {}, {}, {}};
+
+// The standard open dialog under a template of its own, with the kit's buttons and panels.
+class KitFileSample : public FileDialog {
+ public:
+  KitFileSample() : FileDialog(nullptr, FileDialogKind::kOpen, "KITFILESAMPLE") {
+    Attr().title = "Mark Files";
+    DialogKit::Of(*this);
+  }
+  void SetupWindow() override {
+    FileDialog::SetupWindow();
+    MakePanel(*this, kFileSampleFiles, PanelKind::kSunken);
+    MakePanel(*this, kFileSampleDirs, PanelKind::kSunken);
+    for (int id : {kBtnView, kBtnZip, kBtnUnzip, kBtnFileCancel}) {
+      MakeBitmapButton(*this, id);
+      PlaceBitmapButton(*this, id, false);
+    }
+  }
+};
+
+void ShootFileDialog() {
+  const std::filesystem::path drive = std::filesystem::temp_directory_path() / "csk_kit_screenshot_drive";
+  std::filesystem::remove_all(drive);
+  std::filesystem::create_directories(drive / "WORK" / "LETTERS");
+  std::filesystem::create_directories(drive / "WORK" / "PHOTOS");
+  for (const char* f : {"WORK/BACKUP.ZIP", "WORK/BUDGET.XLS", "WORK/CSK.INI", "WORK/NOTES.TXT",
+                        "WORK/README.TXT", "WORK/REPORT.DOC"}) {
+    std::ofstream(drive / f) << "x";
+  }
+  const char* old = std::getenv("CSK_DRIVES");
+  const std::string oldDrives = old != nullptr ? old : "";
+  setenv("CSK_DRIVES", ("C=" + drive.string()).c_str(), 1);
+  DosResetDrives();
+  DosChangeDir("C:\\WORK");
+  AddResources(kFileSampleResources);
+  KitFileSample dlg;
+  dlg.Filters() = {{"All Files", "*.*"}, {"TXT Files", "*.TXT"}, {"ZIP Files", "*.ZIP"}};
+  dlg.SetFileName("*.*");
+  dlg.SetOptions(kOfnAllowMultiSelect | kOfnHideReadOnly);
+  Application::Instance()->Post([&dlg]() {
+    Control files = dlg.Item(kIdFileList);
+    files.SetSel(3, true);
+    files.SetSel(4, true);
+    dlg.Item(kIdFileNameEdit).SetText("NOTES.TXT README.TXT");
+    dlg.Item(kBtnZip).Focus();
+    SaveWithCaption(dlg, "kit_file_dialog");
+    dlg.EndDialog(kIdCancel);
+  });
+  dlg.Execute();
+  RemoveResources(kFileSampleResources);
+  if (old != nullptr) {
+    setenv("CSK_DRIVES", oldDrives.c_str(), 1);
+  } else {
+    unsetenv("CSK_DRIVES");
+  }
+  DosResetDrives();
+  std::filesystem::remove_all(drive);
+}
 
 class SampleList : public wsLgListBox {
  public:
@@ -155,6 +257,62 @@ void ShootList() {
   for (int i = 0; i < 6; ++i) list.OnKeyDown(kVkRight, false);
   SaveWithCaption(parent, "kit_large_list_box_end_shifted");
   parent.Destroy();
+}
+
+// Control numbers of the sample template KITCUSTOM, whose controls are of the kit's registered classes.
+constexpr int kCustomList = 100;
+constexpr int kCustomGauge = 101;
+constexpr int kCustomFieldLabel = 102;
+constexpr int kCustomField = 103;
+constexpr int kCustomPane = 104;
+
+constexpr ControlTemplate kCustomControls[] = {
+    {ControlKind::kCustom, kCustomList, "", 6, 6, 150, 62, kWsTabStop | kWsVScroll | kWsHScroll,
+     kLargeListBoxClass},
+    {ControlKind::kCustom, kCustomGauge, "", 10, 76, 142, 10, 0, kGaugeClass},
+    {ControlKind::kStatic, kCustomFieldLabel, "Overwrite field:", 6, 106, 150, 8, 0},
+    {ControlKind::kCustom, kCustomField, "Typed over", 6, 115, 150, 12, kWsTabStop, kOverwriteEditClass},
+    {ControlKind::kCustom, kCustomPane, "Ready", 6, 132, 150, 12, 0, kStatusPaneClass},
+    {ControlKind::kOwnerButton, kBtnOk, "Ok", 164, 6, 32, 20, kWsTabStop},
+    {ControlKind::kOwnerButton, kBtnCancel, "Cancel", 164, 30, 32, 20, kWsTabStop},
+};
+constexpr DialogTemplate kCustomSample = {"KITCUSTOM", "Registered Classes", 20, 20, 202, 150, 0,
+                                          0,           kCustomControls};
+
+class CustomSample : public KitDialog {
+ public:
+  CustomSample() : KitDialog(nullptr, &kCustomSample), list_(this) {
+    list_.SetCount(100000);
+    BindControlWindow(kCustomList, list_);
+  }
+  void SetupWindow() override {
+    for (int id : {kBtnOk, kBtnCancel}) {
+      MakeBitmapButton(*this, id);
+      PlaceBitmapButton(*this, id, false);
+    }
+    MakeOverwriteEdit(*this, kCustomField, 40);
+  }
+
+ private:
+  class Lines : public wsLgListBox {
+   public:
+    explicit Lines(Window* parent) : wsLgListBox(parent, kCustomList, 0, 0, 0, 0) {}
+    std::string GetItemText(int32_t n) override { return std::to_string(n) + "  line of the text file"; }
+    std::string GetHeaderText() override { return "Line 4 of 100000"; }
+  };
+  Lines list_;
+};
+
+void ShootCustomControls() {
+  CustomSample d;
+  d.Create();
+  d.Show(ShowState::kNormal);
+  d.ControlWindow<wsLgListBox>(kCustomList)->SetCurrent(4);
+  d.Kit().SetGauge(kCustomGauge, 62);
+  d.Item(kCustomPane).SetText("Zipping README.TXT");
+  d.Item(kCustomField).Focus();
+  SaveWithCaption(d, "kit_custom_controls");
+  d.Destroy();
 }
 
 void ShootStatus(bool colour) {
@@ -234,7 +392,7 @@ int Run(int argc, char** argv) {
   KitSample controls(&kSample);
   controls.Create();
   controls.Show(ShowState::kNormal);
-  controls.Item(412).Focus();
+  controls.Item(kBtnGo).Focus();
   SaveWithCaption(controls, "kit_controls");
   SetScreenColorCount(2);
   controls.Invalidate();
@@ -242,8 +400,10 @@ int Run(int argc, char** argv) {
   SetScreenColorCount(0);
   controls.Destroy();
 
+  ShootFileDialog();
   ShootBars();
   ShootList();
+  ShootCustomControls();
   ShootArtwork();
   std::printf("%d screenshots in %s\n", gSaved, gDir.c_str());
   return gSaved > 0 ? 0 : 1;

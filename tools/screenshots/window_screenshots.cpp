@@ -24,24 +24,39 @@ namespace {
 
 constexpr uint32_t kTab = kWsTabStop;
 
+// Control numbers of the demonstration dialog DEMODLG.
+constexpr int kDemoCase = 101;
+constexpr int kDemoFromTop = 102;
+constexpr int kDemoDeflate = 103;
+constexpr int kDemoStore = 104;
+constexpr int kDemoSearch = 105;
+constexpr int kDemoRight = 106;
+constexpr int kDemoFrame = 107;
+constexpr int kDemoIcon = 108;
+constexpr int kDemoList = 110;
+constexpr int kDemoCombo = 111;
+constexpr int kDemoComment = 112;
+constexpr int kDemoZip = 400;
+constexpr int kDemoUnzip = 401;
+
 constexpr ControlTemplate kAllControls[] = {
     {ControlKind::kGroupBox, -1, "&Options", 4, 4, 92, 62, 0},
-    {ControlKind::kCheckBox, 101, "&Case Sensitive", 10, 16, 80, 10, kTab},
-    {ControlKind::kCheckBox, 102, "&From The Top", 10, 28, 80, 10, kTab},
-    {ControlKind::kRadioButton, 103, "&Deflate", 10, 40, 40, 10, kTab | kWsGroup},
-    {ControlKind::kRadioButton, 104, "&Store", 52, 40, 40, 10, 0},
+    {ControlKind::kCheckBox, kDemoCase, "&Case Sensitive", 10, 16, 80, 10, kTab},
+    {ControlKind::kCheckBox, kDemoFromTop, "&From The Top", 10, 28, 80, 10, kTab},
+    {ControlKind::kRadioButton, kDemoDeflate, "&Deflate", 10, 40, 40, 10, kTab | kWsGroup},
+    {ControlKind::kRadioButton, kDemoStore, "&Store", 52, 40, 40, 10, 0},
     {ControlKind::kStatic, -1, "Search &text:", 102, 6, 60, 10, 0},
-    {ControlKind::kEdit, 105, "", 102, 16, 96, 12, kTab},
-    {ControlKind::kStatic, 106, "Right-aligned 1,234", 102, 32, 96, 10, kSsRight},
-    {ControlKind::kFrame, 107, "", 102, 46, 96, 20, 0},
-    {ControlKind::kIcon, 108, "DEMOICON", 206, 6, 20, 20, 0},
-    {ControlKind::kListBox, 110, "", 4, 72, 92, 56, kTab | kLbsExtendedSel | kWsVScroll},
-    {ControlKind::kComboBox, 111, "", 102, 72, 96, 60, kTab | kCbsDropDownList},
-    {ControlKind::kEdit, 112, "", 102, 90, 124, 38, kTab | kEsMultiline},
-    {ControlKind::kPushButton, 1, "OK", 4, 136, 44, 14, kTab | kBsDefPushButton},
-    {ControlKind::kPushButton, 2, "Cancel", 52, 136, 44, 14, kTab},
-    {ControlKind::kOwnerButton, 400, "&Zip", 102, 132, 32, 20, kTab},
-    {ControlKind::kOwnerButton, 401, "&Unzip", 140, 132, 32, 20, kTab},
+    {ControlKind::kEdit, kDemoSearch, "", 102, 16, 96, 12, kTab},
+    {ControlKind::kStatic, kDemoRight, "Right-aligned 1,234", 102, 32, 96, 10, kSsRight},
+    {ControlKind::kFrame, kDemoFrame, "", 102, 46, 96, 20, 0},
+    {ControlKind::kIcon, kDemoIcon, "DEMOICON", 206, 6, 20, 20, 0},
+    {ControlKind::kListBox, kDemoList, "", 4, 72, 92, 56, kTab | kLbsExtendedSel | kWsVScroll},
+    {ControlKind::kComboBox, kDemoCombo, "", 102, 72, 96, 60, kTab | kCbsDropDownList},
+    {ControlKind::kEdit, kDemoComment, "", 102, 90, 124, 38, kTab | kEsMultiline},
+    {ControlKind::kPushButton, kIdOk, "OK", 4, 136, 44, 14, kTab | kBsDefPushButton},
+    {ControlKind::kPushButton, kIdCancel, "Cancel", 52, 136, 44, 14, kTab},
+    {ControlKind::kOwnerButton, kDemoZip, "&Zip", 102, 132, 32, 20, kTab},
+    {ControlKind::kOwnerButton, kDemoUnzip, "&Unzip", 140, 132, 32, 20, kTab},
 };
 
 constexpr DialogTemplate kDemoDialogs[] = {{"DEMODLG", "Every Control", 10, 10, 232, 158, 0, 0, kAllControls}};
@@ -84,19 +99,19 @@ class DemoDialog : public Dialog {
   void SetupWindow() override {
     SetBackground(PatternBrush(LoadBitmap(9100)));
     for (const char* s : {"A.TXT", "ARCHIVE.ZIP", "CSK.INI", "LONGFI~1.TXT", "NOTES.DOC", "README"}) {
-      Item(110).AddString(s);
+      Item(kDemoList).AddString(s);
     }
-    Item(110).SetSel(1, true);
-    Item(110).SetSel(3, true);
-    for (const char* s : {"All Files", "ZIP Files"}) Item(111).AddString(s);
-    Item(111).SetCurSel(1);
-    Item(105).SetText("abc");
-    Item(112).SetText("A comment\r\nof two lines");
-    Item(101).SetCheck(kChecked);
-    Item(103).SetCheck(kChecked);
-    Item(106).SetColors(Rgb(0, 0, 0), Rgb(192, 192, 192));
+    Item(kDemoList).SetSel(1, true);
+    Item(kDemoList).SetSel(3, true);
+    for (const char* s : {"All Files", "ZIP Files"}) Item(kDemoCombo).AddString(s);
+    Item(kDemoCombo).SetCurSel(1);
+    Item(kDemoSearch).SetText("abc");
+    Item(kDemoComment).SetText("A comment\r\nof two lines");
+    Item(kDemoCase).SetCheck(kChecked);
+    Item(kDemoDeflate).SetCheck(kChecked);
+    Item(kDemoRight).SetColors(Rgb(0, 0, 0), Rgb(192, 192, 192));
   }
-  void OnPaint(Canvas& c, const Rect&) override { RaisedPanel(c, Item(107).GetRect()); }
+  void OnPaint(Canvas& c, const Rect&) override { RaisedPanel(c, Item(kDemoFrame).GetRect()); }
   void OnDrawItem(const DrawItemInfo& info) override {
     Canvas& c = *info.canvas;
     const bool pressed = info.state & kOdsSelected;
@@ -105,10 +120,10 @@ class DemoDialog : public Dialog {
     c.SelectBrush(StockBrush(StockObject::kNullBrush));
     c.Rectangle(info.rect.left, info.rect.top, info.rect.right, info.rect.bottom);
     c.SetBkMode(BkMode::kTransparent);
-    c.SetTextColor(info.id == 400 ? Rgb(0, 0, 128) : Rgb(128, 0, 0));
+    c.SetTextColor(info.id == kDemoZip ? Rgb(0, 0, 128) : Rgb(128, 0, 0));
     Rect t = info.rect;
     if (pressed) t.left += 1, t.top += 1;
-    c.DrawText(info.id == 400 ? "&Zip" : "&Unzip", t, kDtCenter | kDtVCenter | kDtSingleLine);
+    c.DrawText(info.id == kDemoZip ? "&Zip" : "&Unzip", t, kDtCenter | kDtVCenter | kDtSingleLine);
   }
 };
 
@@ -166,7 +181,7 @@ int main(int argc, char** argv) {
   DemoDialog demo;
   demo.Create();
   demo.Show(ShowState::kNormal);
-  demo.Item(105).Focus();
+  demo.Item(kDemoSearch).Focus();
   PumpAll();
   failures += !Save(WidgetOf(demo), out, "dialog_controls");
 

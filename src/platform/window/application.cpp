@@ -13,8 +13,10 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QShortcutEvent>
 #include <QStyleFactory>
 #include <QTimer>
+#include <cstdlib>
 #include <deque>
 
 #include "platform/window/dialog.h"
@@ -71,6 +73,10 @@ struct ApplicationImpl {
   int nextFilter = 1;
   std::vector<Window*> modalStack;
   QObject* pump = nullptr;
+  // Test seams: the modal watcher, and every loop ended at once (see EndAllLoops).
+  Application::ModalWatcher modalWatcher;
+  std::vector<QEventLoop*> runningLoops;
+  bool loopsEnded = false;
 
   void PostWake();
   void DeliverFront();
@@ -84,6 +90,24 @@ Application* gApp = nullptr;
 int gBeeps = 0;
 int gWaitCursors = 0;
 PlatformVersion gVersion;
+bool gVersionKnown = false;
+
+// CSK_WINVER="major.minor" stands for the platform's version in a whole process (tests of the version
+// check in a real process); without it, or when it is not of that form, the version is 3.10.
+PlatformVersion VersionFromEnvironment() {
+  PlatformVersion v;
+  const char* text = std::getenv("CSK_WINVER");
+  if (text == nullptr) return v;
+  char* end = nullptr;
+  const long major = std::strtol(text, &end, 10);
+  if (end == text || *end != '.') return v;
+  const char* minorText = end + 1;
+  const long minor = std::strtol(minorText, &end, 10);
+  if (end == minorText || *end != '\0' || major < 0 || major > 255 || minor < 0 || minor > 255) return v;
+  v.major = static_cast<int>(major);
+  v.minor = static_cast<int>(minor);
+  return v;
+}
 
 class PumpObject : public QObject {
  public:
@@ -124,6 +148,17 @@ class LayerApp : public QApplication {
       }
       if (a->budget > 0) --a->budget;
       ++a->handled;
+    }
+    if (a != nullptr && e->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(e)->isAmbiguous()) {
+      // A mnemonic presses its button at once, as the platform's do (the toolkit would show the press and
+      // click 100 ms later); a check box or radio button takes the focus as well.
+      if (auto* button = qobject_cast<QAbstractButton*>(receiver)) {
+        if (button->isCheckable() && (button->focusPolicy() & Qt::ClickFocus)) {
+          button->setFocus(Qt::ShortcutFocusReason);
+        }
+        button->click();
+        return true;
+      }
     }
     if (a != nullptr && receiver->isWidgetType() &&
         (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
@@ -237,8 +272,14 @@ void NoteWindowDestroyed(Window* w) {
 
 int ModalDepthEnter(Window* dialog) {
   if (gApp == nullptr) return 0;
-  gApp->Impl().modalStack.push_back(dialog);
-  return static_cast<int>(gApp->Impl().modalStack.size());
+  ApplicationImpl& a = gApp->Impl();
+  a.modalStack.push_back(dialog);
+  const int depth = static_cast<int>(a.modalStack.size());
+  if (a.modalWatcher && !a.loopsEnded) {
+    const Application::ModalWatcher watcher = a.modalWatcher;  // a copy: the watcher may replace itself
+    watcher(*dialog);
+  }
+  return depth;
 }
 
 void ModalDepthLeave() {
@@ -251,6 +292,7 @@ void RunNestedLoop(QEventLoop& loop) {
     loop.exec();
     return;
   }
+  if (a->loopsEnded) return;
   const int savedBudget = a->budget;
   a->budget = -1;
   ++a->depth;
@@ -258,7 +300,9 @@ void RunNestedLoop(QEventLoop& loop) {
     --a->owedWakes;
     a->PostWake();
   }
+  a->runningLoops.push_back(&loop);
   loop.exec();
+  std::erase(a->runningLoops, &loop);
   --a->depth;
   a->budget = savedBudget;
 }
@@ -299,9 +343,10 @@ bool ApplicationImpl::HandleKey(QWidget* w, QKeyEvent* e) {
   const int vk = VirtualKeyOf(e->key());
   ControlImpl* control = ControlOfWidget(w);
   if (control != nullptr && control->keyFilter) {
-    if (vk != 0 && control->keyFilter(KeyMessage{kWmKeyDown, vk})) return true;
+    const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
+    if (vk != 0 && control->keyFilter(KeyMessage{kWmKeyDown, vk, shift})) return true;
     const int ch = AnsiCharOf(*e);
-    if (ch >= 0 && control->keyFilter(KeyMessage{kWmChar, ch})) return true;
+    if (ch >= 0 && control->keyFilter(KeyMessage{kWmChar, ch, shift})) return true;
   }
   QWidget* top = w->window();
   Window* topWindow = WindowOfWidget(top);
@@ -405,7 +450,7 @@ int Application::Run() {
   if (!main->IsVisible()) main->Show(ShowState::kNormal);
   QEventLoop loop;
   impl_->mainLoop = &loop;
-  if (main->Exists()) loop.exec();
+  if (main->Exists() && !impl_->loopsEnded) loop.exec();
   impl_->mainLoop = nullptr;
   return 0;
 }
@@ -464,7 +509,9 @@ void Application::RunUntil(const std::function<bool()>& done) {
   // slow tick wakes the wait so that it is looked at again.
   QTimer tick;
   tick.start(50);
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  while (!done() && !a.loopsEnded) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
   --a.depth;
   a.budget = savedBudget;
 }
@@ -492,14 +539,51 @@ Window* Application::ActiveModal() const {
   return impl_->modalStack.empty() ? nullptr : impl_->modalStack.back();
 }
 
+// --- Test seams -----------------------------------------------------------------------------------------
+
+void Application::SetModalWatcher(ModalWatcher watcher) { impl_->modalWatcher = std::move(watcher); }
+
+void Application::EndAllLoops() {
+  ApplicationImpl& a = *impl_;
+  a.loopsEnded = true;
+  for (Window* w : std::vector<Window*>(a.modalStack)) {
+    if (auto* d = dynamic_cast<Dialog*>(w)) d->AbortRun();
+  }
+  for (QEventLoop* loop : a.runningLoops) loop->exit(0);
+  if (a.mainLoop != nullptr) a.mainLoop->exit(0);
+}
+
+void Application::ResumeLoops() { impl_->loopsEnded = false; }
+bool Application::LoopsEnded() const { return impl_->loopsEnded; }
+bool Application::HasPending() const { return !impl_->pending.empty(); }
+int Application::LoopDepth() const { return impl_->depth; }
+
+size_t Application::DropPending() {
+  const size_t n = impl_->pending.size();
+  impl_->pending.clear();
+  return n;
+}
+
+// --- Pump calls -----------------------------------------------------------------------------------------
+
 bool PumpOne() { return gApp != nullptr && gApp->PumpOne(); }
 
 void PumpAll() {
   if (gApp != nullptr) gApp->PumpAll();
 }
 
-PlatformVersion GetPlatformVersion() { return gVersion; }
-void SetPlatformVersion(PlatformVersion v) { gVersion = v; }
+PlatformVersion GetPlatformVersion() {
+  if (!gVersionKnown) {
+    gVersion = VersionFromEnvironment();
+    gVersionKnown = true;
+  }
+  return gVersion;
+}
+
+void SetPlatformVersion(PlatformVersion v) {
+  gVersion = v;
+  gVersionKnown = true;
+}
 
 void Beep() {
   ++gBeeps;

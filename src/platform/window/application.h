@@ -64,6 +64,24 @@ class Application {
   // The innermost running modal dialog, or nullptr.
   Window* ActiveModal() const;
 
+  // Seams for test drivers.
+  // The watcher sees every modal dialog once it is shown, just before its loop starts; it may end the
+  // dialog there (EndDialog), and the loop then does not run.
+  using ModalWatcher = std::function<void(Window& dialog)>;
+  void SetModalWatcher(ModalWatcher watcher);
+  // Ends every running loop at once: modal dialogs (closed with 2), message boxes, RunUntil and Run. Until
+  // ResumeLoops, a loop that starts returns at once. A test that fails inside a loop calls it, so that the
+  // test ends instead of waiting for an answer that will never come.
+  void EndAllLoops();
+  void ResumeLoops();
+  bool LoopsEnded() const;
+  // Whether a posted message or task waits; DropPending forgets every one (those of a test that has
+  // ended) and returns how many there were.
+  bool HasPending() const;
+  size_t DropPending();
+  // How many loops and pumps run nested above the main loop now (a modal dialog's loop counts one).
+  int LoopDepth() const;
+
   ApplicationImpl& Impl() { return *impl_; }
 
  private:
@@ -74,7 +92,8 @@ class Application {
 bool PumpOne();
 void PumpAll();
 
-// The platform's version as major and minor numbers (3.10 here); a test may set another.
+// The platform's version as major and minor numbers (3.10 here, or CSK_WINVER's "major.minor" when the
+// environment gives one, the minor as the platform reports it: "3.0", "3.95"); a test may set another.
 struct PlatformVersion {
   int major = 3;
   int minor = 10;

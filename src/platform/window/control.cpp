@@ -74,6 +74,8 @@ class OwnerButtonWidget : public QAbstractButton {
     painted_ = true;
     lastDown_ = down;
     lastFocus_ = focus;
+    const WindowHooks& hooks = owner->Impl().hooks;
+    if (hooks.drawItem && hooks.drawItem(info)) return;
     owner->OnDrawItem(info);
   }
   void focusInEvent(QFocusEvent* e) override {
@@ -399,6 +401,8 @@ ControlImpl* CreateControlWidget(Window* owner, ControlKind kind, int id, const 
       w->setFocusPolicy(focusable);
       break;
     }
+    case ControlKind::kCustom:
+      return nullptr;  // made by its class (Dialog::CreateControls)
   }
   ctl->widget = w;
   if (!W.font.IsNull()) w->setFont(ToQFont(W.font));
@@ -464,6 +468,12 @@ void Control::SetText(const std::string& text) {
       if (!icon.IsNull()) static_cast<QLabel*>(w)->setPixmap(QPixmap::fromImage(icon.Data()->image));
       return;
     }
+    case ControlKind::kCustom:
+      // A child window of a registered class takes the text as the set-text message.
+      if (Window* child = impl_->owner->ChildWindow(impl_->id)) {
+        child->SendMessage(kWmSetText, 0, reinterpret_cast<intptr_t>(text.c_str()));
+      }
+      return;
     case ControlKind::kFrame:
     case ControlKind::kListBox: return;
   }

@@ -26,10 +26,11 @@ constexpr uint32_t kWantTab = 0x0002;
 constexpr uint32_t kWantAllKeys = 0x0004;
 
 // A key seen by a control's key filter before the control: msg is kWmKeyDown (code = virtual key) or
-// kWmChar (code = the typed ANSI character).
+// kWmChar (code = the typed ANSI character); shift tells whether Shift was held (Shift+Tab walks back).
 struct KeyMessage {
   uint32_t msg = 0;
   int code = 0;
+  bool shift = false;
 };
 using KeyFilter = std::function<bool(const KeyMessage& key)>;  // true: consumed
 

@@ -365,4 +365,50 @@ void FileDialog::End(int result) {
   EndDialog(result);
 }
 
+// --- Answers of test drivers -------------------------------------------------------------------------------
+
+namespace {
+
+FileDialogAnswerer& Answerer() {
+  static FileDialogAnswerer answerer;
+  return answerer;
+}
+
+}  // namespace
+
+void SetFileDialogAnswerer(FileDialogAnswerer answerer) { Answerer() = std::move(answerer); }
+
+int FileDialog::Execute() {
+  if (Answerer()) {
+    const FileDialogAnswerer answerer = Answerer();  // a copy: it may replace itself
+    if (const std::optional<FileDialogAnswer> answer = answerer(*this)) return TakeAnswer(*answer);
+  }
+  return Dialog::Execute();
+}
+
+// What the dialog ends with after the user opened the directory and chose the names: the full path, or
+// for several names the directory, a blank and the names (as Accept makes it).
+int FileDialog::TakeAnswer(const FileDialogAnswer& answer) {
+  fileName_.clear();
+  startDir_ = CurrentDirectory();
+  if (!answer.accept || answer.names.empty()) return kIdCancel;
+  if (!answer.directory.empty() && DosChangeDir(answer.directory) != kDosOk) return kIdCancel;
+  directory_ = CurrentDirectory();
+  std::vector<std::string> full;
+  for (const std::string& name : answer.names) {
+    const bool absolute = name.find(':') != std::string::npos || name.rfind('\\', 0) == 0;
+    std::string path;
+    if (DosFullPath(absolute ? name : Join(directory_, name), path) != kDosOk) return kIdCancel;
+    full.push_back(path);
+  }
+  if (full.size() == 1 || !(options_ & kOfnAllowMultiSelect)) {
+    fileName_ = full.front();
+  } else {
+    fileName_ = directory_;
+    for (const std::string& f : full) fileName_ += " " + f.substr(f.find_last_of("\\:") + 1);
+  }
+  if (options_ & kOfnNoChangeDir) DosChangeDir(startDir_);
+  return kIdOk;
+}
+
 }  // namespace csk

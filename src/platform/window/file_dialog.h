@@ -1,30 +1,21 @@
-// The standard open-file and save-file dialogs, over the DOS file services: a drive list (1137), a
-// directory list (1121) with its directory line (1088), a file list (1120), the file types (1136), the
-// file-name or mask field (1152) and the read-only box (1040). The directory the user opens becomes the
+// The standard open-file and save-file dialogs, over the DOS file services: a drive list, a directory
+// list with its directory line, a file list, the file types, the file-name or mask field and the
+// read-only box (their numbers in resources/ids/filedlg.h). The directory the user opens becomes the
 // process's current directory at once. A dialog may use its own template (which must hold the standard
 // controls it wants) and hook into it by overriding OnCommand: the hook sees every command first and
 // passes what it leaves to StandardCommand (the default OnCommand does exactly that).
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/window/dialog.h"
+#include "resources/ids/filedlg.h"
 
 namespace csk {
-
-// Control numbers of the standard controls.
-constexpr int kIdFileNameEdit = 1152;
-constexpr int kIdFileList = 1120;
-constexpr int kIdFileTypes = 1136;
-constexpr int kIdDirLine = 1088;
-constexpr int kIdDirList = 1121;
-constexpr int kIdDrives = 1137;
-constexpr int kIdReadOnly = 1040;
-constexpr int kIdFileNameLabel = 1090;
-constexpr int kIdFileTypesLabel = 1089;
-constexpr int kIdDrivesLabel = 1091;
 
 // Options.
 constexpr uint32_t kOfnReadOnly = 0x0001;          // the read-only box is checked (in and out)
@@ -42,6 +33,8 @@ struct FileFilter {
 
 enum class FileDialogKind : uint8_t { kOpen, kSave };
 
+struct FileDialogAnswer;
+
 class FileDialog : public Dialog {
  public:
   // An empty template name uses the layer's own layout of the standard dialog.
@@ -56,7 +49,10 @@ class FileDialog : public Dialog {
   void SetOptions(uint32_t options) { options_ = options; }
   uint32_t Options() const { return options_; }
 
-  // Execute returns kIdOk when a file was chosen (FileName then holds it), kIdCancel otherwise.
+  // Execute returns kIdOk when a file was chosen (FileName then holds it), kIdCancel otherwise. A driver's
+  // answer (below) is taken without showing the dialog.
+  int Execute();
+  FileDialogKind Kind() const { return kind_; }
 
   // Readable from a hook and afterwards.
   std::string FileName() const { return fileName_; }  // full path; several files: the directory, a blank, the names
@@ -81,6 +77,7 @@ class FileDialog : public Dialog {
   void FillFiles();
   bool Accept();
   void End(int result);
+  int TakeAnswer(const FileDialogAnswer& answer);
 
   FileDialogKind kind_;
   std::vector<FileFilter> filters_;
@@ -94,5 +91,16 @@ class FileDialog : public Dialog {
   std::string startDir_;
   std::vector<std::string> dirPaths_;  // the directory each line of the directory list opens
 };
+
+// Test seam for drivers: asked before every open or save dialog runs. An answer is what the user chose,
+// taken without showing the dialog: the directory opened (made current as the dialog makes it; empty for
+// the current one) and the names chosen in it (full paths also do), or Cancel. nullopt shows the dialog.
+struct FileDialogAnswer {
+  bool accept = true;
+  std::string directory;
+  std::vector<std::string> names;
+};
+using FileDialogAnswerer = std::function<std::optional<FileDialogAnswer>(const FileDialog& asked)>;
+void SetFileDialogAnswerer(FileDialogAnswerer answerer);
 
 }  // namespace csk

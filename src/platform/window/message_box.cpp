@@ -13,6 +13,7 @@ namespace {
 
 struct BoxState {
   std::deque<int> presets;
+  MessageBoxAnswerer answerer;
   MessageBoxRecord last;
   int count = 0;
 };
@@ -57,6 +58,13 @@ int MessageBox(Window* owner, const std::string& text, const std::string& captio
     s.presets.pop_front();
     return s.last.answer;
   }
+  if (s.answerer) {
+    const MessageBoxAnswerer answerer = s.answerer;  // a copy: it may replace itself
+    if (const std::optional<int> answer = answerer(s.last)) {
+      s.last.answer = *answer;
+      return *answer;
+    }
+  }
   Application::Ensure();
   QWidget* parent = owner != nullptr && owner->Exists() ? WidgetOf(*owner)->window() : nullptr;
   QMessageBox box(parent);
@@ -71,16 +79,12 @@ int MessageBox(Window* owner, const std::string& text, const std::string& captio
   }
   const std::vector<ButtonDef> defs = ButtonsOf(flags);
   std::vector<std::pair<QPushButton*, int>> buttons;
-  int escapeId = defs.size() == 1 ? defs.front().id : 0;
+  const int escapeId = MessageBoxCloseAnswer(flags);
   for (const ButtonDef& d : defs) {
     QPushButton* b = box.addButton(ToQ(d.text), d.role);
     buttons.emplace_back(b, d.id);
-    if (d.id == kIdCancel) {
-      box.setEscapeButton(b);
-      escapeId = kIdCancel;
-    }
+    if (d.id == kIdCancel) box.setEscapeButton(b);
   }
-  if (escapeId == 0) escapeId = defs.back().id;
   box.setDefaultButton(buttons.front().first);
   box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
   int answer = escapeId;
@@ -94,6 +98,16 @@ int MessageBox(Window* owner, const std::string& text, const std::string& captio
   s.last.answer = answer;
   return answer;
 }
+
+int MessageBoxCloseAnswer(uint32_t flags) {
+  const std::vector<ButtonDef> defs = ButtonsOf(flags);
+  for (const ButtonDef& d : defs) {
+    if (d.id == kIdCancel) return kIdCancel;
+  }
+  return defs.back().id;
+}
+
+void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) { State().answerer = std::move(answerer); }
 
 void PresetMessageBoxAnswer(int answer) { State().presets.push_back(answer); }
 void ClearMessageBoxPresets() { State().presets.clear(); }

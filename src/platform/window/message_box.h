@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace csk {
@@ -24,8 +26,10 @@ constexpr uint32_t kMbIconExclamation = 0x0030;
 constexpr uint32_t kMbIconInformation = 0x0040;
 
 // Returns the pressed button's number (kIdOk, kIdCancel, kIdYes, kIdNo, ...). Closing the box without a
-// button gives Cancel where there is one, else the only button.
+// button gives Cancel where there is one, else the last button (OK when it is the only one).
 int MessageBox(Window* owner, const std::string& text, const std::string& caption, uint32_t flags);
+// What closing a box with these flags without a button gives.
+int MessageBoxCloseAnswer(uint32_t flags);
 
 struct MessageBoxRecord {
   std::string text;
@@ -40,5 +44,10 @@ void ClearMessageBoxPresets();
 // The last box shown or answered; its count since the program started.
 MessageBoxRecord LastMessageBox();
 int MessageBoxCount();
+
+// Test seam for drivers: asked for every box that no preset answer took (answer still 0 in the record);
+// an answer is returned without showing the box, nullopt shows it.
+using MessageBoxAnswerer = std::function<std::optional<int>(const MessageBoxRecord& asked)>;
+void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
 
 }  // namespace csk

@@ -13,31 +13,26 @@
 #include "platform/window/message_box.h"
 #include "platform/window/resources.h"
 #include "platform/window/window_qt.h"
+#include "resources/ids/printdlg.h"
 
 namespace csk {
 namespace {
 
-constexpr int kIdAll = 101;
-constexpr int kIdRange = 102;
-constexpr int kIdFrom = 103;
-constexpr int kIdTo = 104;
-constexpr int kIdPrinterName = 105;
-
 constexpr ControlTemplate kPrintControls[] = {
-    {ControlKind::kStatic, kIdPrinterName, "", 6, 6, 150, 10, kSsNoPrefix},
+    {ControlKind::kStatic, kPrintDlgPrinter, "", 6, 6, 150, 10, kSsNoPrefix},
     {ControlKind::kGroupBox, -1, "Print Range", 6, 20, 150, 50, 0},
-    {ControlKind::kRadioButton, kIdAll, "&All", 12, 32, 60, 10, kWsTabStop | kWsGroup},
-    {ControlKind::kRadioButton, kIdRange, "&Pages", 12, 46, 40, 10, 0},
+    {ControlKind::kRadioButton, kPrintDlgAll, "&All", 12, 32, 60, 10, kWsTabStop | kWsGroup},
+    {ControlKind::kRadioButton, kPrintDlgRange, "&Pages", 12, 46, 40, 10, 0},
     {ControlKind::kStatic, -1, "&From:", 54, 47, 22, 10, 0},
-    {ControlKind::kEdit, kIdFrom, "", 78, 45, 24, 12, kWsTabStop},
+    {ControlKind::kEdit, kPrintDlgFrom, "", 78, 45, 24, 12, kWsTabStop},
     {ControlKind::kStatic, -1, "&To:", 106, 47, 14, 10, 0},
-    {ControlKind::kEdit, kIdTo, "", 122, 45, 24, 12, kWsTabStop},
+    {ControlKind::kEdit, kPrintDlgTo, "", 122, 45, 24, 12, kWsTabStop},
     {ControlKind::kPushButton, kIdOk, "OK", 164, 6, 44, 14, kWsTabStop | kBsDefPushButton},
     {ControlKind::kPushButton, kIdCancel, "Cancel", 164, 24, 44, 14, kWsTabStop},
 };
 
 constexpr ControlTemplate kAbortControls[] = {
-    {ControlKind::kStatic, 101, "", 6, 6, 120, 20, kSsCenter | kSsNoPrefix},
+    {ControlKind::kStatic, kAbortDlgText, "", 6, 6, 120, 20, kSsCenter | kSsNoPrefix},
     {ControlKind::kPushButton, kIdCancel, "Cancel", 46, 30, 40, 14, kWsTabStop | kBsDefPushButton},
 };
 
@@ -52,25 +47,42 @@ std::optional<PrintDialogAnswer>& Preset() {
   return preset;
 }
 
+PrintDialogAnswerer& Answerer() {
+  static PrintDialogAnswerer answerer;
+  return answerer;
+}
+
+// The preset answer, else the driver's, else nothing (the dialog is shown).
+std::optional<PrintDialogAnswer> TakePreset(const PrintDialogRequest& request) {
+  if (Preset()) {
+    const PrintDialogAnswer answer = *Preset();
+    Preset().reset();
+    return answer;
+  }
+  if (!Answerer()) return std::nullopt;
+  const PrintDialogAnswerer answerer = Answerer();  // a copy: it may replace itself
+  return answerer(request);
+}
+
 class PrintDialog : public Dialog {
  public:
   PrintDialog(Window* parent, std::string printer, int minPage, int maxPage, int from, int to)
       : Dialog(parent, "CSKPRINTDLG"), printer_(std::move(printer)), min_(minPage), max_(maxPage), from_(from), to_(to) {}
   void SetupWindow() override {
-    Item(kIdPrinterName).SetText("Printer: " + printer_);
+    Item(kPrintDlgPrinter).SetText("Printer: " + printer_);
     const bool range = from_ > 0;
-    Item(range ? kIdRange : kIdAll).SetCheck(kChecked);
-    Item(kIdFrom).SetText(std::to_string(range ? from_ : min_));
-    Item(kIdTo).SetText(std::to_string(range ? to_ : max_));
+    Item(range ? kPrintDlgRange : kPrintDlgAll).SetCheck(kChecked);
+    Item(kPrintDlgFrom).SetText(std::to_string(range ? from_ : min_));
+    Item(kPrintDlgTo).SetText(std::to_string(range ? to_ : max_));
   }
   bool OnCommand(int id, int code, intptr_t) override {
-    if (id == kIdFrom && code == kEnChange) Item(kIdRange).SetCheck(kChecked), Item(kIdAll).SetCheck(kUnchecked);
+    if (id == kPrintDlgFrom && code == kEnChange) Item(kPrintDlgRange).SetCheck(kChecked), Item(kPrintDlgAll).SetCheck(kUnchecked);
     if (id != kIdOk || code != kBnClicked) return false;
-    if (Item(kIdAll).GetCheck() == kChecked) {
+    if (Item(kPrintDlgAll).GetCheck() == kChecked) {
       from_ = to_ = 0;
     } else {
-      from_ = std::atoi(Item(kIdFrom).GetText().c_str());
-      to_ = std::atoi(Item(kIdTo).GetText().c_str());
+      from_ = std::atoi(Item(kPrintDlgFrom).GetText().c_str());
+      to_ = std::atoi(Item(kPrintDlgTo).GetText().c_str());
       if (from_ < min_ || to_ > max_ || from_ > to_) {
         MessageBox(this, "The page range must lie between " + std::to_string(min_) + " and " + std::to_string(max_) + ".",
                    "Print", kMbOk | kMbIconExclamation);
@@ -91,7 +103,7 @@ class PrintDialog : public Dialog {
 class AbortDialog : public Dialog {
  public:
   AbortDialog(Window* parent, std::string title) : Dialog(parent, "CSKABORTDLG"), title_(std::move(title)) {}
-  void SetupWindow() override { Item(101).SetText("Printing " + title_); }
+  void SetupWindow() override { Item(kAbortDlgText).SetText("Printing " + title_); }
   bool OnCommand(int id, int code, intptr_t) override {
     if (id == kIdCancel && code == kBnClicked) {
       cancelled = true;
@@ -108,6 +120,8 @@ class AbortDialog : public Dialog {
 }  // namespace
 
 void PresetPrintDialog(const PrintDialogAnswer& answer) { Preset() = answer; }
+void ClearPrintDialogPreset() { Preset().reset(); }
+void SetPrintDialogAnswerer(PrintDialogAnswerer answerer) { Answerer() = std::move(answerer); }
 
 bool Printer::Print(Window* parent, Printout& printout) {
   error_ = kPrintOk;
@@ -155,9 +169,8 @@ bool Printer::Print(Window* parent, Printout& printout) {
   int to = maxPage;
   if (wantDialog) {
     PrintDialogAnswer answer;
-    if (Preset()) {
-      answer = *Preset();
-      Preset().reset();
+    if (const std::optional<PrintDialogAnswer> preset = TakePreset({printout.Title(), minPage, maxPage})) {
+      answer = *preset;
     } else {
       PrintDialog dlg(parent, device, minPage, maxPage, selFrom, selTo);
       answer.accept = dlg.Execute() == kIdOk;

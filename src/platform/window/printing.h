@@ -6,6 +6,8 @@
 // printer (headless use and tests).
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/window/canvas.h"
@@ -70,5 +72,15 @@ struct PrintDialogAnswer {
   int toPage = 0;
 };
 void PresetPrintDialog(const PrintDialogAnswer& answer);
+void ClearPrintDialogPreset();
+// For drivers: asked for every print dialog that no preset answered, with the printout's title and page
+// range; an answer is taken without showing the dialog, nullopt shows it.
+struct PrintDialogRequest {
+  std::string title;
+  int minPage = 1;
+  int maxPage = 1;
+};
+using PrintDialogAnswerer = std::function<std::optional<PrintDialogAnswer>(const PrintDialogRequest& asked)>;
+void SetPrintDialogAnswerer(PrintDialogAnswerer answerer);
 
 }  // namespace csk

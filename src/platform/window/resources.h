@@ -17,6 +17,9 @@ class Canvas;
 // A control of a dialog template. Position and size are in dialog units (see DialogTemplate). The style
 // holds the kind's style bits (kBs..., kEs..., kLbs..., kCbs..., kSs...) and the window bits kWsTabStop,
 // kWsGroup, kWsDisabled, kWsVScroll, kWsHScroll, kWsBorder; controls are visible unless kCtlHidden is set.
+// A control of kind kCustom names a registered class (control_class.h), which makes it; its style is then
+// the class's style bits and the window bits, as for any other control:
+//   {ControlKind::kCustom, kViewerList, "", 4, 4, 200, 120, kWsTabStop | kWsVScroll, kLargeListBoxClass},
 constexpr uint32_t kCtlHidden = 0x04000000;
 
 struct ControlTemplate {
@@ -25,6 +28,7 @@ struct ControlTemplate {
   const char* text;
   int x, y, cx, cy;
   uint32_t style;
+  const char* className = nullptr;  // kCustom only
 };
 
 // A dialog template. Dialog units follow the font of the era's dialogs: a horizontal unit is a quarter of

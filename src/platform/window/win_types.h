@@ -67,7 +67,9 @@ constexpr uint32_t kWmGetText = 0x000D;
 constexpr uint32_t kWmPaint = 0x000F;
 constexpr uint32_t kWmClose = 0x0010;
 constexpr uint32_t kWmQuit = 0x0012;
+constexpr uint32_t kWmCtlColor = 0x0019;  // see kCtlColorListBox
 constexpr uint32_t kWmFontChange = 0x001D;
+constexpr uint32_t kWmNextDlgCtl = 0x0028;  // see Dialog::FocusNextControl
 constexpr uint32_t kWmSetFont = 0x0030;
 constexpr uint32_t kWmNcHitTest = 0x0084;
 constexpr uint32_t kWmKeyDown = 0x0100;
@@ -86,6 +88,11 @@ constexpr uint32_t kWmRButtonUp = 0x0205;
 constexpr uint32_t kWmRButtonDblClk = 0x0206;
 constexpr uint32_t kWmDropFiles = 0x0233;
 constexpr uint32_t kWmUser = 0x0400;
+
+// The control-colour request a control of its own drawing sends its parent before it paints: the word
+// parameter is the Canvas about to be used, the long parameter MakeLong(0, kind). The parent may set the
+// canvas's text and background colours.
+constexpr uint16_t kCtlColorListBox = 2;
 
 // Dialog and message-box results, and the standard command numbers of buttons.
 constexpr int kIdOk = 1;
@@ -187,13 +194,14 @@ enum class ControlKind : uint8_t {
   kOwnerButton,  // push button drawn by its owner (OnDrawItem)
   kCheckBox,
   kRadioButton,
-  kGroupBox,     // a titled frame
-  kStatic,       // static text
-  kFrame,        // a black rectangle frame; the kit draws panels over these
-  kIcon,         // a static showing the icon named by its text
+  kGroupBox,  // a titled frame
+  kStatic,    // static text
+  kFrame,     // a black rectangle frame; the kit draws panels over these
+  kIcon,      // a static showing the icon named by its text
   kEdit,
   kListBox,
   kComboBox,
+  kCustom,  // a control of a registered class (control_class.h), named by the template
 };
 
 // Scroll bars and scroll codes.

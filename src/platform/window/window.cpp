@@ -182,6 +182,7 @@ void SurfaceWidget::paintEvent(QPaintEvent* e) {
   const WindowImpl& impl = w->Impl();
   if (impl.background.kind != BrushKind::kNull) p.fillRect(e->rect(), ToQBrush(impl.background));
   Canvas canvas(MakeCanvasImpl(&p, impl.font));
+  if (impl.hooks.paint) impl.hooks.paint(canvas, FromQ(e->rect()));
   w->OnPaint(canvas, FromQ(e->rect()));
 }
 
@@ -430,6 +431,7 @@ void Window::Destroy() {
 
 intptr_t Window::Dispatch(const Message& m) {
   intptr_t result = 0;
+  if (impl_->hooks.message && impl_->hooks.message(m, result)) return result;
   if (OnMessage(m, result)) return result;
   switch (m.msg) {
     case kWmCommand: {

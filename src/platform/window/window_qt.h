@@ -125,8 +125,17 @@ struct ControlImpl {
   void Notify(uint16_t code);
 };
 
+// What a window's host part (a dialog with its extensions, dialog.h) sees before the window's own
+// handlers. Empty hooks do nothing.
+struct WindowHooks {
+  std::function<bool(const Message& m, intptr_t& result)> message;  // every message; true: handled
+  std::function<void(Canvas& canvas, const Rect& dirty)> paint;     // after erasing, before OnPaint
+  std::function<bool(const DrawItemInfo& info)> drawItem;           // before OnDrawItem; true: drawn
+};
+
 struct WindowImpl {
   Window* self = nullptr;
+  WindowHooks hooks;
   QPointer<QWidget> frame;  // the toolkit's window: a FrameWidget, or the child window's container
   QPointer<SurfaceWidget> surface;
   QPointer<QMenuBar> menuBar;

@@ -256,7 +256,7 @@ TEST_F(DirectoryReader, MissingArchiveFailsAndReadOnlyArchiveIsStillRead) {
   std::filesystem::permissions(Host("RO.ZIP"), std::filesystem::perms::owner_read);
   uint8_t attributes = 0;
   ASSERT_EQ(DosGetAttributes(path, attributes), 0);
-  if (!(attributes & kAttrReadOnly)) GTEST_SKIP() << "the file system does not refuse writes here";
+  ASSERT_TRUE(attributes & kAttrReadOnly);  // a file without its owner's write bit is read-only
   ScopedEntryList list(engine_);
   OpenAndRead(path, list);
   EXPECT_EQ(engine_.LastEngineError(), 0);

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <new>
-#include <stdexcept>
 
 #include "core_fixture.h"
 #include "engine/engine_errors.h"
 #include "engine/extract.h"
+#include "support/dos_stamps.h"
+#include "support/throwing_callback.h"
 
 namespace csk::test {
 namespace {
@@ -46,8 +46,8 @@ TEST_F(Extraction, StoredMembersExtractByteIdenticalWithTheirStamp) {
   ZipMember m1;
   m1.name = "DOCS/BIG.BIN";
   m1.data = big;
-  m1.time = (13 << 11) | (45 << 5) | 10;  // 13:45:20
-  m1.date = (44 << 9) | (3 << 5) | 17;    // 2024-03-17
+  m1.time = DosTime(13, 45, 20);
+  m1.date = DosDate(2024, 3, 17);
   a.members = {m1, Stored("EMPTY.TXT", "")};
   ExtractAll(a);
   ASSERT_EQ(engine_.LastEngineError(), 0);
@@ -55,12 +55,7 @@ TEST_F(Extraction, StoredMembersExtractByteIdenticalWithTheirStamp) {
   EXPECT_TRUE(OutExists("EMPTY.TXT"));
   EXPECT_TRUE(Out("EMPTY.TXT").empty());
 
-  DosFile f;
-  ASSERT_EQ(DosOpen("T:\\OUT\\BIG.BIN", DosAccess::kReadOnly, f), 0);
-  DosDateTime stamp = 0;
-  ASSERT_EQ(DosGetFileTime(f, stamp), 0);
-  DosClose(f);
-  EXPECT_EQ(stamp, (static_cast<uint32_t>(m1.date) << 16) | m1.time);
+  EXPECT_EQ(StampOf("T:\\OUT\\BIG.BIN"), DosStamp(2024, 3, 17, 13, 45, 20));
 }
 
 TEST_F(Extraction, OutputPathsAreBareFileNamesInTheDestination) {
@@ -227,17 +222,12 @@ TEST_F(Extraction, LocalHeaderLengthsDecideWhereTheDataStarts) {
       {"empty data", "NAME.TXT", 9, nullptr},
   };
   for (bool deflated : {false, true}) {
-    if (deflated && !InflateLanded()) continue;
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (deflated ? ", deflated" : ", stored"));
-      ZipMember m = Stored("NAME.TXT", c.data ? *c.data : "");
+      const std::string data = c.data ? *c.data : "";
+      ZipMember m = deflated ? Deflated("NAME.TXT", ToBytes(data)) : Stored("NAME.TXT", data);
       m.localName = c.localName;
       m.localExtra = Bytes(c.localExtra, 0xEE);
-      if (deflated) {
-        m.method = 8;
-        m.versionNeeded = 20;
-        m.packed = DeflateStoredBlocks(m.data);
-      }
       ZipArchive a;
       a.members = {m, Stored("NEXT.TXT", "next")};
       ExtractAll(a);
@@ -349,25 +339,30 @@ TEST_F(Extraction, CallbackThatThrowsStopsTheRunWithNoMemory) {
   // allocation does; the exception never leaves the engine.
   ZipArchive a;
   a.members = {Stored("A.TXT", "a"), Stored("B.TXT", "b")};
-  auto thrower = [](int kind) {
-    if (kind == 0) throw std::bad_alloc();
-    throw std::runtime_error("call-back failed");
-  };
   struct Case {
     const char* name;
     std::function<void(int)> install;
   } cases[] = {
       {"ExtractQuery",
-       [&](int k) { engine_.SetExtractQuery([=](const CentralFields&, const std::string&) -> bool { thrower(k); return true; }); }},
-      {"BeforeMember", [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { thrower(k); }); }},
+       [&](int k) {
+         engine_.SetExtractQuery([=](const CentralFields&, const std::string&) -> bool {
+           ThrowFromCallback(k);
+           return true;
+         });
+       }},
+      {"BeforeMember",
+       [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { ThrowFromCallback(k); }); }},
       {"AfterExtract",
        [&](int k) {
-         engine_.SetAfterExtract([=](const CentralFields&, const std::string&, uint16_t) -> bool { thrower(k); return true; });
+         engine_.SetAfterExtract([=](const CentralFields&, const std::string&, uint16_t) -> bool {
+           ThrowFromCallback(k);
+           return true;
+         });
        }},
   };
   for (const Case& c : cases) {
-    for (int kind : {0, 1}) {
-      SCOPED_TRACE(std::string(c.name) + (kind == 0 ? " bad_alloc" : " other exception"));
+    for (int kind : kThrowKinds) {
+      SCOPED_TRACE(std::string(c.name) + " " + ThrowKindName(kind));
       c.install(kind);
       ExtractAll(a);
       EXPECT_EQ(engine_.LastEngineError(), kErrNoMemory);
@@ -502,12 +497,8 @@ TEST_F(Extraction, ReadPositionIsRestoredAfterEveryMember) {
 
 TEST_F(Extraction, EveryFailedAllocationGivesNoMemoryAndNoFile) {
   ZipArchive a;
-  a.members = {Stored("A.TXT", "alpha"), Stored("B.TXT", "beta")};
-  if (InflateLanded()) {  // the decoder's own allocations too
-    a.members[1].method = 8;
-    a.members[1].versionNeeded = 20;
-    a.members[1].packed = DeflateStoredBlocks(a.members[1].data);
-  }
+  // One member deflated, so that the decoder's own allocations fail too.
+  a.members = {Stored("A.TXT", "alpha"), Deflated("B.TXT", ToBytes("beta"))};
   engine_.OpenArchive(PutZip("X.ZIP", a));
   ASSERT_EQ(engine_.LastEngineError(), 0);
   for (int n = 1;; ++n) {
@@ -526,7 +517,6 @@ TEST_F(Extraction, EveryFailedAllocationGivesNoMemoryAndNoFile) {
 }
 
 TEST_F(Extraction, DeflatedMembersFlushEvery8193BytesAndOnceAtTheEnd) {
-  CSK_REQUIRE_INFLATE();
   struct Case {
     size_t size;
     std::vector<uint32_t> progress;
@@ -540,14 +530,8 @@ TEST_F(Extraction, DeflatedMembersFlushEvery8193BytesAndOnceAtTheEnd) {
     SCOPED_TRACE(c.size);
     Bytes data(c.size);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 251);
-    ZipMember m;
-    m.name = "D.BIN";
-    m.data = data;
-    m.method = 8;
-    m.versionNeeded = 20;
-    m.packed = DeflateStoredBlocks(data);
     ZipArchive a;
-    a.members = {m};
+    a.members = {Deflated("D.BIN", data)};
     std::vector<uint32_t> progress;
     engine_.SetProgress([&](uint32_t done, uint32_t) { return progress.push_back(done), true; });
     ExtractAll(a);
@@ -559,16 +543,8 @@ TEST_F(Extraction, DeflatedMembersFlushEvery8193BytesAndOnceAtTheEnd) {
 }
 
 TEST_F(Extraction, DeflatedDataCutShortIsAnError) {
-  CSK_REQUIRE_INFLATE();
-  Bytes data(5000, 'q');
-  ZipMember m;
-  m.name = "CUT.BIN";
-  m.data = data;
-  m.method = 8;
-  m.versionNeeded = 20;
-  Bytes packed = DeflateStoredBlocks(data);
-  packed.resize(packed.size() - 100);  // the stream ends before its final block does
-  m.packed = packed;
+  ZipMember m = Deflated("CUT.BIN", Bytes(5000, 'q'));
+  m.packed->resize(m.packed->size() - 100);  // the stream ends before its final block does
   ZipArchive a;
   a.members = {m};
   ExtractAll(a);
@@ -577,14 +553,7 @@ TEST_F(Extraction, DeflatedDataCutShortIsAnError) {
 }
 
 TEST_F(Extraction, DeflatedOutputBeyondTheMemberSizeStopsAndLeavesNoFile) {
-  CSK_REQUIRE_INFLATE();
-  Bytes data(100000, 'r');
-  ZipMember m;
-  m.name = "BOMB.BIN";
-  m.data = data;
-  m.method = 8;
-  m.versionNeeded = 20;
-  m.packed = DeflateStoredBlocks(data);
+  ZipMember m = Deflated("BOMB.BIN", Bytes(100000, 'r'));
   m.uncompressedSize = 1000;  // the stream holds far more than the member claims
   ZipArchive a;
   a.members = {m};

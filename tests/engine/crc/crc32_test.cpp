@@ -8,15 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/sample_data.h"
+
 namespace csk {
 namespace {
 
-std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng());
-  return v;
-}
+using test::RandomBytes;
 
 TEST(Crc32, CheckValueOfTheStandardTestString) {
   const std::string s = "123456789";

@@ -38,7 +38,7 @@ TEST(DeflateMember, TinyInputsGiveExactBytesAtEveryLevel) {
   for (const auto& c : cases) {
     for (int level = 1; level <= 9; ++level) {
       SCOPED_TRACE(std::string(c.name) + " at level " + std::to_string(level));
-      DeflateRun run = RunDeflate(c.input, level);
+      EncodeRun run = RunDeflate(c.input, level);
       ASSERT_EQ(run.result.error, 0);
       EXPECT_EQ(run.out, c.expected);
       EXPECT_EQ(run.result.bytesWritten, c.expected.size());
@@ -80,7 +80,7 @@ TEST(DeflateMember, TextTestCountsTheFirstBlocksLiterals) {
 // collected, so it must be coded although storing it would have been smaller.
 TEST(DeflateMember, BlockThatSlidOutOfTheWindowIsNeverStored) {
   Bytes input = RandomBytes(40000, 21);
-  DeflateRun run = RunDeflate(input, 1);
+  EncodeRun run = RunDeflate(input, 1);
   ASSERT_EQ(run.result.error, 0);
   ParsedStream ps = ParseDeflate(run.out);
   ASSERT_TRUE(ps.ok) << ps.error;
@@ -111,7 +111,7 @@ TEST(DeflateMember, BlockEndsPerLevel) {
   }
   for (int level = 1; level <= 9; ++level) {
     SCOPED_TRACE(level);
-    DeflateRun run = RunDeflate(input, level);
+    EncodeRun run = RunDeflate(input, level);
     ParsedStream ps = ParseDeflate(run.out);
     ASSERT_TRUE(ps.ok) << ps.error;
     ASSERT_GT(ps.blocks.size(), 2u);
@@ -140,9 +140,9 @@ TEST(DeflateMember, ProgressAfterEveryRead) {
   EXPECT_EQ(RunDeflate(RandomBytes(40000, 1), 1).progress,
             (Calls{{16384, 40000}, {32768, 40000}, {40000, 40000}, {40000, 40000}}));
 
-  DeflateFaults quiet;
+  EncodeFaults quiet;
   quiet.withProgress = false;
-  DeflateRun run = RunDeflate(RandomBytes(40000, 1), 1, quiet);
+  EncodeRun run = RunDeflate(RandomBytes(40000, 1), 1, quiet);
   EXPECT_EQ(run.result.error, 0);
   EXPECT_EQ(run.out, RunDeflate(RandomBytes(40000, 1), 1).out);
 }
@@ -151,9 +151,9 @@ TEST(DeflateMember, ProgressAnsweringFalseStops) {
   Bytes input = SampleText(100000, 3);
   for (int call : {1, 2, 5}) {
     SCOPED_TRACE(call);
-    DeflateFaults f;
-    f.stopAtProgressCall = call;
-    DeflateRun run = RunDeflate(input, 6, f);
+    EncodeFaults f;
+    f.stopAtProgress = call;
+    EncodeRun run = RunDeflate(input, 6, f);
     EXPECT_EQ(run.result.error, kErrUserStop);
     EXPECT_EQ(run.progress.size(), static_cast<size_t>(call));
     EXPECT_EQ(run.readsAfterFailure, 0);
@@ -165,20 +165,21 @@ TEST(DeflateMember, ReadErrorMidStreamIsReported) {
   Bytes input = MixedData(120000, 5);
   for (int read : {1, 2, 4}) {
     SCOPED_TRACE(read);
-    DeflateFaults f;
+    EncodeFaults f;
     f.failRead = read;
     f.readError = 5;
-    DeflateRun run = RunDeflate(input, 6, f);
+    EncodeRun run = RunDeflate(input, 6, f);
     EXPECT_EQ(run.result.error, 5);
     EXPECT_EQ(run.readsAfterFailure, 0);
     EXPECT_EQ(run.writesAfterFailure, 0);
   }
 
   // A first read that brings less than the lookahead, then a failing one: nothing may be written.
-  DeflateFaults f;
+  EncodeFaults f;
   f.maxRead = 100;
   f.failRead = 2;
-  DeflateRun run = RunDeflate(SampleText(1000, 2), 6, f);
+  f.readError = 5;
+  EncodeRun run = RunDeflate(SampleText(1000, 2), 6, f);
   EXPECT_EQ(run.result.error, 5);
   EXPECT_EQ(run.writes, 0);
 }
@@ -187,13 +188,13 @@ TEST(DeflateMember, ReadErrorMidStreamIsReported) {
 // one that grew since it was opened is compressed up to its recorded size.
 TEST(DeflateMember, SourceSizeBoundsTheMember) {
   Bytes input = SampleText(50000, 6);
-  DeflateFaults shortSource;
+  EncodeFaults shortSource;
   shortSource.sourceSize = 60000;
   EXPECT_EQ(RunDeflate(input, 6, shortSource).result.error, 100);
 
-  DeflateFaults grown;
+  EncodeFaults grown;
   grown.sourceSize = 30000;
-  DeflateRun run = RunDeflate(input, 6, grown);
+  EncodeRun run = RunDeflate(input, 6, grown);
   ASSERT_EQ(run.result.error, 0);
   EXPECT_EQ(run.result.bytesRead, 30000u);
   ParsedStream ps = ParseDeflate(run.out);
@@ -206,9 +207,9 @@ TEST(DeflateMember, WriteErrorStopsAllOutput) {
   Bytes input = RandomBytes(100000, 7);  // stored blocks: several writes
   for (int write : {1, 2, 3}) {
     SCOPED_TRACE(write);
-    DeflateFaults f;
+    EncodeFaults f;
     f.failWrite = write;
-    DeflateRun run = RunDeflate(input, 6, f);
+    EncodeRun run = RunDeflate(input, 6, f);
     EXPECT_EQ(run.result.error, 101);
     EXPECT_EQ(run.writesAfterFailure, 0);
     EXPECT_EQ(run.readsAfterFailure, 0);
@@ -238,7 +239,7 @@ TEST(DeflateMember, OutputDoesNotDependOnOldBufferContents) {
         }
       }
       for (void* b : blocks) std::free(b);
-      DeflateRun run = RunDeflate(input, level);
+      EncodeRun run = RunDeflate(input, level);
       ParsedStream ps = ParseDeflate(run.out);
       ASSERT_TRUE(ps.ok) << ps.error;
       EXPECT_TRUE(ps.data == input);
@@ -257,9 +258,9 @@ TEST(DeflateMember, FailedAllocationWritesNothing) {
   // Count the allocations of a normal run, then fail each one in turn.
   int allocations = 0;
   for (int n = 1; n < 64; ++n) {
-    DeflateFaults f;
+    EncodeFaults f;
     f.failAllocation = n;
-    DeflateRun run = RunDeflate(input, 6, f);
+    EncodeRun run = RunDeflate(input, 6, f);
     if (run.result.error == 0) {
       allocations = n - 1;
       EXPECT_EQ(run.out, RunDeflate(input, 6).out);

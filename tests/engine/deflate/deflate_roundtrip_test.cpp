@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
 #include "deflate_test_util.h"
 #include "engine/crc32.h"
 #include "reference_matcher.h"
+#include "support/host_files.h"
+#include "support/outside_tools.h"
 
 namespace csk::test {
 namespace {
@@ -63,7 +65,7 @@ const std::vector<Sample>& Samples() {
 struct Compressed {
   const Sample* sample;
   int level;
-  DeflateRun run;
+  EncodeRun run;
 };
 
 const std::vector<Compressed>& AllCompressed() {
@@ -93,19 +95,16 @@ TEST(DeflateRoundTrip, ResultDescribesTheMember) {
 TEST(DeflateRoundTrip, PythonZlibDecodesEveryLevel) {
   std::vector<ZlibCase> cases;
   for (const auto& c : AllCompressed()) cases.push_back({CaseName(c), &c.sample->data, &c.run.out});
-  bool available = false;
-  std::vector<std::string> failures = CheckWithPythonZlib(cases, available);
-  if (!available) GTEST_SKIP() << "python3 with zlib is not installed";
-  for (const auto& f : failures) ADD_FAILURE() << f;
+  CSK_REQUIRE_PYTHON_MODULE("zlib");
+  for (const auto& f : CheckWithPythonZlib(cases)) ADD_FAILURE() << f;
 }
 
 TEST(DeflateRoundTrip, EngineInflateDecodesEveryLevel) {
-  if (InflateIsPlaceholder()) GTEST_SKIP() << "Inflate has not landed yet";
   for (const auto& c : AllCompressed()) {
     SCOPED_TRACE(CaseName(c));
-    Bytes out;
-    ASSERT_EQ(InflateAll(c.run.out, c.sample->data.size(), out), 0);
-    EXPECT_TRUE(out == c.sample->data);
+    DecodeRun back = DecodeMember(8, 0, c.run.out, static_cast<uint32_t>(c.sample->data.size()));
+    ASSERT_EQ(back.error, 0);
+    EXPECT_TRUE(back.bytes == c.sample->data);
   }
 }
 
@@ -179,9 +178,9 @@ TEST(DeflateRoundTrip, ShortReadsStillGiveTheWholeInput) {
   Bytes input = MixedData(90000, 11);
   for (int level : {1, 5, 9}) {
     SCOPED_TRACE(level);
-    DeflateFaults f;
+    EncodeFaults f;
     f.maxRead = 1000;
-    DeflateRun run = RunDeflate(input, level, f);
+    EncodeRun run = RunDeflate(input, level, f);
     ASSERT_EQ(run.result.error, 0);
     ParsedStream ps = ParseDeflate(run.out);
     ASSERT_TRUE(ps.ok) << ps.error;
@@ -205,17 +204,15 @@ std::string SizeTable() {
 }
 
 TEST(DeflateSizes, MatchTheCommittedTable) {
-  std::string path = std::string(CSK_SOURCE_DIR) + "/tests/engine/deflate/compressed_sizes.txt";
+  const std::filesystem::path path =
+      std::filesystem::path(CSK_SOURCE_DIR) / "tests/engine/deflate/compressed_sizes.txt";
   std::string actual = SizeTable();
   if (std::getenv("CSK_UPDATE_DEFLATE_SIZES")) {
-    std::ofstream(path, std::ios::binary) << actual;
+    WriteText(path, actual);
     GTEST_SKIP() << "rewrote " << path;
   }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing " << path;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(expected.str(), actual);
+  ASSERT_TRUE(std::filesystem::is_regular_file(path)) << "missing " << path;
+  EXPECT_EQ(ReadText(path), actual);
 }
 
 }  // namespace

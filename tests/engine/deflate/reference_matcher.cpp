@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "support/deflate_format.h"
+
 namespace csk::test {
 namespace {
 
@@ -11,16 +13,6 @@ struct Params {
 };
 constexpr Params kParams[10] = {{0, 0, 0},     {4, 4, 16},     {6, 8, 16},     {8, 16, 32},     {8, 32, 64},
                                 {8, 64, 128},  {8, 128, 256},  {8, 128, 512},  {32, 258, 1024}, {32, 258, 4096}};
-
-constexpr int kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr int kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                               193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-
-int DistanceCodeOf(int distance) {
-  int code = 29;
-  while (kDistBase[code] > distance) --code;
-  return code;
-}
 
 class Model {
  public:
@@ -145,7 +137,7 @@ class Model {
     t.distance = static_cast<uint16_t>(distance);
     out_.tokens.push_back(t);
     ++matches_;
-    ++distFreq_[DistanceCodeOf(distance)];
+    ++distFreq_[DistanceSymbolOf(static_cast<unsigned>(distance))];
     return Counted();
   }
 
@@ -153,7 +145,7 @@ class Model {
     ++symbols_;
     if (level_ > 2 && symbols_ % 4096 == 0) {
       uint64_t outLength = symbols_ * 8;
-      for (int c = 0; c < 30; ++c) outLength += distFreq_[c] * (5 + kDistExtra[c]);
+      for (int c = 0; c < 30; ++c) outLength += distFreq_[c] * (5 + kDistanceExtra[c]);
       outLength >>= 3;
       uint64_t inLength = static_cast<uint64_t>(static_cast<int>(pos_) - blockStart_);
       if (matches_ < symbols_ / 2 && outLength < inLength / 2) return true;

@@ -4,25 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 
 #include "deflate_writer.h"
-#include "support/test_paths.h"
+#include "support/memory_codec.h"
+#include "support/outside_tools.h"
+#include "support/zip_builder.h"
 
 namespace csk::test {
 namespace {
 
-std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng());
-  return v;
+DecodeRun RunInflate(const Bytes& stream, const DecodeOptions& options = {}) {
+  return DecodeMember(8, 0, stream, 0, options);
 }
 
 // Code lengths of an alphabet of n symbols, 0 except for the given ones.
@@ -93,11 +88,11 @@ std::vector<uint8_t> MultiBlockStream(std::vector<uint8_t>& expected) {
 TEST(Inflate, EmptyStoredBlockGivesEmptyOutput) {
   BitWriter w;
   StoredBlock(w, true, nullptr, 0);
-  InflateRun run = RunInflate(w.Finish());
-  EXPECT_EQ(run.result, 0);
-  EXPECT_TRUE(run.output.empty());
+  DecodeRun run = RunInflate(w.Finish());
+  EXPECT_EQ(run.error, 0);
+  EXPECT_TRUE(run.bytes.empty());
   EXPECT_TRUE(run.flushes.empty());
-  EXPECT_EQ(run.crc, kCrcPreset);
+  EXPECT_EQ(run.crc, 0u);  // the CRC-32 of nothing
 }
 
 TEST(Inflate, FixedLiteralThenLength257AtDistance1Gives258EqualBytes) {
@@ -109,9 +104,9 @@ TEST(Inflate, FixedLiteralThenLength257AtDistance1Gives258EqualBytes) {
   w.Bits(30, 5);    // 227 + 30 = 257
   dist.Put(w, 0);   // distance 1
   lit.Put(w, 256);
-  InflateRun run = RunInflate(w.Finish());
-  EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.output, std::vector<uint8_t>(258, 'z'));
+  DecodeRun run = RunInflate(w.Finish());
+  EXPECT_EQ(run.error, 0);
+  EXPECT_EQ(run.bytes, std::vector<uint8_t>(258, 'z'));
 }
 
 TEST(Inflate, DynamicBlockWithOnlyLiteralsAndNoDistanceCode) {
@@ -125,9 +120,9 @@ TEST(Inflate, DynamicBlockWithOnlyLiteralsAndNoDistanceCode) {
   PutDynamicHeader(w, litLengths, {0});  // one distance length, 0: no distance codes at all
   for (char c : std::string("ABBAAB")) lit.Put(w, static_cast<uint8_t>(c));
   lit.Put(w, 256);
-  InflateRun run = RunInflate(w.Finish());
-  EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(std::string(run.output.begin(), run.output.end()), "ABBAAB");
+  DecodeRun run = RunInflate(w.Finish());
+  EXPECT_EQ(run.error, 0);
+  EXPECT_EQ(std::string(run.bytes.begin(), run.bytes.end()), "ABBAAB");
 }
 
 TEST(Inflate, DistanceCodeOfOneSymbolOfLengthOneIsAccepted) {
@@ -147,9 +142,9 @@ TEST(Inflate, DistanceCodeOfOneSymbolOfLengthOneIsAccepted) {
   s.Literal('q');
   s.Match(3, 2);
   s.EndOfBlock();
-  InflateRun run = RunInflate(w.Finish());
-  EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.output, expected);
+  DecodeRun run = RunInflate(w.Finish());
+  EXPECT_EQ(run.error, 0);
+  EXPECT_EQ(run.bytes, expected);
 }
 
 TEST(Inflate, DistancesBeforeTheFirstByteCopyZeros) {
@@ -162,10 +157,10 @@ TEST(Inflate, DistancesBeforeTheFirstByteCopyZeros) {
   s.Literal('x');
   s.Match(10, 4);     // one 'x' back, the rest before the start
   s.EndOfBlock();
-  InflateRun run = RunInflate(w.Finish());
-  EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.output, expected);
-  EXPECT_EQ(run.output, (std::vector<uint8_t>{0, 0, 0, 0, 0, 'x', 0, 0, 0, 'x', 0, 0, 0, 'x', 0, 0}));
+  DecodeRun run = RunInflate(w.Finish());
+  EXPECT_EQ(run.error, 0);
+  EXPECT_EQ(run.bytes, expected);
+  EXPECT_EQ(run.bytes, (std::vector<uint8_t>{0, 0, 0, 0, 0, 'x', 0, 0, 0, 'x', 0, 0, 0, 'x', 0, 0}));
 }
 
 // Distances of 32768 read the byte written 32768 earlier, also where the decoder's window has moved on in
@@ -186,9 +181,9 @@ TEST(Inflate, Distance32768CopiesFromTheRightPlaceAcrossTheWindow) {
   s.EndOfBlock();
   std::vector<uint8_t> stream = w.Finish();
   for (uint32_t blockSize : {4096u, 5u, static_cast<uint32_t>(stream.size())}) {
-    InflateRun run = RunInflate(stream, {.blockSize = blockSize});
-    EXPECT_EQ(run.result, 0) << blockSize;
-    EXPECT_TRUE(run.output == expected) << "block size " << blockSize;
+    DecodeRun run = RunInflate(stream, {.blockSize = blockSize});
+    EXPECT_EQ(run.error, 0) << blockSize;
+    EXPECT_TRUE(run.bytes == expected) << "block size " << blockSize;
   }
 }
 
@@ -201,9 +196,9 @@ TEST(Inflate, StoredBlocksOfEveryInputBlockSize) {
   }
   std::vector<uint8_t> stream = w.Finish();
   for (uint32_t blockSize : {1u, 3u, 4096u, 100000u}) {
-    InflateRun run = RunInflate(stream, {.blockSize = blockSize});
-    EXPECT_EQ(run.result, 0);
-    EXPECT_TRUE(run.output == data) << "block size " << blockSize;
+    DecodeRun run = RunInflate(stream, {.blockSize = blockSize});
+    EXPECT_EQ(run.error, 0);
+    EXPECT_TRUE(run.bytes == data) << "block size " << blockSize;
   }
 }
 
@@ -211,9 +206,9 @@ TEST(Inflate, LongCodesAndAllBlockTypesDecode) {
   std::vector<uint8_t> expected;
   std::vector<uint8_t> stream = MultiBlockStream(expected);
   for (uint32_t blockSize : {1u, 2u, 4096u}) {
-    InflateRun run = RunInflate(stream, {.blockSize = blockSize});
-    EXPECT_EQ(run.result, 0);
-    EXPECT_TRUE(run.output == expected) << "block size " << blockSize;
+    DecodeRun run = RunInflate(stream, {.blockSize = blockSize});
+    EXPECT_EQ(run.error, 0);
+    EXPECT_TRUE(run.bytes == expected) << "block size " << blockSize;
   }
 }
 
@@ -222,9 +217,9 @@ TEST(Inflate, StopsAfterTheFinalBlockAndIgnoresWhatFollows) {
   std::vector<uint8_t> stream = MultiBlockStream(expected);
   const size_t size = stream.size();
   stream.resize(size + 5000, 0xA5);  // not a valid block: a decoder that went on would fail
-  InflateRun run = RunInflate(stream);
-  EXPECT_EQ(run.result, 0);
-  EXPECT_TRUE(run.output == expected);
+  DecodeRun run = RunInflate(stream);
+  EXPECT_EQ(run.error, 0);
+  EXPECT_TRUE(run.bytes == expected);
   EXPECT_GE(run.inputLeft, 5000u - kInBlockSize);  // the trailing bytes are never all read
 }
 
@@ -252,9 +247,9 @@ TEST(Inflate, RepeatCodeBeforeAnyLengthRepeatsZero) {
   lit.Put(w, 6);
   lit.Put(w, 255);
   lit.Put(w, 256);
-  InflateRun run = RunInflate(w.Finish());
-  EXPECT_EQ(run.result, 0);
-  EXPECT_EQ(run.output, (std::vector<uint8_t>{6, 255}));
+  DecodeRun run = RunInflate(w.Finish());
+  EXPECT_EQ(run.error, 0);
+  EXPECT_EQ(run.bytes, (std::vector<uint8_t>{6, 255}));
 }
 
 // ---- damage --------------------------------------------------------------------------------------------
@@ -273,8 +268,8 @@ TEST_P(InflateDamage, GivesBadData) {
   GetParam().write(w);
   std::vector<uint8_t> stream = w.Finish();
   stream.resize(stream.size() + 64, 0);  // enough bits that nothing fails for want of data
-  InflateRun run = RunInflate(stream);
-  EXPECT_EQ(run.result, kErrBadData);
+  DecodeRun run = RunInflate(stream);
+  EXPECT_EQ(run.error, kErrBadData);
 }
 
 // Fixed block header, then a literal so that the damage is not at the first code.
@@ -415,8 +410,8 @@ TEST(Inflate, TruncatedStreamsFail) {
   for (size_t n = 0; n < stream.size(); ++n) {
     std::vector<uint8_t> cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(n));
     for (uint32_t blockSize : {1u, 4096u}) {
-      InflateRun run = RunInflate(cut, {.blockSize = blockSize});
-      ASSERT_EQ(run.result, kErrBadData) << "cut at " << n << ", block size " << blockSize;
+      DecodeRun run = RunInflate(cut, {.blockSize = blockSize});
+      ASSERT_EQ(run.error, kErrBadData) << "cut at " << n << ", block size " << blockSize;
       ASSERT_EQ(run.inputLeft, 0u);
     }
   }
@@ -431,9 +426,9 @@ TEST(Inflate, BitFlipsGiveSuccessOrBadData) {
   for (size_t bit = 0; bit < stream.size() * 8; ++bit) {
     std::vector<uint8_t> flipped = stream;
     flipped[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
-    InflateRun run = RunInflate(flipped);
-    ASSERT_TRUE(run.result == 0 || run.result == kErrBadData) << "bit " << bit << ": " << run.result;
-    if (run.result != 0) ++failed;
+    DecodeRun run = RunInflate(flipped);
+    ASSERT_TRUE(run.error == 0 || run.error == kErrBadData) << "bit " << bit << ": " << run.error;
+    if (run.error != 0) ++failed;
   }
   EXPECT_GT(failed, 0);
 }
@@ -452,8 +447,8 @@ TEST(Inflate, ReadErrorDuringBlockDataIsReported) {
   for (uint8_t b : data) s.Literal(b);
   s.EndOfBlock();
   for (const auto& stream : {stored.Finish(), fixed.Finish()}) {
-    InflateRun run = RunInflate(stream, {.failReadAt = 4096, .readError = 30});
-    EXPECT_EQ(run.result, 30);
+    DecodeRun run = RunInflate(stream, {.failReadPast = 4096, .readError = 30});
+    EXPECT_EQ(run.error, 30);
   }
 }
 
@@ -461,8 +456,8 @@ TEST(Inflate, ReadErrorWhileABlockHeaderIsReadIsBadData) {
   BitWriter w;
   StoredBlock(w, false, nullptr, 0);  // 5 bytes: header bits, LEN, NLEN
   StoredBlock(w, true, nullptr, 0);
-  InflateRun run = RunInflate(w.Finish(), {.blockSize = 1, .failReadAt = 5, .readError = 30});
-  EXPECT_EQ(run.result, kErrBadData);
+  DecodeRun run = RunInflate(w.Finish(), {.blockSize = 1, .failReadPast = 5, .readError = 30});
+  EXPECT_EQ(run.error, kErrBadData);
 }
 
 TEST(Inflate, OutputFailureStopsDecodingWithItsError) {
@@ -476,8 +471,8 @@ TEST(Inflate, OutputFailureStopsDecodingWithItsError) {
   s.EndOfBlock();
   std::vector<uint8_t> stream = w.Finish();
   for (uint16_t error : {uint16_t{101}, kErrUserStop}) {
-    InflateRun run = RunInflate(stream, {.failFlush = 2, .sinkError = error});
-    EXPECT_EQ(run.result, error);
+    DecodeRun run = RunInflate(stream, {.failFlush = 2, .sinkError = error});
+    EXPECT_EQ(run.error, error);
     EXPECT_EQ(run.flushes.size(), 2u);  // nothing reaches the sink after the failure
     EXPECT_LE(run.produced, expected.size());  // and nothing is handed over twice
   }
@@ -486,13 +481,13 @@ TEST(Inflate, OutputFailureStopsDecodingWithItsError) {
 TEST(Inflate, EveryFailedAllocationGivesNoMemory) {
   std::vector<uint8_t> expected;
   std::vector<uint8_t> stream = MultiBlockStream(expected);
-  InflateRun clean = RunInflate(stream);
-  ASSERT_EQ(clean.result, 0);
+  DecodeRun clean = RunInflate(stream);
+  ASSERT_EQ(clean.error, 0);
   ASSERT_GT(clean.allocations, 0);
   for (int n = 1; n <= clean.allocations; ++n) {
-    InflateRun run = RunInflate(stream, {.failAllocation = n});
-    EXPECT_EQ(run.result, kErrNoMemory) << "allocation " << n;
-    EXPECT_TRUE(run.output.empty());
+    DecodeRun run = RunInflate(stream, {.failAllocation = n});
+    EXPECT_EQ(run.error, kErrNoMemory) << "allocation " << n;
+    EXPECT_TRUE(run.bytes.empty());
   }
 }
 
@@ -510,9 +505,9 @@ TEST(Inflate, OutputReachesTheSinkIn8193ByteFlushes) {
     while (expected.size() + 258 + 3 <= size) s.Match(258, 1);
     while (expected.size() < size) s.Literal('b');
     s.EndOfBlock();
-    InflateRun run = RunInflate(w.Finish());
-    ASSERT_EQ(run.result, 0);
-    ASSERT_EQ(run.output, expected);
+    DecodeRun run = RunInflate(w.Finish());
+    ASSERT_EQ(run.error, 0);
+    ASSERT_EQ(run.bytes, expected);
     std::vector<uint32_t> flushes, totals;
     for (uint32_t done = 0; done < size;) {
       uint32_t n = std::min(kOutFlushSize, size - done);
@@ -522,56 +517,19 @@ TEST(Inflate, OutputReachesTheSinkIn8193ByteFlushes) {
     }
     EXPECT_EQ(run.flushes, flushes) << size;
     EXPECT_EQ(run.totals, totals) << size;
-    EXPECT_EQ(run.crc, UpdateCrcBytewise(kCrcPreset, expected.data(), expected.size()));
+    EXPECT_EQ(run.crc, ReferenceCrc(expected));
   }
 }
 
 // ---- round trips with an outside compressor ----------------------------------------------------------------
 
-bool HavePython() { return std::system("python3 -c 'import zlib' >/dev/null 2>&1") == 0; }
-
-std::vector<uint8_t> ReadFile(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-// Raw deflate streams of data made by Python's zlib at each level/strategy pair.
-std::vector<std::vector<uint8_t>> CompressWithPython(const std::vector<uint8_t>& data,
-                                                     const std::vector<std::pair<int, int>>& settings) {
-  TempDir dir;
-  {
-    std::ofstream f(dir.path() / "in", std::ios::binary);
-    f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+// Text with the odd rare byte (about one in 50): long literal codes in the outside compressor's trees.
+Bytes TextWithRareBytes(size_t n) {
+  Bytes v = SampleText(n, 5);
+  SampleRandom random(5);
+  for (auto& b : v) {
+    if (random.Below(50) == 0) b = static_cast<uint8_t>(random.Next());
   }
-  std::string cmd =
-      "python3 -c 'import sys, zlib\n"
-      "d = open(sys.argv[1], \"rb\").read()\n"
-      "for i, a in enumerate(sys.argv[2:]):\n"
-      "    lv, st = map(int, a.split(\",\"))\n"
-      "    c = zlib.compressobj(lv, zlib.DEFLATED, -15, 9, st)\n"
-      "    open(sys.argv[1] + str(i), \"wb\").write(c.compress(d) + c.flush())\n' " +
-      (dir.path() / "in").string();
-  for (auto [level, strategy] : settings) {
-    cmd.append(" ").append(std::to_string(level)).append(",").append(std::to_string(strategy));
-  }
-  std::vector<std::vector<uint8_t>> streams;
-  if (std::system(cmd.c_str()) != 0) return streams;
-  for (size_t i = 0; i < settings.size(); ++i) streams.push_back(ReadFile(dir.path() / ("in" + std::to_string(i))));
-  return streams;
-}
-
-std::vector<uint8_t> TextLike(size_t n) {
-  static const char* const kWords[] = {"the ", "archive ", "member ", "of ", "data ", "and ", "a ", "window ",
-                                       "block\n", "deflate ", "table ", "code, ", "length ", "to ", "is ",
-                                       "int main(void) {\n", "  return 0;\n}\n", "#include <stdio.h>\n"};
-  std::mt19937 rng(5);
-  std::vector<uint8_t> v;
-  while (v.size() < n) {
-    const char* w = kWords[rng() % (sizeof(kWords) / sizeof(kWords[0]))];
-    v.insert(v.end(), w, w + std::strlen(w));
-    if (rng() % 50 == 0) v.push_back(static_cast<uint8_t>(rng()));  // the odd rare byte: long codes
-  }
-  v.resize(n);
   return v;
 }
 
@@ -592,22 +550,26 @@ std::vector<uint8_t> Repetitive(size_t n) {
 }
 
 TEST(Inflate, DecodesStreamsOfAnOutsideCompressor) {
-  if (!HavePython()) GTEST_SKIP() << "python3 with zlib is not available";
+  CSK_REQUIRE_PYTHON_MODULE("zlib");
   // level, strategy (0 default, 1 filtered, 2 Huffman only, 3 run-length, 4 fixed codes only)
   const std::vector<std::pair<int, int>> settings = {{0, 0}, {1, 0}, {6, 0}, {9, 0}, {9, 1},
                                                      {6, 2}, {6, 3}, {6, 4}};
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> inputs = {
-      {"random", RandomBytes(300000, 1)}, {"text", TextLike(1000000)}, {"repetitive", Repetitive(400000)},
-      {"empty", {}}, {"one byte", {42}}};
+      {"random", RandomBytes(300000, 1)},
+      {"text", TextWithRareBytes(1000000)},
+      {"repetitive", Repetitive(400000)},
+      {"empty", {}},
+      {"one byte", {42}}};
   for (const auto& [name, data] : inputs) {
-    std::vector<std::vector<uint8_t>> streams = CompressWithPython(data, settings);
+    std::vector<Bytes> streams = CompressWithPythonZlib(data, settings);
     ASSERT_EQ(streams.size(), settings.size()) << name;
     for (size_t i = 0; i < streams.size(); ++i) {
       for (uint32_t blockSize : {4096u, 13u}) {
-        InflateRun run = RunInflate(streams[i], {.blockSize = blockSize});
-        EXPECT_EQ(run.result, 0) << name << " level " << settings[i].first << " strategy " << settings[i].second;
-        EXPECT_TRUE(run.output == data) << name << " level " << settings[i].first << " strategy "
-                                        << settings[i].second << " block size " << blockSize;
+        DecodeRun run = RunInflate(streams[i], {.blockSize = blockSize});
+        EXPECT_EQ(run.error, 0) << name << " level " << settings[i].first << " strategy "
+                                << settings[i].second;
+        EXPECT_TRUE(run.bytes == data) << name << " level " << settings[i].first << " strategy "
+                                       << settings[i].second << " block size " << blockSize;
       }
     }
   }

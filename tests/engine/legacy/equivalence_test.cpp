@@ -10,6 +10,8 @@
 #include "engine/unshrink.h"
 #include "legacy_support.h"
 #include "reference_decoders.h"
+#include "support/host_files.h"
+#include "support/memory_codec.h"
 #include "support/test_paths.h"
 
 namespace csk::test {
@@ -22,13 +24,13 @@ struct Variant {
 
 constexpr Variant kVariants[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {6, 2}, {6, 4}, {6, 6}};
 
-Decoded Fast(const Variant& v, const Bytes& data, uint32_t size, const FeedOptions& options) {
-  return Decode(v.method, v.flags, data, size, options);
+DecodeRun Fast(const Variant& v, const Bytes& data, uint32_t size, const DecodeOptions& options) {
+  return DecodeMember(v.method, v.flags, data, size, options);
 }
 
-Decoded Reference(const Variant& v, const Bytes& data, uint32_t size, const FeedOptions& options) {
-  return Run(
-      [&](DecodeInput& in, DecodeOutput& out) -> uint16_t {
+DecodeRun Reference(const Variant& v, const Bytes& data, uint32_t size, const DecodeOptions& options) {
+  return RunDecoder(
+      [&](DecodeInput& in, DecodeOutput& out, EngineMemory&) -> uint16_t {
         if (v.method == 1) {
           ReferenceUnshrink(in, out);
         } else if (v.method == 6) {
@@ -41,9 +43,9 @@ Decoded Reference(const Variant& v, const Bytes& data, uint32_t size, const Feed
       data, options);
 }
 
-void ExpectSame(const Variant& v, const Bytes& data, uint32_t size, const FeedOptions& options) {
-  Decoded fast = Fast(v, data, size, options);
-  Decoded reference = Reference(v, data, size, options);
+void ExpectSame(const Variant& v, const Bytes& data, uint32_t size, const DecodeOptions& options) {
+  DecodeRun fast = Fast(v, data, size, options);
+  DecodeRun reference = Reference(v, data, size, options);
   ASSERT_EQ(fast.error, reference.error);
   ASSERT_EQ(fast.bytes.size(), reference.bytes.size());
   ASSERT_TRUE(fast.bytes == reference.bytes);
@@ -64,9 +66,9 @@ TEST(LegacyEquivalence, RandomStreamsDecodeAlikeInEveryMethod) {
         for (auto& b : data) b &= static_cast<uint8_t>(rng() % 2 ? 0x0F : 0xF1);
       }
       uint32_t size = rng() % 30000;
-      FeedOptions options;
+      DecodeOptions options;
       options.blockSize = kBlockSizes[round % std::size(kBlockSizes)];
-      if (round % 10 == 9) options.failAfter = static_cast<int64_t>(rng() % (data.size() + 1));
+      if (round % 10 == 9) options.failReadPast = static_cast<int64_t>(rng() % (data.size() + 1));
       SCOPED_TRACE("method " + std::to_string(v.method) + " flags " + std::to_string(v.flags) + " round " +
                    std::to_string(round));
       ExpectSame(v, data, size, options);
@@ -95,7 +97,7 @@ TEST(LegacyEquivalence, DamagedRealMembersDecodeAlike) {
     const Variant v{m->method, m->flags};
     for (int round = 0; round < 40; ++round) {
       Bytes data = m->data;
-      FeedOptions options;
+      DecodeOptions options;
       options.blockSize = kBlockSizes[round % std::size(kBlockSizes)];
       switch (round % 4) {
         case 0:  // one bit flipped

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "legacy_support.h"
+#include "support/memory_codec.h"
 
 namespace csk::test {
 namespace {
@@ -50,7 +51,7 @@ TEST(Explode, FlatTreesDecodeEverySymbolAtEachFlagSetting) {
     w.Match(window, minimum + 63 + 255);
     ModelMatch(model, window, minimum + 63 + 255);
 
-    Decoded d = Decode(6, flags, w.bits.Finish(), static_cast<uint32_t>(model.size()));
+    DecodeRun d = DecodeMember(6, flags, w.bits.Finish(), static_cast<uint32_t>(model.size()));
     EXPECT_EQ(d.error, 0);
     EXPECT_EQ(d.bytes.size(), model.size());
     EXPECT_TRUE(d.bytes == model);
@@ -71,7 +72,7 @@ TEST(Explode, MatchesBeforeTheFirstByteReadZeros) {
     expected.push_back('A');
     expected.insert(expected.end(), {0, 0, 0, 0, 0, 0});
     expected.insert(expected.end(), w.MinimumMatch(), 0);
-    Decoded d = Decode(6, flags, w.bits.Finish(), static_cast<uint32_t>(expected.size()));
+    DecodeRun d = DecodeMember(6, flags, w.bits.Finish(), static_cast<uint32_t>(expected.size()));
     EXPECT_EQ(d.error, 0);
     EXPECT_TRUE(d.bytes == expected);
   }
@@ -79,29 +80,29 @@ TEST(Explode, MatchesBeforeTheFirstByteReadZeros) {
 
 TEST(Explode, ShortTreeDescriptionsLeaveTheOtherSymbolsAbsent) {
   BitWriter b;
-  b.Put(0, 8).Put(0x31, 8);  // length tree: one code byte, 4 symbols of 2 bits; symbols 4 to 63 absent
-  b.Put(4, 8);               // distance tree: five code bytes
-  for (int i = 0; i < 4; ++i) b.Put(0xF5, 8);  // 64 symbols of 6 bits
-  b.Put(0xFF, 8);            // 16 more of 16 bits: past the last symbol, ignored
+  b.Bits(0, 8).Bits(0x31, 8);  // length tree: one code byte, 4 symbols of 2 bits; symbols 4 to 63 absent
+  b.Bits(4, 8);                // distance tree: five code bytes
+  for (int i = 0; i < 4; ++i) b.Bits(0xF5, 8);  // 64 symbols of 6 bits
+  b.Bits(0xFF, 8);                              // 16 more of 16 bits: past the last symbol, ignored
   // With only symbols 0 to 3 present, symbol s has the 2-bit code 3 - s.
-  b.Put(1, 1).Put('a', 8);
-  b.Put(1, 1).Put('b', 8);
-  b.Put(0, 1).Put(1, 6).PutCode(63, 6).PutCode(0, 2);  // distance 2, length symbol 3: 3 + 2 bytes
-  b.Put(0, 1).Put(0, 6).PutCode(63, 6).PutCode(2, 2);  // distance 1, length symbol 1: 1 + 2 bytes
-  Decoded d = Decode(6, 0, b.Finish(), 10);
+  b.Bits(1, 1).Bits('a', 8);
+  b.Bits(1, 1).Bits('b', 8);
+  b.Bits(0, 1).Bits(1, 6).Code(63, 6).Code(0, 2);  // distance 2, length symbol 3: 3 + 2 bytes
+  b.Bits(0, 1).Bits(0, 6).Code(63, 6).Code(2, 2);  // distance 1, length symbol 1: 1 + 2 bytes
+  DecodeRun d = DecodeMember(6, 0, b.Finish(), 10);
   EXPECT_EQ(d.error, 0);
   EXPECT_EQ(std::string(d.bytes.begin(), d.bytes.end()), "abababaaaa");
 }
 
 TEST(Explode, CodeMatchingNothingIsSymbolZeroAfterTheLongestCodesBits) {
   BitWriter b;
-  b.Put(0, 8).Put(0x02, 8);  // length tree: only symbol 0, 3 bits, code 000
-  b.Put(3, 8);
-  for (int i = 0; i < 4; ++i) b.Put(0xF5, 8);  // distance tree: flat
-  b.Put(1, 1).Put('x', 8);
-  b.Put(0, 1).Put(0, 6).PutCode(63, 6).PutCode(5, 3);  // length bits 101 match no code: symbol 0
-  b.Put(1, 1).Put('y', 8);                             // read right after those 3 bits
-  Decoded d = Decode(6, 0, b.Finish(), 4);
+  b.Bits(0, 8).Bits(0x02, 8);  // length tree: only symbol 0, 3 bits, code 000
+  b.Bits(3, 8);
+  for (int i = 0; i < 4; ++i) b.Bits(0xF5, 8);  // distance tree: flat
+  b.Bits(1, 1).Bits('x', 8);
+  b.Bits(0, 1).Bits(0, 6).Code(63, 6).Code(5, 3);  // length bits 101 match no code: symbol 0
+  b.Bits(1, 1).Bits('y', 8);                       // read right after those 3 bits
+  DecodeRun d = DecodeMember(6, 0, b.Finish(), 4);
   EXPECT_EQ(d.error, 0);
   EXPECT_EQ(std::string(d.bytes.begin(), d.bytes.end()), "xxxy");
 }
@@ -112,11 +113,11 @@ TEST(Explode, EndsAtTheSizeWithTheLastTokenWholeOrWhereTheDataEnds) {
   w.Literal('q').Match(1, 10).Literal('r');
   const Bytes stream = w.bits.Finish();
   // The size is reached inside the match: the match is still written whole, nothing after it.
-  Decoded over = Decode(6, 0, stream, 3);
+  DecodeRun over = DecodeMember(6, 0, stream, 3);
   EXPECT_EQ(over.error, 0);
   EXPECT_EQ(std::string(over.bytes.begin(), over.bytes.end()), "qqqqqqqqqqq");
   // A size beyond the data: decoding ends with the data, short of the size.
-  Decoded under = Decode(6, 0, stream, 1000);
+  DecodeRun under = DecodeMember(6, 0, stream, 1000);
   EXPECT_EQ(under.error, 0);
   EXPECT_TRUE(under.endOfInput);
   EXPECT_LT(under.bytes.size(), 1000u);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "legacy_support.h"
+#include "support/host_files.h"
+#include "support/memory_codec.h"
 #include "support/test_paths.h"
 
 namespace csk::test {
@@ -43,33 +45,34 @@ std::vector<Stream> LongStreams() {
 TEST(LegacyFailures, TheCraftedStreamsDecodeWhole) {
   for (const Stream& s : LongStreams()) {
     SCOPED_TRACE(std::string(s.what) + " method " + std::to_string(s.method));
-    Decoded d = Decode(s.method, s.flags, s.data, s.size);
+    DecodeRun d = DecodeMember(s.method, s.flags, s.data, s.size);
     EXPECT_EQ(d.error, 0);
     EXPECT_EQ(d.bytes.size(), s.size);
-    EXPECT_GT(d.flushes, 1);
+    EXPECT_GT(d.flushes.size(), 1u);
   }
 }
 
 TEST(LegacyFailures, AReadErrorIsReturned) {
   for (const Stream& s : LongStreams()) {
     SCOPED_TRACE(std::string(s.what) + " method " + std::to_string(s.method));
-    FeedOptions options;
+    DecodeOptions options;
     options.blockSize = 16;
-    options.failAfter = static_cast<int64_t>(s.data.size() / 2);
+    options.failReadPast = static_cast<int64_t>(s.data.size() / 2);
     options.readError = 30;
-    EXPECT_EQ(Decode(s.method, s.flags, s.data, s.size, options).error, 30);
+    EXPECT_EQ(DecodeMember(s.method, s.flags, s.data, s.size, options).error, 30);
   }
 }
 
 TEST(LegacyFailures, AFailedWriteIsReturnedAndEndsDecoding) {
   for (const Stream& s : LongStreams()) {
     SCOPED_TRACE(std::string(s.what) + " method " + std::to_string(s.method));
-    FeedOptions options;
+    DecodeOptions options;
     options.blockSize = 16;
+    options.failFlush = 1;
     options.sinkError = 101;
-    Decoded d = Decode(s.method, s.flags, s.data, s.size, options);
+    DecodeRun d = DecodeMember(s.method, s.flags, s.data, s.size, options);
     EXPECT_EQ(d.error, 101);
-    EXPECT_EQ(d.flushes, 1);
+    EXPECT_EQ(d.flushes.size(), 1u);
     // The decoder stops soon after the failed flush instead of decoding the rest.
     EXPECT_LT(d.bytes.size(), s.size);
   }
@@ -78,14 +81,10 @@ TEST(LegacyFailures, AFailedWriteIsReturnedAndEndsDecoding) {
 TEST(LegacyFailures, EachFailedAllocationGivesNoMemoryAndNoOutput) {
   for (const Stream& s : LongStreams()) {
     SCOPED_TRACE(std::string(s.what) + " method " + std::to_string(s.method));
-    EngineMemory counter;
-    Decode(s.method, s.flags, s.data, s.size, {}, &counter);
-    const int allocations = counter.Counted();
+    const int allocations = DecodeMember(s.method, s.flags, s.data, s.size).allocations;
     ASSERT_GT(allocations, 0);
     for (int nth = 1; nth <= allocations; ++nth) {
-      EngineMemory memory;
-      memory.FailAllocation(nth);
-      Decoded d = Decode(s.method, s.flags, s.data, s.size, {}, &memory);
+      DecodeRun d = DecodeMember(s.method, s.flags, s.data, s.size, {.failAllocation = nth});
       EXPECT_EQ(d.error, 8) << "allocation " << nth;
       EXPECT_TRUE(d.bytes.empty());
     }
@@ -110,7 +109,7 @@ TEST(LegacyFailures, TruncatedAndBitFlippedRealMembersFailTheCrc) {
     for (size_t cut : {size_t{0}, n / 4, n / 2, n - n / 10}) {
       SCOPED_TRACE(std::string(pick.archive) + " cut at " + std::to_string(cut));
       Bytes data(m->data.begin(), m->data.begin() + static_cast<ptrdiff_t>(cut));
-      Decoded d = Decode(m->method, m->flags, data, m->uncompressedSize);
+      DecodeRun d = DecodeMember(m->method, m->flags, data, m->uncompressedSize);
       EXPECT_EQ(d.error, 0);
       EXPECT_TRUE(d.endOfInput);
       EXPECT_NE(d.crc, m->crc);
@@ -119,7 +118,7 @@ TEST(LegacyFailures, TruncatedAndBitFlippedRealMembersFailTheCrc) {
       SCOPED_TRACE(std::string(pick.archive) + " bit flipped at " + std::to_string(at));
       Bytes data = m->data;
       data[at] ^= 0x10;
-      Decoded d = Decode(m->method, m->flags, data, m->uncompressedSize);
+      DecodeRun d = DecodeMember(m->method, m->flags, data, m->uncompressedSize);
       EXPECT_EQ(d.error, 0);
       EXPECT_NE(d.crc, m->crc);
     }

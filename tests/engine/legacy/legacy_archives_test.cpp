@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <utility>
 
 #include "legacy_support.h"
+#include "support/host_files.h"
+#include "support/memory_codec.h"
+#include "support/outside_tools.h"
 #include "support/test_paths.h"
 
 namespace csk::test {
@@ -40,7 +42,7 @@ TEST(LegacyArchives, EveryOldMethodMemberMatchesItsSizeAndCrc) {
     for (const Member& m : source.members) {
       if (!IsOldMethod(m.method)) continue;
       SCOPED_TRACE(source.archive.filename().string() + " " + m.name);
-      Decoded d = Decode(m.method, m.flags, m.data, m.uncompressedSize);
+      DecodeRun d = DecodeMember(m.method, m.flags, m.data, m.uncompressedSize);
       EXPECT_EQ(d.error, 0);
       EXPECT_EQ(d.bytes.size(), m.uncompressedSize);
       EXPECT_EQ(d.crc, m.crc);
@@ -53,7 +55,7 @@ TEST(LegacyArchives, EveryOldMethodMemberMatchesItsSizeAndCrc) {
 
 TEST(LegacyArchives, DecodedBytesEqualWhatUnzipGives) {
   CSK_REQUIRE_LEGACY();
-  if (!HaveUnzip()) GTEST_SKIP() << "no unzip on this machine";
+  CSK_REQUIRE_TOOL("unzip");
   std::vector<Source> sources = LegacySources();
   // Where unzip can produce each (size, CRC-32): the first member with a method it decodes.
   std::map<std::pair<uint32_t, uint32_t>, std::pair<std::filesystem::path, std::string>> twins;
@@ -67,7 +69,7 @@ TEST(LegacyArchives, DecodedBytesEqualWhatUnzipGives) {
 
   TempDir temp;
   // Odd small blocks, so that members cross many block refills.
-  FeedOptions smallBlocks;
+  DecodeOptions smallBlocks;
   smallBlocks.blockSize = 61;
   std::vector<Source> pending = std::move(sources);
   while (!pending.empty()) {
@@ -94,7 +96,7 @@ TEST(LegacyArchives, DecodedBytesEqualWhatUnzipGives) {
       const Member& m = source.members[i];
       if (!IsOldMethod(m.method)) continue;
       SCOPED_TRACE(source.archive.filename().string() + " " + m.name);
-      Decoded d = Decode(m.method, m.flags, m.data, m.uncompressedSize, smallBlocks);
+      DecodeRun d = DecodeMember(m.method, m.flags, m.data, m.uncompressedSize, smallBlocks);
       ASSERT_EQ(d.error, 0);
       std::optional<Bytes> expected;
       if (whole.count(i)) {
@@ -113,8 +115,7 @@ TEST(LegacyArchives, DecodedBytesEqualWhatUnzipGives) {
       std::vector<Member> nested = ReadMembers(d.bytes);
       if (!nested.empty()) {
         auto path = temp.path() / ("nested-" + std::to_string(pending.size()) + ".zip");
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(d.bytes.data()),
-                                                    static_cast<std::streamsize>(d.bytes.size()));
+        WriteFile(path, d.bytes);
         pending.push_back({path, std::move(nested)});
       }
     }

@@ -1,47 +1,16 @@
-// Test helpers for the explode, unshrink and unreduce decoders: run a decoder over bytes in memory, walk an
-// archive's central directory, get the bytes an outside unzip gives for a member, and write bit streams
-// least significant bit first.
+// Test helpers for the explode, unshrink and unreduce decoders: walk an archive's central directory, and
+// write imploded, shrunk and reduced streams through the shared bit writer.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/codec_io.h"
-#include "engine/engine_memory.h"
+#include "support/bit_stream.h"
+#include "support/sample_data.h"
 
 namespace csk::test {
-
-using Bytes = std::vector<uint8_t>;
-
-// How a run over memory reads its input.
-struct FeedOptions {
-  uint32_t blockSize = 4096;       // bytes per read of the member's data
-  int64_t failAfter = -1;          // when >= 0: the read that would pass this many bytes fails
-  uint16_t readError = 30;         // the I/O result of that failed read
-  uint16_t sinkError = 0;          // when not 0: the first flush's sink returns this
-};
-
-struct Decoded {
-  Bytes bytes;            // everything produced, flushed or not
-  uint16_t error = 0;     // the decoder's return value
-  uint32_t crc = 0;       // CRC-32 of the produced bytes (complemented, comparable with a stored CRC)
-  bool endOfInput = false;
-  int flushes = 0;        // calls of the sink
-};
-
-// Runs decoder over data as the extraction driver does: the decoder, then a last flush when it returned 0.
-using DecoderFn = std::function<uint16_t(DecodeInput& in, DecodeOutput& out)>;
-Decoded Run(const DecoderFn& decoder, const Bytes& data, const FeedOptions& options = {});
-
-// Runs the decoder of method (1 shrunk, 2 to 5 reduced, 6 imploded) over data, as the extraction driver
-// does: the decoder, then a last flush when it returned 0.
-Decoded Decode(int method, uint16_t flags, const Bytes& data, uint32_t uncompressedSize,
-               const FeedOptions& options = {}, EngineMemory* memory = nullptr);
 
 // One member as the central directory describes it.
 struct Member {
@@ -54,31 +23,8 @@ struct Member {
   Bytes data;  // the compressed data, located through the local header
 };
 
-Bytes ReadFile(const std::filesystem::path& path);
 // Every member of the archive in directory order; empty when the archive cannot be walked.
 std::vector<Member> ReadMembers(const Bytes& archive);
-
-// True when an outside `unzip` can be run.
-bool HaveUnzip();
-// What `unzip -p` prints for the member named name (raw bytes), or nothing when it fails.
-std::optional<Bytes> UnzipMember(const std::filesystem::path& archive, const std::string& name);
-// What `unzip -p` prints for the whole archive: every member it can decode, in directory order.
-std::optional<Bytes> UnzipAll(const std::filesystem::path& archive);
-
-// Bits least significant first, the order in which the decoders read them.
-class BitWriter {
- public:
-  // The low n bits of value, its bit 0 first.
-  BitWriter& Put(uint32_t value, unsigned n);
-  // A code of n bits sent from its most significant bit down (how Shannon-Fano codes travel).
-  BitWriter& PutCode(uint32_t code, unsigned n);
-  // The bytes so far, the last one padded with 0 bits.
-  Bytes Finish() const;
-
- private:
-  Bytes bytes_;
-  unsigned used_ = 0;  // bits used in the last byte (0 to 7; 0: start a new byte)
-};
 
 // Imploded streams over flat trees: every literal 8 bits, every length and distance symbol 6 bits, so that
 // symbol s of an n-symbol tree has the code n - 1 - s (the code assignment of a tree of equal lengths).

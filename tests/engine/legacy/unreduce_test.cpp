@@ -5,6 +5,7 @@
 #include <random>
 
 #include "legacy_support.h"
+#include "support/memory_codec.h"
 
 namespace csk::test {
 namespace {
@@ -28,7 +29,7 @@ TEST(Unreduce, EscapeExpansionOverEmptyFollowerSets) {
     SCOPED_TRACE(c.what);
     ReduceWriter w;
     w.Plains(c.inner);
-    Decoded d = Decode(c.factor + 1, 0, w.Finish(), static_cast<uint32_t>(c.expected.size()));
+    DecodeRun d = DecodeMember(c.factor + 1, 0, w.Finish(), static_cast<uint32_t>(c.expected.size()));
     EXPECT_EQ(d.error, 0);
     EXPECT_TRUE(d.bytes == c.expected);
   }
@@ -55,7 +56,7 @@ TEST(Unreduce, EachFactorReachesItsLongestDistance) {
       w.Plain(0x90).Plain(static_cast<uint8_t>(high << (8 - factor) | length)).Plain(static_cast<uint8_t>(distance - 1));
       for (uint32_t i = 0; i < length + 3; ++i) model.push_back(model[model.size() - distance]);
     }
-    Decoded d = Decode(factor + 1, 0, w.Finish(), static_cast<uint32_t>(model.size()));
+    DecodeRun d = DecodeMember(factor + 1, 0, w.Finish(), static_cast<uint32_t>(model.size()));
     EXPECT_EQ(d.error, 0);
     EXPECT_TRUE(d.bytes == model);
   }
@@ -74,7 +75,7 @@ TEST(Unreduce, FollowerSetsCodeBytesByIndex) {
   w.Plain('k');    // a plain byte despite the set of 'x': a 1 bit, then 8 bits
   w.Plain('x');
   w.Follower(0);   // 'y'
-  Decoded d = Decode(5, 0, w.Finish(), 7);
+  DecodeRun d = DecodeMember(5, 0, w.Finish(), 7);
   EXPECT_EQ(d.error, 0);
   EXPECT_EQ(std::string(d.bytes.begin(), d.bytes.end()), "z`qxkxy");
 }
@@ -82,7 +83,7 @@ TEST(Unreduce, FollowerSetsCodeBytesByIndex) {
 TEST(Unreduce, EndsAtTheSizeWithTheLastCopyWhole) {
   ReduceWriter w;
   w.Plains({'a', 'b', 0x90, 0x07, 0x01, 'c'});  // "ab", then 7 + 3 bytes from distance 2
-  Decoded d = Decode(3, 0, w.Finish(), 3);
+  DecodeRun d = DecodeMember(3, 0, w.Finish(), 3);
   EXPECT_EQ(d.error, 0);
   EXPECT_EQ(std::string(d.bytes.begin(), d.bytes.end()), "abababababab");
 }

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "legacy_support.h"
+#include "support/memory_codec.h"
 
 namespace csk::test {
 namespace {
 
 std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-Decoded Unshrunk(const ShrinkWriter& w, uint32_t size = 0) { return Decode(1, 0, w.Finish(), size); }
+DecodeRun Unshrunk(const ShrinkWriter& w, uint32_t size = 0) { return DecodeMember(1, 0, w.Finish(), size); }
 
 TEST(Unshrink, CodeSequencesDecode) {
   const struct {
@@ -39,7 +40,7 @@ TEST(Unshrink, CodeSequencesDecode) {
     SCOPED_TRACE(c.what);
     ShrinkWriter w;
     c.write(w);
-    Decoded d = Unshrunk(w);
+    DecodeRun d = Unshrunk(w);
     EXPECT_EQ(d.error, 0);
     EXPECT_EQ(Text(d.bytes), c.expected);
   }
@@ -54,7 +55,7 @@ TEST(Unshrink, FourAnnouncementsReachThirteenBitCodesAndNoMore) {
   w.Wider().Code(260);           // 13 bits; 261 = bca
   w.Wider().Code(261).Code('z');  // a fifth announcement: still 13 bits
   ASSERT_EQ(w.codeSize, 13u);
-  Decoded d = Unshrunk(w);
+  DecodeRun d = Unshrunk(w);
   EXPECT_EQ(d.error, 0);
   EXPECT_EQ(Text(d.bytes), "abcabbcabbbcaz");
 }
@@ -63,13 +64,13 @@ TEST(Unshrink, DecodesUntilTheDataEndsWhateverTheSize) {
   ShrinkWriter w;
   w.Codes({'a', 'b', 'c'});  // 27 bits in 4 bytes: the 5 bits left over are no code
   Bytes data = w.Finish();
-  Decoded whole = Decode(1, 0, data, 1);
+  DecodeRun whole = DecodeMember(1, 0, data, 1);
   EXPECT_EQ(whole.error, 0);
   EXPECT_EQ(Text(whole.bytes), "abc");
   EXPECT_TRUE(whole.endOfInput);
   data.pop_back();  // 'c' now lacks its last bits: it is dropped
-  EXPECT_EQ(Text(Decode(1, 0, data, 100).bytes), "ab");
-  EXPECT_TRUE(Decode(1, 0, {}, 0).bytes.empty());
+  EXPECT_EQ(Text(DecodeMember(1, 0, data, 100).bytes), "ab");
+  EXPECT_TRUE(DecodeMember(1, 0, {}, 0).bytes.empty());
 }
 
 TEST(Unshrink, EndlessDamagedStringsStopDecoding) {
@@ -88,7 +89,7 @@ TEST(Unshrink, EndlessDamagedStringsStopDecoding) {
     SCOPED_TRACE(c.what);
     ShrinkWriter w;
     w.Codes(c.codes);
-    Decoded d = Unshrunk(w);
+    DecodeRun d = Unshrunk(w);
     EXPECT_EQ(d.error, 0);
     EXPECT_EQ(Text(d.bytes), c.expected);
   }

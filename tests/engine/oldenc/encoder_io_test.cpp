@@ -7,8 +7,7 @@
 #include "engine/implode.h"
 #include "engine/shrink.h"
 #include "oldenc_support.h"
-#include "platform/files/dos_files.h"
-#include "support/test_paths.h"
+#include "support/memory_codec.h"
 
 namespace csk::test {
 namespace {
@@ -29,15 +28,14 @@ void PrintTo(const Codec& c, std::ostream* os) { *os << c.name; }
 class EncoderIo : public ::testing::TestWithParam<Codec> {
  protected:
   void SetUp() override { ASSERT_EQ(drive_.changeDirResult, 0); }
-  EncodeResult Run(MemoryIo& m) { return GetParam().run(m.io); }
-  TempDrive drive_;
+  EncodeResult Run(MemoryEncoder& m) { return GetParam().run(m.io); }
+  SpillDrive drive_;
 };
 
 TEST_P(EncoderIo, ShortReadsGiveTheSameStream) {
   std::vector<uint8_t> data = BinaryLike(9000, 31);
-  MemoryIo whole(data);
-  MemoryIo bytewise(data);
-  bytewise.maxRead = 1;
+  MemoryEncoder whole(data);
+  MemoryEncoder bytewise(data, {.maxRead = 1});
   EncodeResult a = Run(whole);
   EncodeResult b = Run(bytewise);
   ASSERT_EQ(a.error, 0);
@@ -58,27 +56,23 @@ TEST_P(EncoderIo, ReadFailuresAndEarlyEndsAreErrors) {
   const Row rows[] = {
       {0, 100, -1, 100}, {5000, 5, -1, 5}, {-1, 0, 0, 100}, {-1, 0, 8191, 100}, {-1, 0, 9999, 100}};
   for (const Row& row : rows) {
-    MemoryIo m(TextLike(10000, 32));
-    m.failReadAt = row.failAt;
-    m.readFault = row.fault;
-    m.endAt = row.endAt;
+    MemoryEncoder m(SampleText(10000, 32),
+                    {.failReadAt = row.failAt, .readError = row.fault, .endAt = row.endAt});
     EXPECT_EQ(Run(m).error, row.expected) << "fail at " << row.failAt << ", end at " << row.endAt;
   }
 }
 
 TEST_P(EncoderIo, WriteFailuresAre101) {
   for (int call : {1, 2, 3}) {
-    MemoryIo m(RandomBytes(12000, 33));
-    m.failWriteCall = call;
+    MemoryEncoder m(RandomBytes(12000, 33), {.failWrite = call});
     EXPECT_EQ(Run(m).error, 101) << "write call " << call;
   }
 }
 
 TEST_P(EncoderIo, EveryFailedAllocationGives8AndWritesNothing) {
-  std::vector<uint8_t> data = TextLike(3000, 34);
+  std::vector<uint8_t> data = SampleText(3000, 34);
   for (int nth = 1;; ++nth) {
-    MemoryIo m(data);
-    m.memory.FailAllocation(nth);
+    MemoryEncoder m(data, {.failAllocation = nth});
     EncodeResult r = Run(m);
     if (m.memory.Counted() < nth) {
       EXPECT_EQ(r.error, 0);
@@ -91,15 +85,13 @@ TEST_P(EncoderIo, EveryFailedAllocationGives8AndWritesNothing) {
 }
 
 TEST_P(EncoderIo, ProgressAnsweringFalseStopsWith2926) {
-  std::vector<uint8_t> data = TextLike(20000, 35);
-  MemoryIo all(data);
-  all.RecordProgress();
+  std::vector<uint8_t> data = SampleText(20000, 35);
+  MemoryEncoder all(data);
   ASSERT_EQ(Run(all).error, 0);
   const int calls = static_cast<int>(all.progress.size());
   ASSERT_GE(calls, 5);
   for (int stop : {1, calls / 2, calls}) {
-    MemoryIo m(data);
-    m.RecordProgress(stop);
+    MemoryEncoder m(data, {.stopAtProgress = stop});
     EXPECT_EQ(Run(m).error, kErrUserStop) << "stop at call " << stop;
     EXPECT_EQ(static_cast<int>(m.progress.size()), stop);
   }
@@ -110,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Encoders, EncoderIo, ::testing::ValuesIn(kCodecs),
 
 // Shrink reports the bytes of the earlier blocks after each 4096-byte read.
 TEST(ShrinkProgress, ReportsEarlierBlocksAfterEachRead) {
-  MemoryIo m(TextLike(10000, 36));
-  m.RecordProgress();
+  MemoryEncoder m(SampleText(10000, 36));
   ASSERT_EQ(ShrinkMember(m.io).error, 0);
   using P = std::pair<uint32_t, uint32_t>;
   EXPECT_EQ(m.progress, (std::vector<P>{{0, 10000}, {4096, 10000}, {8192, 10000}}));
@@ -120,8 +111,7 @@ TEST(ShrinkProgress, ReportsEarlierBlocksAfterEachRead) {
 // Implode counts the source in the first pass and the stored items in both: done rises to total, which
 // grows by the item bytes as they are stored.
 TEST(ImplodeProgress, CoversBothPassesAndEndsAtTheTotal) {
-  MemoryIo m(TextLike(10000, 37));
-  m.RecordProgress();
+  MemoryEncoder m(SampleText(10000, 37));
   ASSERT_EQ(ImplodeMember(m.io, 4, 4).error, 0);
   ASSERT_GE(m.progress.size(), 4u);
   EXPECT_EQ(m.progress[0].first, 4096u);

@@ -10,7 +10,8 @@
 
 #include "oldenc_support.h"
 #include "platform/files/dos_files.h"
-#include "support/test_paths.h"
+#include "support/memory_codec.h"
+#include "support/outside_tools.h"
 
 namespace csk::test {
 namespace {
@@ -25,9 +26,8 @@ struct Imploded {
 };
 
 Imploded RunImplode(const std::vector<uint8_t>& data, uint16_t lazy = 4, uint16_t chain = 4) {
-  MemoryIo m(data);
-  EncodeResult r = ImplodeMember(m.io, lazy, chain);
-  return {r, m.out};
+  EncodeRun run = RunEncoder([&](EncodeIo& io) { return ImplodeMember(io, lazy, chain); }, data);
+  return {run.result, run.out};
 }
 
 // The result and the stream as the writer and every reader need them.
@@ -48,7 +48,7 @@ class ImplodeTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(drive_.changeDirResult, 0); }
   bool SpillExists() const { return drive_.Has(kSpillName); }
-  TempDrive drive_;
+  SpillDrive drive_;
 };
 
 struct ImplodeCase {
@@ -63,7 +63,7 @@ void PrintTo(const ImplodeCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<uint8_t> ZerosThenText() {
   std::vector<uint8_t> v(2000, 0);
-  auto t = TextLike(4000, 7);
+  auto t = SampleText(4000, 7);
   v.insert(v.end(), t.begin(), t.end());
   return v;
 }
@@ -71,25 +71,25 @@ std::vector<uint8_t> ZerosThenText() {
 const ImplodeCase kCases[] = {
     {"Empty", [] { return std::vector<uint8_t>{}; }, 4, 4, 0},
     {"OneByte", [] { return std::vector<uint8_t>{'Q'}; }, 4, 4, 1},
-    {"Text5631", [] { return TextLike(5631, 1); }, 4, 4, 1},
-    {"Text5632", [] { return TextLike(5632, 1); }, 4, 4, 1},
-    {"Text40000", [] { return TextLike(40000, 2); }, 4, 4, 1},
+    {"Text5631", [] { return SampleText(5631, 1); }, 4, 4, 1},
+    {"Text5632", [] { return SampleText(5632, 1); }, 4, 4, 1},
+    {"Text40000", [] { return SampleText(40000, 2); }, 4, 4, 1},
     {"Random", [] { return RandomBytes(12000, 3); }, 4, 4, 0},
     {"RunOfOneByte", [] { return Repeated(9000, 'z'); }, 4, 4, 1},
     {"ZerosBeforeText", ZerosThenText, 4, 4, 0},
     {"BinaryLike", [] { return BinaryLike(30000, 4); }, 4, 4, 0},
-    {"NoDeferral", [] { return TextLike(20000, 5); }, 0, 4, 1},
+    {"NoDeferral", [] { return SampleText(20000, 5); }, 0, 4, 1},
     {"LazyLimitOne", [] { return BinaryLike(20000, 6); }, 1, 4, 0},
-    {"LazyLimitLongest", [] { return TextLike(20000, 5); }, 320, 4, 1},
+    {"LazyLimitLongest", [] { return SampleText(20000, 5); }, 320, 4, 1},
     {"ChainLimitZero", [] { return BinaryLike(20000, 6); }, 4, 0, 0},
-    {"ChainLimitLong", [] { return TextLike(20000, 5); }, 4, 200, 1},
+    {"ChainLimitLong", [] { return SampleText(20000, 5); }, 4, 200, 1},
 };
 
 class ImplodeCases : public ::testing::TestWithParam<ImplodeCase> {
  protected:
   void SetUp() override { ASSERT_EQ(drive_.changeDirResult, 0); }
   bool SpillExists() const { return drive_.Has(kSpillName); }
-  TempDrive drive_;
+  SpillDrive drive_;
 };
 
 TEST_P(ImplodeCases, StreamExpandsToTheSourceWithinTheFormatsLimits) {
@@ -104,7 +104,7 @@ TEST_P(ImplodeCases, StreamExpandsToTheSourceWithinTheFormatsLimits) {
 }
 
 TEST_P(ImplodeCases, UnzipAcceptsTheMember) {
-  if (!UnzipAvailable()) GTEST_SKIP() << "unzip is not installed";
+  CSK_REQUIRE_TOOL("unzip");
   const ImplodeCase& c = GetParam();
   std::vector<uint8_t> data = c.make();
   Imploded r = RunImplode(data, c.lazy, c.chain);
@@ -140,7 +140,7 @@ TEST_F(ImplodeTest, DataStartingWithZerosMatchesTheZerosBeforeTheStart) {
 TEST_F(ImplodeTest, MatchesReachTheFarthestDistanceAndNoFarther) {
   for (uint32_t dictionary : {4096u, 8192u}) {
     const uint32_t farthest = dictionary - 320;
-    std::vector<uint8_t> data = TextLike(dictionary == 4096 ? 5000 : 9000, 8);
+    std::vector<uint8_t> data = SampleText(dictionary == 4096 ? 5000 : 9000, 8);
     const std::string near = "#1NEAR-PATTERN-A#";
     const std::string far = "%2FAR-PATTERN-B%%";
     std::copy(near.begin(), near.end(), data.begin() + 100);
@@ -168,7 +168,7 @@ TEST_F(ImplodeTest, FirstBlockTestJudgesText) {
       {4000, 99, 200, 1}, {4000, 100, 200, 0}, {4000, 100, 6, 0}, {4000, 100, 7, 1}, {500, 500, 200, 1},
   };
   for (const Row& row : rows) {
-    std::vector<uint8_t> data = TextLike(row.size, 9);
+    std::vector<uint8_t> data = SampleText(row.size, 9);
     for (int k = 0; k < row.oddBytes; ++k) data[static_cast<size_t>(k) * 500 / row.oddBytes] = row.oddValue;
     Imploded r = RunImplode(data);
     ASSERT_EQ(r.result.error, 0);
@@ -179,7 +179,7 @@ TEST_F(ImplodeTest, FirstBlockTestJudgesText) {
 }
 
 TEST_F(ImplodeTest, LongTextUsesTheLiteralTreeAndRandomDataDoesNot) {
-  Imploded text = RunImplode(TextLike(30000, 11));
+  Imploded text = RunImplode(SampleText(30000, 11));
   Imploded random = RunImplode(RandomBytes(9000, 12));
   ASSERT_EQ(text.result.error, 0);
   ASSERT_EQ(random.result.error, 0);
@@ -190,21 +190,21 @@ TEST_F(ImplodeTest, LongTextUsesTheLiteralTreeAndRandomDataDoesNot) {
 
 // 0xFF is the most frequent literal here; its code still has to be 10 bits or more (the checker's rule).
 TEST_F(ImplodeTest, FrequentByte255KeepsALongLiteralCode) {
-  std::vector<uint8_t> data = TextLike(20000, 13);
+  std::vector<uint8_t> data = SampleText(20000, 13);
   for (auto& b : data)
     if (b == ' ') b = 0xFF;
   data[0] = 'a';
   Imploded r = RunImplode(data);
   ExpectSound(data, r);
   EXPECT_NE(r.result.flags & kLiteralTree, 0);
-  if (UnzipAvailable()) {
+  if (HaveTool("unzip")) {
     EXPECT_EQ(UnzipCheck(6, r.result.flags, r.out, data), "");
   }
 }
 
 TEST_F(ImplodeTest, ItemsBeyondTheMemoryStoreSpillToAFileThatIsDeletedAfterwards) {
   std::vector<uint8_t> data = RandomBytes(20000, 14);  // 20000 literal items: 80000 bytes
-  MemoryIo m(data);
+  MemoryEncoder m(data);
   bool seen = false;
   m.io.progress = [&](uint32_t, uint32_t) {
     seen = seen || SpillExists();
@@ -214,7 +214,7 @@ TEST_F(ImplodeTest, ItemsBeyondTheMemoryStoreSpillToAFileThatIsDeletedAfterwards
   EXPECT_TRUE(seen) << "no spill file in the current directory";
   EXPECT_FALSE(SpillExists());
   ExpectSound(data, {result, m.out});
-  if (UnzipAvailable()) {
+  if (HaveTool("unzip")) {
     EXPECT_EQ(UnzipCheck(6, result.flags, m.out, data), "");
   }
 }
@@ -253,24 +253,22 @@ TEST_F(ImplodeTest, SpillFileInAReadOnlyDirectoryIsAnError) {
 }
 
 TEST(ImplodeSmallDisk, SpillFileFillingTheDiskIsAWriteError) {
-  TempDrive drive(20000);
+  SpillDrive drive(20000);
   ASSERT_EQ(drive.changeDirResult, 0);
   Imploded r = RunImplode(RandomBytes(30000, 17));
   EXPECT_EQ(r.result.error, 101);
   EXPECT_FALSE(drive.Has(kSpillName));
 }
 
-// Our own explode reads what implode writes (skipped while the decoder is not built).
+// Our own explode reads what implode writes.
 TEST_F(ImplodeTest, ExplodeRestoresEveryCase) {
   for (const ImplodeCase& c : kCases) {
     std::vector<uint8_t> data = c.make();
     Imploded r = RunImplode(data, c.lazy, c.chain);
     ASSERT_EQ(r.result.error, 0);
-    std::vector<uint8_t> back;
-    uint16_t e = ExpandWithEngine(6, r.result.flags, r.out, static_cast<uint32_t>(data.size()), back);
-    if (e == kErrUnsupported) GTEST_SKIP() << "Explode is not built yet";
-    EXPECT_EQ(e, 0) << c.name;
-    EXPECT_TRUE(back == data) << c.name;
+    DecodeRun back = DecodeMember(6, r.result.flags, r.out, static_cast<uint32_t>(data.size()));
+    EXPECT_EQ(back.error, 0) << c.name;
+    EXPECT_TRUE(back.bytes == data) << c.name;
   }
 }
 

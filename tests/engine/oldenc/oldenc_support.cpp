@@ -1,109 +1,22 @@
-// Helpers for the implode and shrink tests: memory I/O, sample data, a one-member archive for unzip, and
-// stream checkers that expand imploded and shrunk data independently of the engine's decoders.
+// Helpers for the implode and shrink tests: the spill drive, sample data, a one-member archive for unzip,
+// and stream checkers that expand imploded and shrunk data independently of the engine's decoders.
 #include "oldenc_support.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <random>
 #include <unordered_map>
 
-#include "engine/crc32.h"
-#include "engine/explode.h"
-#include "engine/unshrink.h"
 #include "platform/files/dos_files.h"
+#include "support/bit_stream.h"
+#include "support/host_files.h"
+#include "support/outside_tools.h"
 #include "support/test_paths.h"
 #include "support/zip_builder.h"
 
 namespace csk::test {
 
-MemoryIo::MemoryIo(std::vector<uint8_t> data) : source(std::move(data)) {
-  io.sourceSize = static_cast<uint32_t>(source.size());
-  io.memory = &memory;
-  io.readSource = [this](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
-    got = 0;
-    if (failReadAt >= 0 && readPos >= static_cast<size_t>(failReadAt)) return readFault;
-    size_t end = endAt >= 0 ? std::min(source.size(), static_cast<size_t>(endAt)) : source.size();
-    size_t left = readPos < end ? end - readPos : 0;
-    got = static_cast<uint32_t>(std::min<size_t>({left, want, maxRead}));
-    std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(readPos), got, dst);
-    readPos += got;
-    return 0;
-  };
-  io.writeOut = [this](const uint8_t* bytes, uint32_t n) -> uint16_t {
-    if (++writeCalls == failWriteCall) return 101;
-    out.insert(out.end(), bytes, bytes + n);
-    return 0;
-  };
-}
-
-void MemoryIo::RecordProgress(int stopAt) {
-  io.progress = [this, stopAt](uint32_t done, uint32_t total) {
-    progress.emplace_back(done, total);
-    return static_cast<int>(progress.size()) != stopAt;
-  };
-}
-
-TempDrive::TempDrive(uint64_t capacity) {
-  if (const char* old = std::getenv("CSK_DRIVES")) oldDrives_ = old;
-  std::string map = "C=/;T=" + dir_.str() + (capacity ? ":" + std::to_string(capacity) : "");
-  setenv("CSK_DRIVES", map.c_str(), 1);
-  DosResetDrives();
-  DosClearFaults();
-  changeDirResult = DosChangeDir("T:\\");
-}
-
-TempDrive::~TempDrive() {
-  DosClearFaults();
-  if (oldDrives_)
-    setenv("CSK_DRIVES", oldDrives_->c_str(), 1);
-  else
-    unsetenv("CSK_DRIVES");
-  DosResetDrives();
-}
-
-bool TempDrive::Has(const std::string& name) const { return std::filesystem::exists(dir_.path() / name); }
-
-std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint8_t> v(n);
-  for (auto& b : v) b = static_cast<uint8_t>(rng() >> 24);
-  return v;
-}
-
-std::vector<uint8_t> TextLike(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<std::string> words;
-  for (int i = 0; i < 300; ++i) {
-    std::string w;
-    size_t len = 2 + rng() % 8;
-    for (size_t j = 0; j < len; ++j) w += static_cast<char>('a' + rng() % 26);
-    words.push_back(w);
-  }
-  std::vector<uint8_t> v;
-  v.reserve(n + 16);
-  int onLine = 0;
-  while (v.size() < n) {
-    // Zipf-like: low word numbers are much more frequent.
-    size_t pick =
-        static_cast<size_t>(words.size() * std::pow(static_cast<double>(rng()) / 4294967296.0, 3.0));
-    const std::string& w = words[std::min(pick, words.size() - 1)];
-    v.insert(v.end(), w.begin(), w.end());
-    if (++onLine == 12) {
-      v.push_back('\r');
-      v.push_back('\n');
-      onLine = 0;
-    } else {
-      v.push_back(' ');
-    }
-  }
-  v.resize(n);
-  return v;
-}
+SpillDrive::SpillDrive(uint64_t capacity)
+    : drives_({{'T', capacity}}, true), changeDirResult(DosChangeDir("T:\\")) {}
 
 std::vector<uint8_t> BinaryLike(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -128,37 +41,22 @@ std::vector<uint8_t> BinaryLike(size_t n, uint32_t seed) {
 
 std::vector<uint8_t> Repeated(size_t n, uint8_t byte) { return std::vector<uint8_t>(n, byte); }
 
-bool UnzipAvailable() {
-  static const bool available = std::system("unzip -v >/dev/null 2>&1") == 0;
-  return available;
-}
-
 std::string UnzipCheck(uint16_t method, uint16_t flags, const std::vector<uint8_t>& stream,
                        const std::vector<uint8_t>& expected) {
   TempDir dir;
-  std::string path = (dir.path() / "member.zip").string();
+  std::filesystem::path path = dir.path() / "member.zip";
   ZipMember member;
   member.name = "DATA.BIN";
   member.data = expected;
   member.packed = stream;
   member.method = method;
   member.flags = flags;
-  Bytes zip = BuildZip(ZipArchive{{member}, "", {}});
-  {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
-  }
-  int status = std::system(("unzip -tqq '" + path + "' >/dev/null 2>&1").c_str());
-  if (status != 0) return "unzip -t failed with status " + std::to_string(WEXITSTATUS(status));
-  FILE* pipe = popen(("unzip -p '" + path + "' DATA.BIN 2>/dev/null").c_str(), "r");
-  if (!pipe) return "cannot run unzip -p";
-  std::vector<uint8_t> got;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) got.insert(got.end(), buf, buf + n);
-  pclose(pipe);
-  if (got != expected) {
-    return "unzip -p gave " + std::to_string(got.size()) + " bytes that differ from the " +
+  WriteFile(path, BuildZip(ZipArchive{{member}, "", {}}));
+  if (std::string verdict = UnzipTest(path); !verdict.empty()) return verdict;
+  std::optional<Bytes> got = UnzipMember(path, "DATA.BIN");
+  if (!got) return "unzip -p failed";
+  if (*got != expected) {
+    return "unzip -p gave " + std::to_string(got->size()) + " bytes that differ from the " +
            std::to_string(expected.size()) + " source bytes";
   }
   return {};
@@ -166,44 +64,18 @@ std::string UnzipCheck(uint16_t method, uint16_t flags, const std::vector<uint8_
 
 namespace {
 
-// Bits of a stream, least significant bit of each byte first.
-class BitSource {
- public:
-  explicit BitSource(const std::vector<uint8_t>& s) : s_(s) {}
-  bool Get(unsigned n, uint32_t& v) {
-    v = 0;
-    for (unsigned i = 0; i < n; ++i) {
-      if (pos_ >= s_.size() * 8) return false;
-      v |= static_cast<uint32_t>((s_[pos_ >> 3] >> (pos_ & 7)) & 1) << i;
-      ++pos_;
-    }
-    return true;
-  }
-  size_t Left() const { return s_.size() * 8 - pos_; }
-  // True when every bit not yet read is 0.
-  bool RestIsZero() const {
-    for (size_t p = pos_; p < s_.size() * 8; ++p)
-      if ((s_[p >> 3] >> (p & 7)) & 1) return false;
-    return true;
-  }
-
- private:
-  const std::vector<uint8_t>& s_;
-  size_t pos_ = 0;
-};
-
 // A prefix code read from its description; codes as the expanding side derives them from the lengths.
 struct PrefixCode {
   std::vector<int> lengths;
   std::unordered_map<uint32_t, int> symbols;  // (length << 16 | code read first bit highest) -> symbol
 };
 
-std::string ReadPrefixCode(BitSource& in, size_t n, PrefixCode& code) {
+std::string ReadPrefixCode(BitReader& in, size_t n, PrefixCode& code) {
   uint32_t count = 0;
-  if (!in.Get(8, count)) return "stream ends inside a tree description";
+  if (!in.Bits(8, count)) return "stream ends inside a tree description";
   for (uint32_t i = 0; i <= count; ++i) {
     uint32_t b = 0;
-    if (!in.Get(8, b)) return "stream ends inside a tree description";
+    if (!in.Bits(8, b)) return "stream ends inside a tree description";
     code.lengths.insert(code.lengths.end(), (b >> 4) + 1, static_cast<int>(b & 15) + 1);
   }
   if (code.lengths.size() != n)
@@ -231,11 +103,11 @@ std::string ReadPrefixCode(BitSource& in, size_t n, PrefixCode& code) {
   return {};
 }
 
-bool DecodeSymbol(BitSource& in, const PrefixCode& code, int& symbol) {
+bool DecodeSymbol(BitReader& in, const PrefixCode& code, int& symbol) {
   uint32_t value = 0;
   for (uint32_t len = 1; len <= 16; ++len) {
     uint32_t bit = 0;
-    if (!in.Get(1, bit)) return false;
+    if (!in.Bits(1, bit)) return false;
     value = value << 1 | bit;
     auto it = code.symbols.find(len << 16 | value);
     if (it != code.symbols.end()) {
@@ -250,7 +122,7 @@ bool DecodeSymbol(BitSource& in, const PrefixCode& code, int& symbol) {
 
 ImplodeReport CheckImploded(const std::vector<uint8_t>& stream, uint16_t flags, uint32_t size) {
   ImplodeReport r;
-  BitSource in(stream);
+  BitReader in(stream);
   const bool literalTree = (flags & 0x0004) != 0;
   const unsigned lowBits = (flags & 0x0002) ? 7 : 6;
   const uint32_t farthest = ((flags & 0x0002) ? 8192 : 4096) - 320;
@@ -271,14 +143,14 @@ ImplodeReport CheckImploded(const std::vector<uint8_t>& stream, uint16_t flags, 
   };
   while (r.data.size() < size) {
     uint32_t flag = 0;
-    if (!in.Get(1, flag)) return fail("stream ends early");
+    if (!in.Bits(1, flag)) return fail("stream ends early");
     if (flag == 1) {
       uint32_t b = 0;
       int sym = 0;
       if (literalTree) {
         if (!DecodeSymbol(in, literals, sym)) return fail("bad literal code");
         b = static_cast<uint32_t>(sym);
-      } else if (!in.Get(8, b)) {
+      } else if (!in.Bits(8, b)) {
         return fail("stream ends early");
       }
       r.data.push_back(static_cast<uint8_t>(b));
@@ -288,13 +160,13 @@ ImplodeReport CheckImploded(const std::vector<uint8_t>& stream, uint16_t flags, 
     uint32_t low = 0;
     int high = 0;
     int lenSym = 0;
-    if (!in.Get(lowBits, low) || !DecodeSymbol(in, distances, high) || !DecodeSymbol(in, lengths, lenSym))
+    if (!in.Bits(lowBits, low) || !DecodeSymbol(in, distances, high) || !DecodeSymbol(in, lengths, lenSym))
       return fail("bad match code");
     uint32_t distance = (static_cast<uint32_t>(high) << lowBits) + low + 1;
     uint32_t length = static_cast<uint32_t>(lenSym);
     if (length == 63) {
       uint32_t extra = 0;
-      if (!in.Get(8, extra)) return fail("stream ends early");
+      if (!in.Bits(8, extra)) return fail("stream ends early");
       length += extra;
     }
     length += shortest;
@@ -330,7 +202,7 @@ ShrinkReport CheckShrunk(const std::vector<uint8_t>& stream) {
   uint32_t codeSize = 9;
   int64_t previous = -1;
   std::vector<uint8_t> string;
-  BitSource in(stream);
+  BitReader in(stream);
   auto fail = [&](const std::string& why) {
     r.error = why + " at code " + std::to_string(r.codes);
     return r;
@@ -352,12 +224,12 @@ ShrinkReport CheckShrunk(const std::vector<uint8_t>& stream) {
       return fail("codes wider than " + std::to_string(codeSize) + " bits are due but not announced");
     if (in.Left() < codeSize) break;
     uint32_t code = 0;
-    in.Get(codeSize, code);
+    in.Bits(codeSize, code);
     ++r.codes;
     if (code == 256) {
       if (previous < 0) return fail("a control code first");
       uint32_t what = 0;
-      if (!in.Get(codeSize, what)) return fail("stream ends after a control code");
+      if (!in.Bits(codeSize, what)) return fail("stream ends after a control code");
       ++r.codes;
       if (what == 1) {
         if (codeSize == 13) return fail("codes widened beyond 13 bits");
@@ -410,32 +282,6 @@ ShrinkReport CheckShrunk(const std::vector<uint8_t>& stream) {
   }
   if (in.Left() >= 8 || !in.RestIsZero()) return fail("data after the last code");
   return r;
-}
-
-uint16_t ExpandWithEngine(uint16_t method, uint16_t flags, const std::vector<uint8_t>& stream, uint32_t size,
-                          std::vector<uint8_t>& data) {
-  data.clear();
-  size_t pos = 0;
-  std::vector<uint8_t> inBuffer(kInBlockSize);
-  std::vector<uint8_t> outBuffer(kOutFlushSize);
-  DecodeInput in(
-      [&](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
-        got = static_cast<uint32_t>(std::min<size_t>(want, stream.size() - pos));
-        std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(pos), got, dst);
-        pos += got;
-        return 0;
-      },
-      static_cast<uint32_t>(stream.size()), inBuffer.data(), kInBlockSize);
-  DecodeOutput out(
-      [&](const uint8_t* bytes, uint32_t n, uint32_t) -> uint16_t {
-        data.insert(data.end(), bytes, bytes + n);
-        return 0;
-      },
-      outBuffer.data(), &in);
-  EngineMemory memory;
-  uint16_t result = method == 6 ? Explode(in, out, memory, flags, size) : Unshrink(in, out, memory, size);
-  if (result == 0 && out.count > 0) out.Flush();
-  return result;
 }
 
 }  // namespace csk::test

@@ -1,73 +1,40 @@
-// Helpers for the implode and shrink tests: an in-memory source and archive behind EncodeIo, sample data, a
-// one-member ZIP archive around a compressed stream for outside tools, and rule checkers that expand the
-// written streams on their own while checking the limits each format and this writer promise.
+// Helpers for the implode and shrink tests: the drive where implode spills, binary-looking sample data, a
+// one-member ZIP archive around a compressed stream for unzip, and rule checkers that expand the written
+// streams on their own while checking the limits each format and this writer promise.
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/codec_io.h"
-#include "engine/engine_memory.h"
-#include "support/test_paths.h"
+#include "support/drive_map.h"
+#include "support/sample_data.h"
 
 namespace csk::test {
 
-// An encoder's source and output in memory, with switches for faults. Not copyable: io refers to it.
-class MemoryIo {
+// A fresh folder mapped as drive T: (with a capacity when given) and made the current directory, where
+// implode puts its spill file; the map and the current directory are put back afterwards. (A drive root
+// needs no generated alias, which may change while other processes add entries to the same parent.)
+class SpillDrive {
  public:
-  explicit MemoryIo(std::vector<uint8_t> data);
-  MemoryIo(const MemoryIo&) = delete;
-  MemoryIo& operator=(const MemoryIo&) = delete;
-
-  // Installs a Progress call-back that records (done, total) and answers false on call number stopAt
-  // (counted from 1; 0 never stops).
-  void RecordProgress(int stopAt = 0);
-
-  EncodeIo io;
-  EngineMemory memory;
-  std::vector<uint8_t> source;
-  std::vector<uint8_t> out;
-
-  uint32_t maxRead = 0xFFFFFFFFu;  // at most this many bytes per readSource call
-  int64_t failReadAt = -1;         // a read that starts at this source offset returns readFault
-  uint16_t readFault = 100;
-  int64_t endAt = -1;     // the source delivers nothing from this offset on
-  int failWriteCall = 0;  // writeOut call number n (from 1) stores nothing and returns 101
-  int writeCalls = 0;
-  std::vector<std::pair<uint32_t, uint32_t>> progress;
-  size_t readPos = 0;
-};
-
-// A fresh directory mapped as drive T: (with a capacity when given) and made the current directory, where
-// implode puts its spill file. The drive map and the current directory are put back afterwards. (A drive
-// root needs no generated alias, which may change while other processes add entries to the same parent.)
-class TempDrive {
- public:
-  explicit TempDrive(uint64_t capacity = 0);
-  ~TempDrive();
-  TempDrive(const TempDrive&) = delete;
-  TempDrive& operator=(const TempDrive&) = delete;
-  const std::filesystem::path& path() const { return dir_.path(); }
-  bool Has(const std::string& name) const;
-  uint16_t changeDirResult = 0;  // of making T:\ current
+  explicit SpillDrive(uint64_t capacity = 0);
+  std::filesystem::path path() const { return drives_.Host('T'); }
+  bool Has(const std::string& name) const { return std::filesystem::exists(drives_.Host('T', name)); }
 
  private:
-  TempDir dir_;
-  std::optional<std::string> oldDrives_;
+  TempDrives drives_;
+
+ public:
+  uint16_t changeDirResult = 0;  // of making T:\ current
 };
 
-// Sample data, the same for the same arguments.
-std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed);
-std::vector<uint8_t> TextLike(size_t n, uint32_t seed);    // words, spaces and line ends
-std::vector<uint8_t> BinaryLike(size_t n, uint32_t seed);  // records of small and high bytes, repeating
+// Records of small and high bytes, repeating, the same for the same arguments.
+std::vector<uint8_t> BinaryLike(size_t n, uint32_t seed);
 std::vector<uint8_t> Repeated(size_t n, uint8_t byte);
 
-// Runs "unzip -tqq" and "unzip -p" on a one-member archive of the stream. Returns an empty text when both
-// accept it and the extracted bytes equal expected, otherwise what went wrong. UnzipAvailable() tells
-// whether the tool is there.
-bool UnzipAvailable();
+// Runs "unzip -t" and "unzip -p" on a one-member archive of the stream. Returns an empty text when both
+// accept it and the extracted bytes equal expected, otherwise what went wrong.
 std::string UnzipCheck(uint16_t method, uint16_t flags, const std::vector<uint8_t>& stream,
                        const std::vector<uint8_t>& expected);
 
@@ -100,10 +67,5 @@ struct ShrinkReport {
   uint32_t partialClears = 0;
 };
 ShrinkReport CheckShrunk(const std::vector<uint8_t>& stream);
-
-// Expands a stream with the engine's own decoder (Explode for method 6, Unshrink for method 1) into data.
-// Returns the decoder's result; 19960 while that decoder is not built yet.
-uint16_t ExpandWithEngine(uint16_t method, uint16_t flags, const std::vector<uint8_t>& stream, uint32_t size,
-                          std::vector<uint8_t>& data);
 
 }  // namespace csk::test

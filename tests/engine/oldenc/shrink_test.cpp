@@ -7,6 +7,8 @@
 #include <ostream>
 
 #include "oldenc_support.h"
+#include "support/memory_codec.h"
+#include "support/outside_tools.h"
 
 namespace csk::test {
 namespace {
@@ -17,9 +19,8 @@ struct Shrunk {
 };
 
 Shrunk RunShrink(const std::vector<uint8_t>& data) {
-  MemoryIo m(data);
-  EncodeResult r = ShrinkMember(m.io);
-  return {r, m.out};
+  EncodeRun run = RunEncoder([](EncodeIo& io) { return ShrinkMember(io); }, data);
+  return {run.result, run.out};
 }
 
 struct ShrinkCase {
@@ -40,14 +41,14 @@ const ShrinkCase kCases[] = {
        return std::vector<uint8_t>{0xFF, 0x00};
      },
      0},
-    {"Text", [] { return TextLike(30000, 22); }, 0},
+    {"Text", [] { return SampleText(30000, 22); }, 0},
     {"RunOfOneByte", [] { return Repeated(100000, 0); }, 0},
     {"BinaryLike", [] { return BinaryLike(60000, 23); }, 1},
     {"ManyPartialClears", ManyClears, 5},
     {"TextAfterRandom",
      [] {
        auto v = RandomBytes(40000, 24);
-       auto t = TextLike(40000, 25);
+       auto t = SampleText(40000, 25);
        v.insert(v.end(), t.begin(), t.end());
        return v;
      },
@@ -72,7 +73,7 @@ TEST_P(ShrinkCases, StreamFollowsTheCodeRulesAndExpandsToTheSource) {
 }
 
 TEST_P(ShrinkCases, UnzipAcceptsTheMember) {
-  if (!UnzipAvailable()) GTEST_SKIP() << "unzip is not installed";
+  CSK_REQUIRE_TOOL("unzip");
   std::vector<uint8_t> data = GetParam().make();
   Shrunk r = RunShrink(data);
   ASSERT_EQ(r.result.error, 0);
@@ -113,7 +114,7 @@ TEST(Shrink, TextTestLooksAtTheFirstHundredBytes) {
   };
   const Row rows[] = {{5000, 5000, 1}, {5000, 9, 0}, {5000, 99, 0}, {5000, 100, 1}, {3, 3, 1}, {3, 2, 0}};
   for (const Row& row : rows) {
-    std::vector<uint8_t> data = TextLike(row.size, 26);
+    std::vector<uint8_t> data = SampleText(row.size, 26);
     if (row.at < row.size) data[row.at] = 200;
     Shrunk r = RunShrink(data);
     ASSERT_EQ(r.result.error, 0);
@@ -121,17 +122,15 @@ TEST(Shrink, TextTestLooksAtTheFirstHundredBytes) {
   }
 }
 
-// Our own unshrink reads what shrink writes (skipped while the decoder is not built).
+// Our own unshrink reads what shrink writes.
 TEST(Shrink, UnshrinkRestoresEveryCase) {
   for (const ShrinkCase& c : kCases) {
     std::vector<uint8_t> data = c.make();
     Shrunk r = RunShrink(data);
     ASSERT_EQ(r.result.error, 0);
-    std::vector<uint8_t> back;
-    uint16_t e = ExpandWithEngine(1, 0, r.out, static_cast<uint32_t>(data.size()), back);
-    if (e == kErrUnsupported) GTEST_SKIP() << "Unshrink is not built yet";
-    EXPECT_EQ(e, 0) << c.name;
-    EXPECT_TRUE(back == data) << c.name;
+    DecodeRun back = DecodeMember(1, 0, r.out, static_cast<uint32_t>(data.size()));
+    EXPECT_EQ(back.error, 0) << c.name;
+    EXPECT_TRUE(back.bytes == data) << c.name;
   }
 }
 

@@ -54,26 +54,8 @@ class Maintenance : public WriterTest {
     a.comment = comment;
     WriteFile(Host("M.ZIP"), BuildZip(a));
   }
-  uint16_t Delete(const std::string& spec) {
-    engine_.OpenArchive("T:\\M.ZIP");
-    ScopedSpecList specs(engine_);
-    engine_.AddSpec(specs, spec);
-    engine_.DeleteMembers(specs);
-    specs.Free();
-    uint16_t result = engine_.LastEngineError();
-    engine_.CloseArchive();
-    return result;
-  }
-  uint16_t Comments(const std::string& spec) {
-    engine_.OpenArchive("T:\\M.ZIP");
-    ScopedSpecList specs(engine_);
-    engine_.AddSpec(specs, spec);
-    engine_.RewriteComments(specs);
-    specs.Free();
-    uint16_t result = engine_.LastEngineError();
-    engine_.CloseArchive();
-    return result;
-  }
+  uint16_t Delete(const std::string& spec) { return DeleteFrom("T:\\M.ZIP", spec); }
+  uint16_t Comments(const std::string& spec) { return RewriteCommentsIn("T:\\M.ZIP", spec); }
   std::vector<std::string> Names() {
     std::vector<std::string> names;
     for (auto& m : Members("T:\\M.ZIP")) names.push_back(m.name);
@@ -139,7 +121,7 @@ TEST_F(Maintenance, EncryptedMemberWithDataDescriptorStaysDecryptable) {
       engine_.SetMemberComment([](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) { return false; });
       ASSERT_EQ(Comments("*.*"), 0);
     } else {
-      ASSERT_EQ(Zip("T:\\M.ZIP", {Source("NEW.TXT", TextBytes(100))}), 0);
+      ASSERT_EQ(Zip("T:\\M.ZIP", {Source("NEW.TXT", SampleText(100, 1))}), 0);
     }
     auto members = Members("T:\\M.ZIP");
     auto it = std::find_if(members.begin(), members.end(), [](const ReadMember& m) { return m.name == "SECRET.TXT"; });
@@ -192,7 +174,7 @@ TEST_F(Maintenance, DeletingEveryMemberLeavesTheEndRecordAndComment) {
     expected.insert(expected.end(), c.comment.begin(), c.comment.end());
     EXPECT_EQ(ReadFile(Host("M.ZIP")), expected) << c.comment;
     // The empty archive still takes new members.
-    ASSERT_EQ(Zip("T:\\M.ZIP", {Source("NEW.TXT", TextBytes(100))}), 0);
+    ASSERT_EQ(Zip("T:\\M.ZIP", {Source("NEW.TXT", SampleText(100, 1))}), 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"NEW.TXT"}));
     std::filesystem::remove(Host("M.ZIP"));
   }

@@ -3,10 +3,10 @@
 // ends the rewrite with the old archive intact and nothing left behind.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/outside_tools.h"
 #include "writer_fixture.h"
 
 namespace csk::test {
@@ -14,15 +14,13 @@ namespace {
 
 class OldMethods : public WriterTest {};
 
-bool HaveUnzip() { return std::system("command -v unzip >/dev/null 2>&1") == 0; }
-
 TEST_F(OldMethods, ShrunkAndImplodedArchivesReadBackHereAndWithUnzip) {
   const std::map<std::string, Bytes> inputs = {
-      {"TEXT.TXT", TextBytes(40000, 2)},     // compressible: keeps the method
+      {"TEXT.TXT", SampleText(40000, 2)},    // compressible: keeps the method
       {"RANDOM.BIN", RandomBytes(9000, 3)},  // not smaller: falls back to storing
-      {"EDGE1.TXT", TextBytes(5631, 4)},     // the last size with the small implode dictionary
-      {"EDGE2.TXT", TextBytes(5632, 5)},     // the first with the large one
-      {"BIG.TXT", TextBytes(400000, 6)},     // enough items to spill to the work file
+      {"EDGE1.TXT", SampleText(5631, 4)},    // the last size with the small implode dictionary
+      {"EDGE2.TXT", SampleText(5632, 5)},    // the first with the large one
+      {"BIG.TXT", SampleText(400000, 6)},    // enough items to spill to the work file
       {"EMPTY.DAT", {}},
   };
   struct Case {
@@ -44,10 +42,9 @@ TEST_F(OldMethods, ShrunkAndImplodedArchivesReadBackHereAndWithUnzip) {
     }
     EXPECT_EQ(Extract(c.archive), inputs);
     // No work file of implode is left in the current directory.
-    EXPECT_FALSE(std::filesystem::exists(temp_.path() / "t" / "{TPS}.$$$"));
-    if (HaveUnzip()) {
-      std::string host = Host(std::string(c.archive + 3)).string();
-      EXPECT_EQ(std::system(("unzip -tqq '" + host + "' >/dev/null").c_str()), 0) << host;
+    EXPECT_FALSE(std::filesystem::exists(Host("{TPS}.$$$")));
+    if (HaveTool("unzip")) {
+      EXPECT_EQ(UnzipTest(Host(std::string(c.archive + 3))), "");
     }
   }
 }
@@ -55,18 +52,18 @@ TEST_F(OldMethods, ShrunkAndImplodedArchivesReadBackHereAndWithUnzip) {
 TEST_F(OldMethods, ImplodeSpillThatFillsItsDiskRollsTheArchiveBack) {
   // The archive lives on T:; the current directory, where implode spills its items, is a small S:.
   Map(30000);
-  ASSERT_EQ(Zip("T:\\ARC.ZIP", {Source("OLD/ONE.TXT", TextBytes(3000, 1))}), 0);
-  const auto before = Snapshot(temp_.path() / "t");
+  ASSERT_EQ(Zip("T:\\ARC.ZIP", {Source("OLD/ONE.TXT", SampleText(3000, 1))}), 0);
+  const auto before = Snapshot(Host(""));
   ASSERT_EQ(DosChangeDir("S:\\"), 0);
 
-  uint16_t result = Zip("T:\\ARC.ZIP", {Source("NEW/BIG.TXT", TextBytes(600000, 9))}, MethodPreference::kImplode);
+  uint16_t result = Zip("T:\\ARC.ZIP", {Source("NEW/BIG.TXT", SampleText(600000, 9))}, MethodPreference::kImplode);
   EXPECT_EQ(result, kDosWriteError);
-  auto after = Snapshot(temp_.path() / "t");
+  auto after = Snapshot(Host(""));
   after.erase("NEW/BIG.TXT");
   auto expected = before;
   expected.erase("NEW/BIG.TXT");
   EXPECT_EQ(after, expected) << "the old archive changed, or a file was left beside it";
-  EXPECT_TRUE(Snapshot(temp_.path() / "s").empty()) << "the spill file was left behind";
+  EXPECT_TRUE(Snapshot(Host("", 'S')).empty()) << "the spill file was left behind";
 }
 
 }  // namespace

@@ -6,9 +6,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <new>
-#include <stdexcept>
 
+#include "support/throwing_callback.h"
 #include "writer_fixture.h"
 
 namespace csk::test {
@@ -18,8 +17,9 @@ class Reliability : public WriterTest {
  protected:
   // An archive of three members that this writer made, on drive S:.
   void MakeOldArchive() {
-    std::vector<std::string> files = {Source("OLD/ONE.TXT", TextBytes(6000, 1)), Source("OLD/TWO.BIN", RandomBytes(3000)),
-                                      Source("OLD/THREE.TXT", TextBytes(2000, 3))};
+    std::vector<std::string> files = {Source("OLD/ONE.TXT", SampleText(6000, 1)),
+                                      Source("OLD/TWO.BIN", RandomBytes(3000, 7)),
+                                      Source("OLD/THREE.TXT", SampleText(2000, 3))};
     ASSERT_EQ(Zip("S:\\ARC.ZIP", files), 0);
     engine_.OpenArchive("S:\\ARC.ZIP");
     const char* comment = "archive comment";
@@ -30,7 +30,8 @@ class Reliability : public WriterTest {
   }
   // Adds two new files to the archive: one deflated, one stored.
   uint16_t AddNew() {
-    return Zip("S:\\ARC.ZIP", {Source("NEW/FOUR.TXT", TextBytes(5000, 4)), Source("NEW/FIVE.BIN", RandomBytes(4000, 5))});
+    return Zip("S:\\ARC.ZIP",
+               {Source("NEW/FOUR.TXT", SampleText(5000, 4)), Source("NEW/FIVE.BIN", RandomBytes(4000, 5))});
   }
   void ExpectOldArchive() {
     EXPECT_EQ(Snapshot(Host("", 'S')), old_) << "the old archive changed, or a file was left beside it";
@@ -48,51 +49,37 @@ TEST_F(Reliability, FaultAtEveryFileOperationOfARewriteLeavesTheOldArchive) {
     size_t members;  // in the archive after a successful run
   } rewrites[] = {
       {"add", [&] { return AddNew(); }, 5},
-      {"delete",
-       [&] {
-         engine_.OpenArchive("S:\\ARC.ZIP");
-         if (engine_.LastEngineError() != 0) return engine_.LastEngineError();
-         ScopedSpecList specs(engine_);
-         engine_.AddSpec(specs, "TWO.BIN");
-         engine_.DeleteMembers(specs);
-         specs.Free();
-         uint16_t result = engine_.LastEngineError();
-         engine_.CloseArchive();
-         return result;
-       },
-       2},
+      {"delete", [&] { return DeleteFrom("S:\\ARC.ZIP", "TWO.BIN"); }, 2},
   };
   const DosFaultOp ops[] = {DosFaultOp::kAnyIo, DosFaultOp::kRename, DosFaultOp::kCreate, DosFaultOp::kOpen};
-  for (const Rewrite& rewrite : rewrites) {
-    for (DosFaultOp op : ops) {
-      int failures = 0;
-      for (int nth = 1;; ++nth) {
-        SCOPED_TRACE(testing::Message() << rewrite.name << " fault kind " << static_cast<int>(op) << " at " << nth);
-        DosInjectFault(op, nth, op == DosFaultOp::kAnyIo ? kDosWriteError : kDosAccessDenied);
-        uint16_t result = rewrite.run();
-        bool fired = DosFaultCount(op) >= nth;
-        DosClearFaults();
-        bool committed = Snapshot(Host("", 'S')) != old_;
-        if (result != 0 && op == DosFaultOp::kOpen && committed) {
-          // Only the reopening of the finished archive comes after the commit: the new archive is complete
-          // and the old copy is gone, and the failure to open it is reported.
-          EXPECT_EQ(Members("S:\\ARC.ZIP").size(), rewrite.members);
-          EXPECT_FALSE(std::filesystem::exists(Host("ARC.!!!", 'S')));
-          for (auto& [name, bytes] : old_) WriteFile(Host(name, 'S'), bytes);
-        } else if (result != 0) {
-          ++failures;
-          ExpectOldArchive();
-        } else {
-          // A fault whose outcome the writer may ignore (closing a source file): the archive is complete.
-          EXPECT_EQ(Members("S:\\ARC.ZIP").size(), rewrite.members);
-          EXPECT_EQ(Extract("S:\\ARC.ZIP").size(), rewrite.members);
-          EXPECT_FALSE(std::filesystem::exists(Host("ARC.!!!", 'S')));
-          for (auto& [name, bytes] : old_) WriteFile(Host(name, 'S'), bytes);
+  // With the host's exchange of two names, and as on a host without it (a rename, then a create).
+  for (bool exchange : {true, false}) {
+    for (const Rewrite& rewrite : rewrites) {
+      for (DosFaultOp op : ops) {
+        int failures = 0;
+        for (int nth = 1;; ++nth) {
+          SCOPED_TRACE(testing::Message() << rewrite.name << " fault kind " << static_cast<int>(op) << " at " << nth
+                                          << (exchange ? "" : " without the exchange"));
+          DosInjectFault(op, nth, op == DosFaultOp::kAnyIo ? kDosWriteError : kDosAccessDenied);
+          if (!exchange) DosDisableExchange();
+          uint16_t result = rewrite.run();
+          bool fired = DosFaultCount(op) >= nth;
+          DosClearFaults();
+          if (result != 0) {
+            ++failures;
+            ExpectOldArchive();
+          } else {
+            // A fault whose outcome the writer may ignore (closing a source file): the archive is complete.
+            EXPECT_EQ(Members("S:\\ARC.ZIP").size(), rewrite.members);
+            EXPECT_EQ(Extract("S:\\ARC.ZIP").size(), rewrite.members);
+            EXPECT_FALSE(std::filesystem::exists(Host("ARC.!!!", 'S')));
+            for (auto& [name, bytes] : old_) WriteFile(Host(name, 'S'), bytes);
+          }
+          if (!fired) break;
+          ASSERT_LT(nth, 2000);
         }
-        if (!fired) break;
-        ASSERT_LT(nth, 2000);
+        EXPECT_GT(failures, 0) << rewrite.name << " " << static_cast<int>(op);
       }
-      EXPECT_GT(failures, 0) << rewrite.name << " " << static_cast<int>(op);
     }
   }
 }
@@ -124,7 +111,8 @@ TEST_F(Reliability, FullDiskInEachPassLeavesTheOldArchive) {
 
 TEST_F(Reliability, SourceThatCannotBeOpenedOrEndsEarlyRollsBack) {
   MakeOldArchive();
-  // The first open of a rewrite is the old archive under its temporary name; the second is the first source.
+  // The first open of a rewrite is the old archive's (it stays open through the rewrite); the second is the
+  // first source.
   DosInjectFault(DosFaultOp::kOpen, 2, kDosAccessDenied);
   EXPECT_EQ(AddNew(), kDosAccessDenied);
   DosClearFaults();
@@ -133,7 +121,7 @@ TEST_F(Reliability, SourceThatCannotBeOpenedOrEndsEarlyRollsBack) {
   // A source that shrinks while it is compressed: an error, never a member shorter than recorded.
   for (MethodPreference preference : {MethodPreference::kStore, MethodPreference::kDeflate}) {
     SCOPED_TRACE(int(preference));
-    std::string src = Source("NEW/SHRINKS.TXT", TextBytes(50000));
+    std::string src = Source("NEW/SHRINKS.TXT", SampleText(50000, 1));
     bool cut = false;
     engine_.SetProgress([&](uint32_t, uint32_t) {
       if (!cut) std::filesystem::resize_file(Host("NEW/SHRINKS.TXT"), 5000);
@@ -153,29 +141,14 @@ TEST_F(Reliability, ReadOnlyArchiveIsNotRewritten) {
   std::filesystem::permissions(Host("ARC.ZIP", 'S'), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::remove);
   old_ = Snapshot(Host("", 'S'));
-  auto withSpecs = [&](const char* spec, bool deleting) {
-    engine_.OpenArchive("S:\\ARC.ZIP");
-    if (engine_.LastEngineError() != 0) return engine_.LastEngineError();
-    ScopedSpecList specs(engine_);
-    engine_.AddSpec(specs, spec);
-    if (deleting) {
-      engine_.DeleteMembers(specs);
-    } else {
-      engine_.RewriteComments(specs);
-    }
-    specs.Free();
-    uint16_t result = engine_.LastEngineError();
-    engine_.CloseArchive();
-    return result;
-  };
   engine_.SetMemberComment([](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) { return false; });
   struct Case {
     const char* name;
     std::function<uint16_t()> run;
   } cases[] = {
       {"add", [&] { return AddNew(); }},
-      {"delete", [&] { return withSpecs("TWO.BIN", true); }},
-      {"comments", [&] { return withSpecs("*.*", false); }},
+      {"delete", [&] { return DeleteFrom("S:\\ARC.ZIP", "TWO.BIN"); }},
+      {"comments", [&] { return RewriteCommentsIn("S:\\ARC.ZIP", "*.*"); }},
       {"refresh",
        [&] {
          engine_.OpenArchive("S:\\ARC.ZIP");
@@ -201,7 +174,7 @@ TEST_F(Reliability, ProgressAnsweringFalseStopsAndRollsBack) {
   for (MethodPreference preference : {MethodPreference::kStore, MethodPreference::kDeflate}) {
     SCOPED_TRACE(int(preference));
     engine_.SetProgress([&](uint32_t, uint32_t) { return false; });
-    EXPECT_EQ(Zip("S:\\ARC.ZIP", {Source("NEW/BIG.TXT", TextBytes(30000))}, preference), kErrUserStop);
+    EXPECT_EQ(Zip("S:\\ARC.ZIP", {Source("NEW/BIG.TXT", SampleText(30000, 1))}, preference), kErrUserStop);
     engine_.SetProgress({});
     ExpectOldArchive();
   }
@@ -213,18 +186,13 @@ TEST_F(Reliability, LeftoverWorkFileStopsTheRewriteAndIsKept) {
   auto before = Snapshot(Host("", 'S'));
   EXPECT_EQ(AddNew(), kErrWorkFileExists);
   EXPECT_EQ(Snapshot(Host("", 'S')), before);
-  engine_.OpenArchive("S:\\ARC.ZIP");
-  ScopedSpecList specs(engine_);
-  engine_.AddSpec(specs, "*.*");
-  engine_.DeleteMembers(specs);
-  specs.Free();
-  EXPECT_EQ(engine_.LastEngineError(), kErrWorkFileExists);
+  EXPECT_EQ(DeleteFrom("S:\\ARC.ZIP", "*.*"), kErrWorkFileExists);
   EXPECT_EQ(Snapshot(Host("", 'S')), before);
 }
 
 TEST_F(Reliability, FailedAllocationsReportNoMemoryAndLeaveTheArchive) {
   MakeOldArchive();
-  std::string four = Source("NEW/FOUR.TXT", TextBytes(5000, 4));
+  std::string four = Source("NEW/FOUR.TXT", SampleText(5000, 4));
   for (int nth = 1;; ++nth) {
     SCOPED_TRACE(nth);
     engine_.OpenArchive("S:\\ARC.ZIP");
@@ -252,64 +220,63 @@ TEST_F(Reliability, CallbackThatThrowsRollsBackAndReleasesTheEntries) {
   // A call-back may fail by throwing (out of memory while it builds a text, or anything else): the
   // exception stops the operation as a failed allocation does and never leaves the engine.
   MakeOldArchive();
-  auto thrower = [](int kind) {
-    if (kind == 0) throw std::bad_alloc();
-    throw std::runtime_error("call-back failed");
-  };
   struct Case {
     const char* name;
     std::function<void(int)> install;
     bool deleting;  // the operation is DeleteMembers or RewriteComments rather than an add
   } cases[] = {
-      {"BeforeMember", [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { thrower(k); }); }, false},
-      {"Progress", [&](int k) { engine_.SetProgress([=](uint32_t, uint32_t) -> bool { thrower(k); return true; }); }, false},
+      {"BeforeMember",
+       [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { ThrowFromCallback(k); }); },
+       false},
+      {"Progress",
+       [&](int k) {
+         engine_.SetProgress([=](uint32_t, uint32_t) -> bool {
+           ThrowFromCallback(k);
+           return true;
+         });
+       },
+       false},
       {"AfterMember",
        [&](int k) {
          engine_.SetAfterMember([=](const CentralFields&, const std::string&, uint16_t) -> bool {
-           thrower(k);
+           ThrowFromCallback(k);
            return true;
          });
        },
        false},
       {"MemberComment",
        [&](int k) {
-         engine_.SetMemberComment([=](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) -> bool {
-           thrower(k);
-           return true;
-         });
+         engine_.SetMemberComment(
+             [=](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) -> bool {
+               ThrowFromCallback(k);
+               return true;
+             });
        },
        false},
       {"MemberComment (comments)",
        [&](int k) {
-         engine_.SetMemberComment([=](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) -> bool {
-           thrower(k);
-           return true;
-         });
+         engine_.SetMemberComment(
+             [=](const CentralFields&, const std::string&, uint8_t*&, uint16_t&) -> bool {
+               ThrowFromCallback(k);
+               return true;
+             });
        },
        true},
       {"BeforeMember (delete)",
-       [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { thrower(k); }); }, true},
+       [&](int k) { engine_.SetBeforeMember([=](uint8_t, const std::string&) { ThrowFromCallback(k); }); },
+       true},
   };
   for (const Case& c : cases) {
-    for (int kind : {0, 1}) {
-      SCOPED_TRACE(std::string(c.name) + (kind == 0 ? " bad_alloc" : " other exception"));
+    for (int kind : kThrowKinds) {
+      SCOPED_TRACE(std::string(c.name) + " " + ThrowKindName(kind));
       c.install(kind);
       uint16_t result = 0;
       if (!c.deleting) {
         result = AddNew();
+      } else if (std::string(c.name).find("delete") != std::string::npos) {
+        result = DeleteFrom("S:\\ARC.ZIP", "TWO.BIN");
       } else {
-        engine_.OpenArchive("S:\\ARC.ZIP");
-        ASSERT_EQ(engine_.LastEngineError(), 0);
-        ScopedSpecList specs(engine_);
-        ASSERT_TRUE(engine_.AddSpec(specs, "TWO.BIN"));
-        if (std::string(c.name).find("delete") != std::string::npos) {
-          engine_.DeleteMembers(specs);
-        } else {
-          engine_.RewriteComments(specs);
-        }
-        specs.Free();
-        result = engine_.LastEngineError();
-        engine_.CloseArchive();
+        result = RewriteCommentsIn("S:\\ARC.ZIP", "TWO.BIN");
       }
       engine_.SetBeforeMember({});
       engine_.SetProgress({});

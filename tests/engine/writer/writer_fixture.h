@@ -1,11 +1,10 @@
-// Shared set-up of the writer tests: a temporary directory mapped as drive T: (and, on demand, a small drive
-// S: with a capacity), source files written into it, archives written and read back through an Engine of
-// the test's own, and snapshots of a directory to show that a failed rewrite left nothing behind.
+// Shared set-up of the writer tests: temporary folders mapped as drives T: and S: (S: with a capacity on
+// demand), source files written into them, archives written, maintained and read back through an Engine of
+// the test's own, and snapshots of a folder to show that a failed rewrite left nothing behind.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -15,7 +14,9 @@
 #include "engine/engine_internals.h"
 #include "engine/engine_errors.h"
 #include "platform/files/dos_files.h"
-#include "support/test_paths.h"
+#include "support/drive_map.h"
+#include "support/host_files.h"
+#include "support/sample_data.h"
 #include "support/zip_builder.h"
 
 namespace csk::test {
@@ -30,17 +31,9 @@ struct ReadMember {
 class WriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directory(temp_.path() / "t");
-    std::filesystem::create_directory(temp_.path() / "s");
-    Map(0);
     SetOptionWord(kOptStripParent | kOptNameOnly);  // file names only, as csk stores them by default
   }
-  void TearDown() override {
-    engine_.CloseArchive();
-    DosClearFaults();
-    unsetenv("CSK_DRIVES");
-    DosResetDrives();
-  }
+  void TearDown() override { engine_.CloseArchive(); }
 
   void SetOptionWord(uint16_t word) {
     engine_.ClearOptions(0xFFFF);
@@ -48,15 +41,10 @@ class WriterTest : public ::testing::Test {
   }
 
   // T: is unlimited; S: holds capacity bytes (0: unlimited).
-  void Map(uint64_t capacity) {
-    std::string map = "C=/;T=" + (temp_.path() / "t").string() + ";S=" + (temp_.path() / "s").string();
-    if (capacity) map += ":" + std::to_string(capacity);
-    setenv("CSK_DRIVES", map.c_str(), 1);
-    DosResetDrives();
-  }
+  void Map(uint64_t capacity) { drives_.SetCapacity('S', capacity); }
 
   std::filesystem::path Host(const std::string& relative, char drive = 'T') const {
-    return temp_.path() / (drive == 'S' ? "s" : "t") / relative;
+    return drives_.Host(drive, relative);
   }
   // Writes a source file below T: (or S:) and returns its DOS path.
   std::string Source(const std::string& relative, const Bytes& data, char drive = 'T') {
@@ -132,6 +120,16 @@ class WriterTest : public ::testing::Test {
     return out;
   }
 
+  // Opens the archive and deletes the members that match spec; the result of the first step that failed.
+  uint16_t DeleteFrom(const std::string& archive, const std::string& spec) {
+    return Maintain(archive, spec, [](Engine& e, const SpecList& specs) { e.DeleteMembers(specs); });
+  }
+  // Opens the archive and rewrites the comments of the members that match spec (the MemberComment
+  // call-back gives them); the result of the first step that failed.
+  uint16_t RewriteCommentsIn(const std::string& archive, const std::string& spec) {
+    return Maintain(archive, spec, [](Engine& e, const SpecList& specs) { e.RewriteComments(specs); });
+  }
+
   // Every file below a host directory with its bytes.
   static std::map<std::string, Bytes> Snapshot(const std::filesystem::path& dir) {
     std::map<std::string, Bytes> out;
@@ -141,38 +139,23 @@ class WriterTest : public ::testing::Test {
     return out;
   }
 
-  TempDir temp_;
+  TempDrives drives_{{{'T'}, {'S'}}, true};
   Engine engine_;
   int extractRuns_ = 0;
+
+ private:
+  uint16_t Maintain(const std::string& archive, const std::string& spec,
+                    void (*step)(Engine&, const SpecList&)) {
+    engine_.OpenArchive(archive);
+    if (engine_.LastEngineError() != 0) return engine_.LastEngineError();
+    ScopedSpecList specs(engine_);
+    EXPECT_TRUE(engine_.AddSpec(specs, spec)) << spec;
+    step(engine_, specs);
+    specs.Free();
+    uint16_t result = engine_.LastEngineError();
+    engine_.CloseArchive();
+    return result;
+  }
 };
-
-inline ZipMember Stored(const std::string& name, const std::string& data) {
-  ZipMember m;
-  m.name = name;
-  m.data = ToBytes(data);
-  return m;
-}
-
-inline Bytes TextBytes(size_t n, unsigned seed = 1) {
-  static const char* words[] = {"archive ", "member ", "deflate ", "the ", "of ", "window ", "\n", "block "};
-  Bytes out;
-  unsigned x = seed;
-  while (out.size() < n) {
-    x = x * 1103515245u + 12345u;
-    const char* w = words[(x >> 16) & 7];
-    for (const char* p = w; *p && out.size() < n; ++p) out.push_back(static_cast<uint8_t>(*p));
-  }
-  return out;
-}
-
-inline Bytes RandomBytes(size_t n, unsigned seed = 7) {
-  Bytes out(n);
-  unsigned x = seed;
-  for (auto& b : out) {
-    x = x * 1664525u + 1013904223u;
-    b = static_cast<uint8_t>(x >> 24);
-  }
-  return out;
-}
 
 }  // namespace csk::test

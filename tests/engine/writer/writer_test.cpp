@@ -30,7 +30,7 @@ TEST_F(Writer, NewMemberHeadersFollowMethodAndLevel) {
       {kDeflate, 1, 8, 20, 0x0004}, {kDeflate, 5, 8, 20, 0},    {kDeflate, 8, 8, 20, 0},
       {kDeflate, 9, 8, 20, 0x0002}, {kStore, 9, 0, 10, 0},
   };
-  std::string src = Source("DOCS/NOTE.TXT", TextBytes(20000));
+  std::string src = Source("DOCS/NOTE.TXT", SampleText(20000, 1));
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "preference " << int(c.preference) << " level " << c.level);
     std::string archive = "T:\\H" + std::to_string(c.level) + std::to_string(int(c.preference)) + ".ZIP";
@@ -48,19 +48,19 @@ TEST_F(Writer, NewMemberHeadersFollowMethodAndLevel) {
     EXPECT_EQ(f.ExternalAttributes() & kAttrArchive, kAttrArchive);
     EXPECT_EQ(f.InternalAttributes(), c.method == 8 ? 1 : 0);  // deflate judged it text
     EXPECT_EQ(f.UncompressedSize(), 20000u);
-    EXPECT_EQ(f.Crc(), ReferenceCrc(TextBytes(20000)));
+    EXPECT_EQ(f.Crc(), ReferenceCrc(SampleText(20000, 1)));
     // The 26 bytes after the local signature are the central bytes 6 to 31.
     Bytes bytes = ReadFile(Host(archive.substr(3)));
     EXPECT_EQ(LocalFields(bytes, f.LocalOffset()),
               Bytes(f.bytes + central::kLocalImage, f.bytes + central::kLocalImage + 26));
-    EXPECT_EQ(Extract(archive)["NOTE.TXT"], TextBytes(20000));
+    EXPECT_EQ(Extract(archive)["NOTE.TXT"], SampleText(20000, 1));
   }
 }
 
 TEST_F(Writer, StoresWhatCompressionCannotShrinkWithoutTrace) {
   // Random data, an empty file and one byte all end up stored; the archive holds exactly the headers,
   // the source bytes and the directory, so nothing of the deflate attempt is left.
-  Bytes random = RandomBytes(70000);
+  Bytes random = RandomBytes(70000, 7);
   std::vector<std::string> files = {Source("R.BIN", random), Source("E.DAT", {}), Source("O.DAT", {'x'})};
   ASSERT_EQ(Zip("T:\\S.ZIP", files, MethodPreference::kDeflate, 9), 0);
   auto members = Members("T:\\S.ZIP");
@@ -86,11 +86,11 @@ TEST_F(Writer, RoundTripsAtEveryLevel) {
   std::map<std::string, Bytes> inputs = {
       {"EMPTY.DAT", {}},
       {"ONE.DAT", {'z'}},
-      {"W16383.DAT", TextBytes(16383, 3)},
-      {"W16384.DAT", TextBytes(16384, 4)},
-      {"W16385.DAT", TextBytes(16385, 5)},
-      {"TEXT.TXT", TextBytes(150000, 6)},
-      {"RANDOM.BIN", RandomBytes(40000)},
+      {"W16383.DAT", SampleText(16383, 3)},
+      {"W16384.DAT", SampleText(16384, 4)},
+      {"W16385.DAT", SampleText(16385, 5)},
+      {"TEXT.TXT", SampleText(150000, 6)},
+      {"RANDOM.BIN", RandomBytes(40000, 7)},
       {"REPEAT.DAT", repetitive},
   };
   std::vector<std::string> files;
@@ -114,8 +114,8 @@ TEST_F(Writer, AddAppendsAfterExistingMembersAndSkipsNamesAlreadyPresent) {
   old.members = {Stored("B.TXT", "old member"), Stored("A.TXT", "a member called A.TXT")};
   old.comment = "kept comment";
   WriteFile(Host("X.ZIP"), BuildZip(old));
-  std::string data = Source("DOCS/DATA.TXT", TextBytes(3000));
-  std::string c = Source("DOCS/C.TXT", TextBytes(100));
+  std::string data = Source("DOCS/DATA.TXT", SampleText(3000, 1));
+  std::string c = Source("DOCS/C.TXT", SampleText(100, 1));
   ASSERT_EQ(Zip("T:\\X.ZIP", {data, c}), 0);
   auto members = Members("T:\\X.ZIP");
   ASSERT_EQ(members.size(), 4u);
@@ -127,7 +127,7 @@ TEST_F(Writer, AddAppendsAfterExistingMembersAndSkipsNamesAlreadyPresent) {
   Bytes before = ReadFile(Host("X.ZIP"));
   // The same files again, and another file of a stored name already present (letter case aside): nothing
   // is added, and the rewritten archive is identical.
-  std::string other = Source("OTHER/c.txt", TextBytes(50));
+  std::string other = Source("OTHER/c.txt", SampleText(50, 1));
   ASSERT_EQ(Zip("T:\\X.ZIP", {data, c, other}), 0);
   EXPECT_EQ(ReadFile(Host("X.ZIP")), before);
   std::string tail = "kept comment";
@@ -135,8 +135,8 @@ TEST_F(Writer, AddAppendsAfterExistingMembersAndSkipsNamesAlreadyPresent) {
 }
 
 TEST_F(Writer, NeverAddsTheArchiveOrItsWorkFile) {
-  Source("A.TXT", TextBytes(500));
-  Source("B.TXT", TextBytes(700));
+  Source("A.TXT", SampleText(500, 1));
+  Source("B.TXT", SampleText(700, 1));
   ASSERT_EQ(Zip("T:\\SELF.ZIP", {"T:\\A.TXT"}), 0);
   engine_.OpenArchive("T:\\SELF.ZIP");
   ASSERT_EQ(engine_.LastEngineError(), 0);
@@ -168,7 +168,7 @@ TEST_F(Writer, TemporaryNameIsTheFileNameUpToItsFirstDot) {
   };
   for (const Case& c : cases) EXPECT_EQ(Engine::TemporaryPath(c.archive), c.temporary) << c.archive;
 
-  ASSERT_EQ(Zip("T:\\backup.2024.zip", {Source("A.TXT", TextBytes(300))}), 0);
+  ASSERT_EQ(Zip("T:\\backup.2024.zip", {Source("A.TXT", SampleText(300, 1))}), 0);
   std::string alias;
   ASSERT_EQ(DosFullPath("T:\\backup.2024.zip", alias), 0);
   ASSERT_EQ(alias, "T:\\BACKUP~1.ZIP");
@@ -181,8 +181,8 @@ TEST_F(Writer, TemporaryNameIsTheFileNameUpToItsFirstDot) {
     WriteFile(work, ToBytes("an earlier rewrite's copy"));
     EXPECT_TRUE(Engine::TemporaryCopyExists(given));
     EXPECT_FALSE(Engine::TemporaryCopyExists(other));
-    EXPECT_EQ(Zip(given, {Source("B.TXT", TextBytes(200))}), kErrWorkFileExists);
-    EXPECT_EQ(Zip(other, {Source("B.TXT", TextBytes(200))}), 0);
+    EXPECT_EQ(Zip(given, {Source("B.TXT", SampleText(200, 1))}), kErrWorkFileExists);
+    EXPECT_EQ(Zip(other, {Source("B.TXT", SampleText(200, 1))}), 0);
     EXPECT_EQ(ReadFile(work), ToBytes("an earlier rewrite's copy"));
     std::filesystem::remove(work);
   }
@@ -207,8 +207,8 @@ TEST_F(Writer, StoredNamesFollowTheOptionWord) {
   }
   // Paths as stored in the archive: forward slashes, the final dot of a name without extension kept.
   SetOptionWord(kOptStripParent | kOptStripDrive);
-  std::string readme = Source("DOCS/README", TextBytes(10));
-  ASSERT_EQ(Zip("T:\\P.ZIP", {readme, Source("DOCS/SUB/X.TXT", TextBytes(10))}), 0);
+  std::string readme = Source("DOCS/README", SampleText(10, 1));
+  ASSERT_EQ(Zip("T:\\P.ZIP", {readme, Source("DOCS/SUB/X.TXT", SampleText(10, 1))}), 0);
   auto members = Members("T:\\P.ZIP");
   ASSERT_EQ(members.size(), 2u);
   EXPECT_EQ(members[0].name, "DOCS/README.");
@@ -217,17 +217,17 @@ TEST_F(Writer, StoredNamesFollowTheOptionWord) {
 
 TEST_F(Writer, NameOnlyKeepsOneOfTwoEqualFileNames) {
   engine_.SetOptions(kOptNameOnly);
-  ASSERT_EQ(
-      Zip("T:\\N.ZIP", {Source("ONE/SAME.TXT", TextBytes(10, 1)), Source("TWO/SAME.TXT", TextBytes(20, 2))}),
-      0);
+  ASSERT_EQ(Zip("T:\\N.ZIP",
+                {Source("ONE/SAME.TXT", SampleText(10, 1)), Source("TWO/SAME.TXT", SampleText(20, 2))}),
+            0);
   auto members = Members("T:\\N.ZIP");
   ASSERT_EQ(members.size(), 1u);
   EXPECT_EQ(members[0].central.UncompressedSize(), 10u);
 }
 
 TEST_F(Writer, RefreshCopiesOrReplacesMembersInPlace) {
-  std::string a = Source("A.TXT", TextBytes(4000, 1));
-  std::string b = Source("B.TXT", TextBytes(5000, 2));
+  std::string a = Source("A.TXT", SampleText(4000, 1));
+  std::string b = Source("B.TXT", SampleText(5000, 2));
   ASSERT_EQ(Zip("T:\\R.ZIP", {a, b}), 0);
   Bytes before = ReadFile(Host("R.ZIP"));
 
@@ -240,7 +240,7 @@ TEST_F(Writer, RefreshCopiesOrReplacesMembersInPlace) {
   EXPECT_EQ(ReadFile(Host("R.ZIP")), before);
 
   // Replace A.TXT from another file: it keeps its place and name.
-  std::string newer = Source("NEW/A.TXT", TextBytes(9000, 9));
+  std::string newer = Source("NEW/A.TXT", SampleText(9000, 9));
   std::vector<std::string> asked;
   engine_.OpenArchive("T:\\R.ZIP");
   engine_.SetReplaceQuery([&](const std::string& name, std::string& path, CentralFields&) {
@@ -257,8 +257,8 @@ TEST_F(Writer, RefreshCopiesOrReplacesMembersInPlace) {
   EXPECT_EQ(members[0].name, "A.TXT");
   EXPECT_EQ(members[0].central.UncompressedSize(), 9000u);
   auto out = Extract("T:\\R.ZIP");
-  EXPECT_EQ(out["A.TXT"], TextBytes(9000, 9));
-  EXPECT_EQ(out["B.TXT"], TextBytes(5000, 2));
+  EXPECT_EQ(out["A.TXT"], SampleText(9000, 9));
+  EXPECT_EQ(out["B.TXT"], SampleText(5000, 2));
 }
 
 TEST_F(Writer, ReplacedMemberKeepsCommentAttributesAndVersionMadeByButDropsItsExtraField) {
@@ -273,7 +273,7 @@ TEST_F(Writer, ReplacedMemberKeepsCommentAttributesAndVersionMadeByButDropsItsEx
   ZipLayout layout = LayoutOf(old);
   built[layout.directoryOffset + 38] = kAttrReadOnly;
   WriteFile(Host("K.ZIP"), built);
-  std::string src = Source("A.TXT", TextBytes(3000));
+  std::string src = Source("A.TXT", SampleText(3000, 1));
   engine_.OpenArchive("T:\\K.ZIP");
   engine_.SetReplaceQuery([&](const std::string& name, std::string& path, CentralFields&) {
     if (name == "A.TXT") path = src;
@@ -290,7 +290,7 @@ TEST_F(Writer, ReplacedMemberKeepsCommentAttributesAndVersionMadeByButDropsItsEx
   EXPECT_EQ(members[0].central.ExternalAttributes(), kAttrReadOnly);
   EXPECT_EQ(members[0].central.ExtraLength(), 0);
   EXPECT_EQ(members[0].central.UncompressedSize(), 3000u);
-  EXPECT_EQ(Extract("T:\\K.ZIP")["A.TXT"], TextBytes(3000));
+  EXPECT_EQ(Extract("T:\\K.ZIP")["A.TXT"], SampleText(3000, 1));
 }
 
 // The limits from which the writer uses Zip64, lowered for one test and put back afterwards: small archives
@@ -315,8 +315,8 @@ bool Contains(const Bytes& bytes, uint32_t signature) {
 bool HaveTool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
 
 TEST_F(Writer, Zip64IsWrittenOnlyWhereAValueDoesNotFit) {
-  std::vector<std::string> files = {Source("BIG.TXT", TextBytes(6000, 3)), Source("RAND.BIN", RandomBytes(2500, 4)),
-                                    Source("A.TXT", TextBytes(40, 5)), Source("B.TXT", TextBytes(10, 6))};
+  std::vector<std::string> files = {Source("BIG.TXT", SampleText(6000, 3)), Source("RAND.BIN", RandomBytes(2500, 4)),
+                                    Source("A.TXT", SampleText(40, 5)), Source("B.TXT", SampleText(10, 6))};
   // At the formats' limits nothing of Zip64 is written.
   ASSERT_EQ(Zip("T:\\PLAIN.ZIP", files), 0);
   Bytes plain = ReadFile(Host("PLAIN.ZIP"));
@@ -346,9 +346,9 @@ TEST_F(Writer, Zip64IsWrittenOnlyWhereAValueDoesNotFit) {
     EXPECT_TRUE(members[3].central.Marked(central::kLocalOffset));  // B.TXT lies past 2000 bytes
     EXPECT_FALSE(members[3].central.Marked(central::kUncompressedSize));
     auto out = Extract("T:\\" + name);
-    EXPECT_EQ(out["BIG.TXT"], TextBytes(6000, 3));
+    EXPECT_EQ(out["BIG.TXT"], SampleText(6000, 3));
     EXPECT_EQ(out["RAND.BIN"], RandomBytes(2500, 4));
-    EXPECT_EQ(out["B.TXT"], TextBytes(10, 6));
+    EXPECT_EQ(out["B.TXT"], SampleText(10, 6));
 
     // Other readers take the archive as it is.
     const std::string path = Host(name).string();
@@ -375,8 +375,8 @@ TEST_F(Writer, Zip64IsWrittenOnlyWhereAValueDoesNotFit) {
     engine_.CloseArchive();
     auto kept = Extract("T:\\" + name);
     EXPECT_EQ(kept.size(), 3u);
-    EXPECT_EQ(kept["BIG.TXT"], TextBytes(6000, 3));
-    EXPECT_EQ(kept["B.TXT"], TextBytes(10, 6));
+    EXPECT_EQ(kept["BIG.TXT"], SampleText(6000, 3));
+    EXPECT_EQ(kept["B.TXT"], SampleText(10, 6));
     if (HaveTool("unzip")) {
       EXPECT_EQ(std::system(("unzip -tq '" + path + "' >/dev/null").c_str()), 0);
     }
@@ -398,7 +398,7 @@ TEST_F(Writer, CopiesMembersOfArchivesWithAnotherLayoutWhole) {
   other.comment = "from elsewhere";
   WriteFile(Host("O.ZIP"), BuildZip(other));
 
-  ASSERT_EQ(Zip("T:\\O.ZIP", {Source("NEW.TXT", TextBytes(100))}), 0);
+  ASSERT_EQ(Zip("T:\\O.ZIP", {Source("NEW.TXT", SampleText(100, 1))}), 0);
   auto members = Members("T:\\O.ZIP");
   ASSERT_EQ(members.size(), 4u);
   EXPECT_EQ(members[0].extra, a.centralExtra);
@@ -407,7 +407,7 @@ TEST_F(Writer, CopiesMembersOfArchivesWithAnotherLayoutWhole) {
   auto out = Extract("T:\\O.ZIP");
   EXPECT_EQ(out["FIRST.TXT"], ToBytes("first member's data"));
   EXPECT_EQ(out["LAST.TXT"], ToBytes("last"));
-  EXPECT_EQ(out["NEW.TXT"], TextBytes(100));
+  EXPECT_EQ(out["NEW.TXT"], SampleText(100, 1));
   // The whole long name is in both headers of the rewritten archive.
   Bytes bytes = ReadFile(Host("O.ZIP"));
   uint32_t at = members[1].central.LocalOffset();
@@ -420,8 +420,8 @@ TEST_F(Writer, CopiesMembersOfArchivesWithAnotherLayoutWhole) {
 }
 
 TEST_F(Writer, CallbacksAtTheirPlaces) {
-  std::string a = Source("A.TXT", TextBytes(10000));
-  std::string b = Source("B.TXT", TextBytes(10));
+  std::string a = Source("A.TXT", SampleText(10000, 1));
+  std::string b = Source("B.TXT", SampleText(10, 1));
   std::vector<std::string> events;
   engine_.CreateArchive("T:\\CB");
   ASSERT_EQ(engine_.LastEngineError(), 0);
@@ -495,7 +495,7 @@ TEST_F(WriterTest, AnArchiveOfSeventyThousandMembersTakesTheZip64EndRecord) {
   for (size_t i = 0; i < many.members.size(); ++i) many.members[i].name = "F" + std::to_string(i);
   WriteFile(Host("MANY.ZIP"), BuildZip(many));
 
-  ASSERT_EQ(Zip("T:\\MANY.ZIP", {Source("NEW.TXT", TextBytes(100))}), 0);
+  ASSERT_EQ(Zip("T:\\MANY.ZIP", {Source("NEW.TXT", SampleText(100, 1))}), 0);
   Engine reader;
   reader.OpenArchive("T:\\MANY.ZIP");
   ASSERT_EQ(reader.LastEngineError(), 0);
