@@ -33,10 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   csk::EncodeResult r = csk::DeflateMember(source.io, level);
   CSK_FUZZ_CHECK(r.error == 0, "DeflateMember returned %u for %zu bytes at level %d (reads of at most %u)",
                  r.error, size, level, maxRead);
-  CSK_FUZZ_CHECK(r.bytesRead == size, "DeflateMember read %u of %zu bytes at level %d", r.bytesRead, size,
+  CSK_FUZZ_CHECK(r.bytesRead == size, "DeflateMember read %llu of %zu bytes at level %d", static_cast<unsigned long long>(r.bytesRead), size,
                  level);
   CSK_FUZZ_CHECK(r.bytesWritten == source.stream.size(),
-                 "DeflateMember reports %u bytes written but wrote %zu at level %d", r.bytesWritten,
+                 "DeflateMember reports %llu bytes written but wrote %zu at level %d",
+                 static_cast<unsigned long long>(r.bytesWritten),
                  source.stream.size(), level);
   const uint32_t crc = csk::UpdateCrcBytewise(csk::kCrcPreset, data, size);
   CSK_FUZZ_CHECK(r.crc == crc, "DeflateMember reports CRC register %08x for %zu bytes, which have %08x", r.crc,

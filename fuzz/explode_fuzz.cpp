@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  error, bodySize, flags, block, uncompressed);
   // The longest token writes 63 + 255 + 3 bytes.
   CSK_FUZZ_CHECK(m.out.total <= uncompressed + 321,
-                 "Explode wrote %u bytes for a member of %u bytes (one token of at most 321 may pass its end)",
-                 m.out.total, uncompressed);
+                 "Explode wrote %llu bytes for a member of %u bytes (one token of at most 321 may pass its end)",
+                 static_cast<unsigned long long>(m.out.total), uncompressed);
   return 0;
 }

@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   csk::EncodeResult r = csk::ImplodeMember(source.io, lazy, chain);
   CSK_FUZZ_CHECK(r.error == 0, "ImplodeMember returned %u for %zu bytes (lazy %u, chain %u)", r.error, size,
                  lazy, chain);
-  CSK_FUZZ_CHECK(r.bytesRead == size, "ImplodeMember read %u of %zu bytes", r.bytesRead, size);
-  CSK_FUZZ_CHECK(r.bytesWritten == source.stream.size(), "ImplodeMember reports %u bytes written but wrote %zu",
-                 r.bytesWritten, source.stream.size());
+  CSK_FUZZ_CHECK(r.bytesRead == size, "ImplodeMember read %llu of %zu bytes", static_cast<unsigned long long>(r.bytesRead), size);
+  CSK_FUZZ_CHECK(r.bytesWritten == source.stream.size(), "ImplodeMember reports %llu bytes written but wrote %zu",
+                 static_cast<unsigned long long>(r.bytesWritten), source.stream.size());
   const uint32_t crc = csk::UpdateCrc(csk::kCrcPreset, data, size);
   CSK_FUZZ_CHECK(r.crc == crc, "ImplodeMember reports CRC register %08x for %zu bytes, which have %08x", r.crc,
                  size, crc);

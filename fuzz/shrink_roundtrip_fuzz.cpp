@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   csk::fuzz::MemorySource source(data, size);
   csk::EncodeResult r = csk::ShrinkMember(source.io);
   CSK_FUZZ_CHECK(r.error == 0, "ShrinkMember returned %u for %zu bytes", r.error, size);
-  CSK_FUZZ_CHECK(r.bytesRead == size, "ShrinkMember read %u of %zu bytes", r.bytesRead, size);
-  CSK_FUZZ_CHECK(r.bytesWritten == source.stream.size(), "ShrinkMember reports %u bytes written but wrote %zu",
-                 r.bytesWritten, source.stream.size());
+  CSK_FUZZ_CHECK(r.bytesRead == size, "ShrinkMember read %llu of %zu bytes", static_cast<unsigned long long>(r.bytesRead), size);
+  CSK_FUZZ_CHECK(r.bytesWritten == source.stream.size(), "ShrinkMember reports %llu bytes written but wrote %zu",
+                 static_cast<unsigned long long>(r.bytesWritten), source.stream.size());
   const uint32_t crc = csk::UpdateCrc(csk::kCrcPreset, data, size);
   CSK_FUZZ_CHECK(r.crc == crc, "ShrinkMember reports CRC register %08x for %zu bytes, which have %08x", r.crc,
                  size, crc);

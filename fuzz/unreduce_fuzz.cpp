@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  error, bodySize, factor, block, uncompressed);
   // The longest copy writes 127 + 255 + 3 bytes.
   CSK_FUZZ_CHECK(m.out.total <= uncompressed + 385,
-                 "Unreduce wrote %u bytes for a member of %u bytes (one copy of at most 385 may pass its end)",
-                 m.out.total, uncompressed);
+                 "Unreduce wrote %llu bytes for a member of %u bytes (one copy of at most 385 may pass its end)",
+                 static_cast<unsigned long long>(m.out.total), uncompressed);
   return 0;
 }

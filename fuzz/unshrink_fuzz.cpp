@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CSK_FUZZ_CHECK(error == 0, "Unshrink returned %u for %u bytes (blocks of %u)", error, bodySize, block);
   // Every code yields at most one string of the stack's length plus its first byte.
   const uint64_t most = (static_cast<uint64_t>(bodySize) * 8 / 9 + 1) * 8194;
-  CSK_FUZZ_CHECK(m.out.total <= most, "Unshrink wrote %u bytes from %u bytes of codes (at most %llu)",
-                 m.out.total, bodySize, static_cast<unsigned long long>(most));
+  CSK_FUZZ_CHECK(m.out.total <= most, "Unshrink wrote %llu bytes from %u bytes of codes (at most %llu)",
+                 static_cast<unsigned long long>(m.out.total), bodySize, static_cast<unsigned long long>(most));
   return 0;
 }

@@ -2,6 +2,7 @@
 // under their bare file names into a destination directory.
 #include "cli/read_commands.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
 #include "engine/extract.h"
+#include "engine/member_names.h"
 #include "util/format.h"
 
 namespace csk::cli {
@@ -54,11 +56,12 @@ std::string StampText(const CentralFields& c) {
 
 // The share saved, in percent: -99 % at the least, as a member that grew more than that has sizes that say
 // nothing more (a stored header around a tiny file, or sizes that lie).
-std::string Ratio(uint32_t compressed, uint32_t uncompressed) {
+std::string Ratio(uint64_t compressed, uint64_t uncompressed) {
   if (uncompressed == 0) return "  0%";
-  int64_t saved = 100 - static_cast<int64_t>(static_cast<uint64_t>(compressed) * 100 / uncompressed);
+  // Sizes below 2^57 cannot overflow the product.
+  int64_t saved = 100 - static_cast<int64_t>(compressed * 100 / uncompressed);
   if (saved < -99) saved = -99;
-  char text[16];
+  char text[24];
   std::snprintf(text, sizeof text, "%3lld%%", static_cast<long long>(saved));
   return text;
 }
@@ -82,7 +85,7 @@ class EntryCursor {
   std::string NameOf(const CentralFields& fields, const std::string& fallback) {
     for (int pass = 0; pass < 2; ++pass) {
       for (; at_; at_ = at_->next) {
-        if (&at_->central == &fields) return Printable(at_->Name());
+        if (&at_->central == &fields) return Printable(MemberNameUtf8(*at_));
       }
       at_ = list_.head;
     }
@@ -159,9 +162,11 @@ int RunList(const ParsedArgs& args) {
     uint64_t totalSize = 0, totalPacked = 0;
     for (const ZipEntry* e = list.head; e; e = e->next) {
       const CentralFields& c = e->central;
-      std::printf("%8u  %8u  %s  %s  %-7s  %08x  %s\n", c.UncompressedSize(), c.CompressedSize(),
+      std::printf("%8llu  %8llu  %s  %s  %-7s  %08x  %s%s\n", static_cast<unsigned long long>(c.UncompressedSize()),
+                  static_cast<unsigned long long>(c.CompressedSize()),
                   Ratio(c.CompressedSize(), c.UncompressedSize()).c_str(), StampText(c).c_str(),
-                  MethodName(c.Method()).c_str(), c.Crc(), Printable(e->Name()).c_str());
+                  MethodName(c.Method()).c_str(), c.Crc(), Printable(MemberNameUtf8(*e)).c_str(),
+                  (c.Flags() & kFlagEncrypted) ? "  (encrypted)" : "");
       if (e->comment && c.CommentLength() != 0) {
         std::string_view comment(reinterpret_cast<const char*>(e->comment), c.CommentLength());
         std::printf("          comment: %s\n", Printable(comment, true).c_str());
@@ -172,9 +177,7 @@ int RunList(const ParsedArgs& args) {
     std::printf("--------  --------  ----                                        ----\n");
     std::printf("%8llu  %8llu  %s                                        %u %s\n",
                 static_cast<unsigned long long>(totalSize), static_cast<unsigned long long>(totalPacked),
-                Ratio(static_cast<uint32_t>(totalPacked > 0xFFFFFFFFu ? 0xFFFFFFFFu : totalPacked),
-                      static_cast<uint32_t>(totalSize > 0xFFFFFFFFu ? 0xFFFFFFFFu : totalSize))
-                    .c_str(),
+                Ratio(totalPacked, totalSize).c_str(),
                 list.count, list.count == 1 ? "file" : "files");
   } else if (emptyArchive) {
     std::printf("The archive is empty.\n");
@@ -330,16 +333,18 @@ int RunExtract(const ParsedArgs& args) {
   CatchInterrupt();
   engine.SetTestOnly(false);
   engine.SetDestination(dosDest);
+  // The output file of the member in hand, on the host: the destination and the member's bare name as the
+  // host stores it (a name longer than a DOS path, or with characters DOS lacks, is created as it is).
+  auto outputHostPath = [&] { return (std::filesystem::path(hostDest) / engine.MemberHostName()).string(); };
   engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {
     if (interrupted) return false;  // the run ends; nothing more is written
     uint8_t attributes = 0;
-    if (DosGetAttributes(outPath, attributes) != 0) return true;  // no such file yet
+    if (DosGetAttributesIn(dosDest, engine.MemberHostName(), attributes) != 0) return true;  // no such file yet
     std::string name = run.names.NameOf(c, outPath);
     if (newerOnly) {
-      DosFile existing;
-      DosDateTime stamp = 0;
-      bool known = DosOpen(outPath, DosAccess::kReadOnly, existing) == 0 && DosGetFileTime(existing, stamp) == 0;
-      if (existing.IsOpen()) DosClose(existing);
+      struct stat st;
+      bool known = stat(outputHostPath().c_str(), &st) == 0;
+      DosDateTime stamp = known ? DosStampFromHostTime(st.st_mtime) : 0;
       // Date in the high, time in the low half: one comparison orders date first, then time.
       if (known && c.Stamp() <= stamp) {
         std::printf("%s skipped: the existing file is not older.\n", name.c_str());
@@ -347,13 +352,13 @@ int RunExtract(const ParsedArgs& args) {
         return false;
       }
     }
-    if (AskOverwrite(Printable(DosToHost(outPath)), mode)) return true;
+    if (AskOverwrite(Printable(outputHostPath()), mode)) return true;
     std::printf("%s skipped: the existing file is kept.\n", name.c_str());
     ++skipped;
     return false;
   });
-  engine.SetBeforeMember([&](uint8_t method, const std::string& outPath) {
-    std::string shown = Printable(DosToHost(outPath));
+  engine.SetBeforeMember([&](uint8_t method, const std::string&) {
+    std::string shown = Printable(outputHostPath());
     run.bar.Begin(shown);
     std::printf("%s%s\n", MethodVerb(method), shown.c_str());
   });
@@ -373,7 +378,7 @@ int RunExtract(const ParsedArgs& args) {
     std::fflush(stdout);  // stdout is buffered: its lines so far come before the message on stderr
     std::fprintf(stderr, "csk: %s: %s\n", name.c_str(), ResultMessage(error).c_str());
     if (error == kErrCrcMismatch) {
-      std::fprintf(stderr, "csk: %s was written as decoded.\n", Printable(DosToHost(outPath)).c_str());
+      std::fprintf(stderr, "csk: %s was written as decoded.\n", Printable(outputHostPath()).c_str());
     }
     return error != kErrUserStop;
   });

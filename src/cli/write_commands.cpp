@@ -448,7 +448,7 @@ int RunMemberComment(const ParsedArgs& args) {
   ScopedSpecList specs(engine);
   std::string key = member;
   for (char& c : key) c = c == '\\' ? '/' : c;
-  key = Upper(key).substr(0, kMaxNameLength);  // the engine names members by their first 79 characters
+  key = Upper(key);  // members keep their whole names
   unsigned changed = 0;
   engine.SetMemberComment([&](const CentralFields&, const std::string& name, uint8_t*& block, uint16_t& length) {
     std::string n = name;

@@ -26,8 +26,7 @@ void ArchiveOutput::Stop() {
 uint16_t ArchiveOutput::WriteAt(uint64_t position, const uint8_t* bytes, uint32_t n, uint32_t& written) {
   written = 0;
   if (diskPos_ != position) {
-    if (position > 0xFFFFFFFFu) return Fail(kDosWriteError);  // archives are limited to 32-bit offsets
-    if (uint16_t rc = DosSeek(*file_, static_cast<uint32_t>(position))) return Fail(rc);
+    if (uint16_t rc = DosSeek64(*file_, position)) return Fail(rc);
     diskPos_ = position;
   }
   uint16_t rc = DosWrite(*file_, bytes, n, written);
@@ -70,7 +69,7 @@ uint16_t ArchiveOutput::Write(const void* bytes, uint32_t n, uint32_t& written) 
   return 0;
 }
 
-uint16_t ArchiveOutput::Seek(uint32_t position) {
+uint16_t ArchiveOutput::Seek(uint64_t position) {
   if (error_ != 0) return error_;
   if (file_ == nullptr) return kDosFileNotOpen;
   if (position >= base_ && position <= base_ + fill_) {
@@ -96,8 +95,7 @@ uint16_t ArchiveOutput::Truncate() {
   uint64_t end = base_ + at_;
   if (diskEnd_ <= end) return 0;  // the disk holds nothing past the end
   if (uint16_t rc = Flush()) return rc;
-  if (end > 0xFFFFFFFFu) return Fail(kDosWriteError);
-  if (uint16_t rc = DosSeek(*file_, static_cast<uint32_t>(end))) return Fail(rc);
+  if (uint16_t rc = DosSeek64(*file_, end)) return Fail(rc);
   diskPos_ = end;
   if (uint16_t rc = DosTruncate(*file_)) return Fail(rc);
   diskEnd_ = end;

@@ -27,13 +27,10 @@ class ArchiveOutput {
   // Drops what is buffered and releases the buffer (after a flush, or when the file is abandoned).
   void Stop();
 
-  // The write position. Past 32 bits it reads as 0xFFFFFFFF, as the file services give it.
-  uint32_t Position() const {
-    uint64_t p = base_ + at_;
-    return p > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(p);
-  }
+  // The write position.
+  uint64_t Position() const { return base_ + at_; }
   uint16_t Write(const void* bytes, uint32_t n, uint32_t& written);
-  uint16_t Seek(uint32_t position);
+  uint16_t Seek(uint64_t position);
   // The file ends at the write position.
   uint16_t Truncate();
   // Writes the buffer out; the file on the disk then holds every byte written.

@@ -18,7 +18,7 @@ using BeforeMemberFn = std::function<void(uint8_t code, const std::string& name)
 // (central fields, output path, result) -> go on with the run?
 using AfterExtractFn = std::function<bool(const CentralFields& member, const std::string& outPath, uint16_t error)>;
 // (bytes done, bytes total) -> go on?
-using ProgressFn = std::function<bool(uint32_t done, uint32_t total)>;
+using ProgressFn = std::function<bool(uint64_t done, uint64_t total)>;
 // (path, replacement path to fill in, central fields the call-back may restamp) -> take the file?
 using ReplaceQueryFn =
     std::function<bool(const std::string& path, std::string& replacement, CentralFields& member)>;

@@ -9,7 +9,7 @@ bool DecodeInput::Refill() {
     next = end;
     return false;
   }
-  uint32_t want = bytesLeft < capacity_ ? bytesLeft : capacity_;
+  uint32_t want = bytesLeft < capacity_ ? static_cast<uint32_t>(bytesLeft) : capacity_;
   uint32_t got = 0;
   uint16_t result = read_(buffer_, want, got);
   if (got > want) got = want;

@@ -35,7 +35,7 @@ class DecodeInput {
 
   // buffer/capacity: the block buffer (at least kInBlockSize bytes is usual; a larger one only means
   // fewer reads). compressedSize: the member's compressed size.
-  DecodeInput(ReadFn read, uint32_t compressedSize, uint8_t* buffer, uint32_t capacity)
+  DecodeInput(ReadFn read, uint64_t compressedSize, uint8_t* buffer, uint32_t capacity)
       : read_(std::move(read)), buffer_(buffer), capacity_(capacity), bytesLeft(compressedSize) {}
 
   // Loads the next block into [next, end). Returns false, and sets endOfInput, when no byte remains or the
@@ -74,14 +74,14 @@ class DecodeInput {
   uint32_t capacity_;
 
  public:
-  uint32_t bytesLeft;  // member bytes still in the archive
+  uint64_t bytesLeft;  // member bytes still in the archive
 };
 
 class DecodeOutput {
  public:
   // Receives each flushed block: writes it (unless testing) and reports progress with total, the bytes
   // produced so far. Returns 0, an I/O result, or 2926 when Progress answered false.
-  using SinkFn = std::function<uint16_t(const uint8_t* data, uint32_t n, uint32_t total)>;
+  using SinkFn = std::function<uint16_t(const uint8_t* data, uint32_t n, uint64_t total)>;
 
   // buffer: kOutFlushSize bytes.
   DecodeOutput(SinkFn sink, uint8_t* buffer, DecodeInput* input = nullptr)
@@ -103,7 +103,7 @@ class DecodeOutput {
   bool Failed() const { return error != 0; }
 
   uint32_t count = 0;        // bytes waiting in the buffer (outCount)
-  uint32_t total = 0;        // bytes produced for the member (outTotal)
+  uint64_t total = 0;        // bytes produced for the member (outTotal)
   uint32_t crc = kCrcPreset; // CRC-32 register over the flushed bytes
   uint16_t error = 0;
 
@@ -121,8 +121,8 @@ struct EncodeIo {
   // Writes n bytes to the output archive (WriteOut); returns the I/O result (101 for a short write).
   std::function<uint16_t(const uint8_t* bytes, uint32_t n)> writeOut;
   // Progress (done, total); empty when no Progress call-back is installed. false: stop with 2926.
-  std::function<bool(uint32_t done, uint32_t total)> progress;
-  uint32_t sourceSize = 0;
+  std::function<bool(uint64_t done, uint64_t total)> progress;
+  uint64_t sourceSize = 0;
   EngineMemory* memory = nullptr;
 };
 
@@ -130,8 +130,8 @@ struct EncodeIo {
 struct EncodeResult {
   uint16_t error = 0;           // 0, 8, 2926, or an I/O result
   uint32_t crc = kCrcPreset;    // CRC-32 register over the source bytes read (not complemented)
-  uint32_t bytesRead = 0;       // source bytes consumed
-  uint32_t bytesWritten = 0;    // compressed bytes written through writeOut
+  uint64_t bytesRead = 0;       // source bytes consumed
+  uint64_t bytesWritten = 0;    // compressed bytes written through writeOut
   uint16_t flags = 0;           // general-purpose flag bits (implode, deflate)
   uint8_t textFlag = 0;         // 1 when the data was judged to be text
 };

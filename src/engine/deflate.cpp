@@ -183,7 +183,7 @@ class Deflater {
   bool sourceEnd_ = false;
   uint16_t error_ = 0;        // read error or 2926; write errors are the block writer's
   uint32_t crc_ = kCrcPreset;
-  uint32_t progressDone_ = 0;
+  uint64_t progressDone_ = 0;
   uint32_t zeroedTo_ = 0;  // window bytes from the highest read end up to here are zero
 };
 
@@ -193,11 +193,11 @@ class Deflater {
 // size: no read goes past the recorded size, so positions stay below it, and a block holds no more symbols
 // than the member has bytes.
 bool Deflater::Allocate() {
-  uint32_t span = io_.sourceSize < kWindowSize ? io_.sourceSize : kWindowSize;
+  uint32_t span = io_.sourceSize < kWindowSize ? static_cast<uint32_t>(io_.sourceSize) : kWindowSize;
   if (!windowBuffer_.Reset(*io_.memory, span + kWindowTail)) return false;
   if (!hashHeadBuffer_.Reset(*io_.memory, kHashSize, true)) return false;
   if (!chainPrevBuffer_.Reset(*io_.memory, span < kWindowHalf ? span : kWindowHalf)) return false;
-  if (!trees_.Allocate(*io_.memory, io_.sourceSize < kSymbolBufferSize ? io_.sourceSize + 1 : kSymbolBufferSize)) {
+  if (!trees_.Allocate(*io_.memory, io_.sourceSize < kSymbolBufferSize ? static_cast<uint32_t>(io_.sourceSize) + 1 : kSymbolBufferSize)) {
     return false;
   }
   window_ = windowBuffer_.get();
@@ -210,8 +210,8 @@ bool Deflater::Allocate() {
 // exactly the bytes its header will record. Progress is reported after every read, also the last one that
 // finds nothing more. A source that ends before its recorded size is a read error.
 uint32_t Deflater::ReadSource(uint8_t* dst, uint32_t count) {
-  uint32_t remaining = io_.sourceSize - progressDone_;
-  uint32_t want = count < remaining ? count : remaining;
+  uint64_t remaining = io_.sourceSize - progressDone_;
+  uint32_t want = count < remaining ? count : static_cast<uint32_t>(remaining);
   uint32_t got = 0;
   if (want > 0) {
     uint16_t result = io_.readSource(dst, want, got);
@@ -372,7 +372,7 @@ EncodeResult Deflater::Run() {
   }
 
   EncodeResult r;
-  uint32_t compressed = 0;
+  uint64_t compressed = 0;
   if (!Failed()) {
     if (pending) trees_.TallyLiteral(window[position - 1], static_cast<int32_t>(position) - blockStart);
     compressed = endBlock(true);
@@ -380,7 +380,7 @@ EncodeResult Deflater::Run() {
   r.error = error_ != 0 ? error_ : trees_.error();
   r.crc = crc_;
   r.bytesRead = progressDone_;
-  r.bytesWritten = r.error == 0 ? compressed : static_cast<uint32_t>(trees_.bytesOut());
+  r.bytesWritten = r.error == 0 ? compressed : trees_.bytesOut();
   r.flags = params_.flags;
   r.textFlag = trees_.textFlag() == 1 ? 1 : 0;
   return r;

@@ -595,7 +595,7 @@ void DeflateTrees::CompressBlock(const TreeNode* ltree, const TreeNode* dtree) {
   SendCode(kEndOfBlock, ltree);
 }
 
-uint32_t DeflateTrees::FlushBlock(const uint8_t* data, int32_t storedLength, bool last) {
+uint64_t DeflateTrees::FlushBlock(const uint8_t* data, int32_t storedLength, bool last) {
   if (textFlag_ == 2) SetTextFlag();
 
   BuildTree(literalDesc_);
@@ -626,7 +626,7 @@ uint32_t DeflateTrees::FlushBlock(const uint8_t* data, int32_t storedLength, boo
     WindUp();
     compressedLength_ += 7;
   }
-  return static_cast<uint32_t>(compressedLength_ >> 3);
+  return compressedLength_ >> 3;
 }
 
 // Bit output. Invariant between calls: bitCount_ < 32, and out_ has room for at least 4 more bytes.

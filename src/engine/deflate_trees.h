@@ -103,7 +103,7 @@ class DeflateTrees {
 
   // Ends the block: data is its input (storedLength bytes) when it is still in the window, else nullptr.
   // Answers the compressed length of the member so far in bytes.
-  uint32_t FlushBlock(const uint8_t* data, int32_t storedLength, bool last);
+  uint64_t FlushBlock(const uint8_t* data, int32_t storedLength, bool last);
 
   uint16_t error() const { return error_; }
   // 1 text, 0 other data, 2 not yet decided (no block flushed).

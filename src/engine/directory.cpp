@@ -3,12 +3,16 @@
 // that entries are cut from.
 #include "engine/directory.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
+#include "engine/member_names.h"
 #include "util/text.h"
 
 namespace csk {
@@ -78,20 +82,65 @@ uint16_t Engine::ReadInput(void* buffer, uint32_t count) {
 
 uint16_t Engine::SkipInput(int64_t n) {
   if (n <= 0) return 0;
-  uint32_t position = 0;
-  uint16_t result = DosPosition(archive, position);
+  uint64_t position = 0;
+  uint16_t result = DosPosition64(archive, position);
   if (result != 0) return result;
-  uint64_t target = static_cast<uint64_t>(position) + static_cast<uint64_t>(n);
-  // Positions are 32 bits; a skip past that can only come from damaged lengths.
-  if (target > 0xFFFFFFFFu) return kDosReadError;
-  return DosSeek(archive, static_cast<uint32_t>(target));
+  return DosSeek64(archive, position + static_cast<uint64_t>(n));
+}
+
+// The end record of today's readers: searching back from the end of the file, the first signature whose
+// record and comment reach exactly the end of the file and whose directory can lie before it. -1 when none
+// does (the caller then searches as before, for archives with bytes after their comment).
+int64_t Engine::StrictEndRecord(uint64_t size) {
+  if (size < kEndRecordSize) return -1;
+  const uint32_t reach = kEndRecordSize + 0xFFFF;  // a record and the longest comment
+  const uint64_t start = size > reach ? size - reach : 0;
+  const uint32_t span = static_cast<uint32_t>(size - start);
+  EngineArray<uint8_t> tail(memory, span);
+  if (!tail) return -1;
+  uint32_t got = 0;
+  if (DosSeek64(archive, start) != 0 || DosRead(archive, tail.get(), span, got) != 0 || got != span) {
+    return -1;
+  }
+  for (int64_t i = static_cast<int64_t>(span) - kEndRecordSize; i >= 0; --i) {
+    const uint8_t* at = tail.get() + i;
+    if (std::memcmp(at, kEndRecordSigBytes, kSignatureSize) != 0) continue;
+    const uint8_t* fields = at + kSignatureSize;
+    const uint64_t position = start + static_cast<uint64_t>(i);
+    if (position + kEndRecordSize + Get16(fields + endrec::kCommentLength) != size) continue;
+    const uint32_t directorySize = Get32(fields + endrec::kDirectorySize);
+    const uint32_t directoryOffset = Get32(fields + endrec::kDirectoryOffset);
+    const bool zip64 = directorySize == 0xFFFFFFFFu || directoryOffset == 0xFFFFFFFFu;
+    // The directory lies before the record: where the record says, or shifted by leading data.
+    if (!zip64 && directorySize > position) continue;
+    return static_cast<int64_t>(position);
+  }
+  return -1;
 }
 
 uint16_t Engine::FindEndRecord() {
   if (endRecordPos < 0) {
-    uint32_t size = 0;
-    lastError = DosSize(archive, size);
+    uint64_t size = 0;
+    lastError = DosSize64(archive, size);
     if (lastError != 0) return lastError;
+    // A split archive's parts begin with the split signature.
+    uint8_t first[kSignatureSize] = {};
+    uint32_t firstGot = 0;
+    lastError = DosSeek(archive, 0);
+    if (lastError == 0) lastError = DosRead(archive, first, kSignatureSize, firstGot);
+    if (lastError != 0) return lastError;
+    if (firstGot == kSignatureSize && Get32(first) == kSplitSig) return lastError = kErrSplit;
+    int64_t strict = StrictEndRecord(size);
+    endRecordExact = strict >= 0;
+    if (strict >= 0) endRecordPos = strict + kSignatureSize;
+  }
+  if (endRecordPos < 0) {
+    // The old search looks at the last 4 GiB at most (an end record is never further from the end).
+    uint64_t wholeSize = 0;
+    lastError = DosSize64(archive, wholeSize);
+    if (lastError != 0) return lastError;
+    const uint64_t base = wholeSize > 0xFFFFFFFFu ? wholeSize - 0xFFFFFFFFu : 0;
+    const uint32_t size = static_cast<uint32_t>(wholeSize - base);
     // Window k covers the file bytes [pos_k, min(pos_k + 64, size)) with pos_0 = max(size - 64, 0) and
     // pos_{k+1} = max(pos_k - 60, 0); the search ends after the window at 0.
     uint32_t pos = size > kWindow ? size - kWindow : 0;
@@ -104,7 +153,7 @@ uint16_t Engine::FindEndRecord() {
       uint32_t chunkEnd = pos + kWindow < size ? pos + kWindow : size;
       uint32_t back = (kSearchChunkSteps - 1) * kStep;
       uint32_t chunkStart = pos > back ? pos - back : 0;
-      lastError = DosSeek(archive, chunkStart);
+      lastError = DosSeek64(archive, base + chunkStart);
       if (lastError != 0) return lastError;
       uint32_t got = 0;
       lastError = DosRead(archive, chunk.get(), chunkEnd - chunkStart, got);
@@ -115,7 +164,7 @@ uint16_t Engine::FindEndRecord() {
         uint32_t windowEnd = pos + kWindow < size ? pos + kWindow : size;
         int i = FindBytes(chunk.get() + (pos - chunkStart), windowEnd - pos, kEndRecordSigBytes, kSignatureSize);
         if (i >= 0) {
-          found = static_cast<int64_t>(pos) + i;
+          found = static_cast<int64_t>(base + pos) + i;
           break;
         }
         if (pos == 0) {
@@ -131,14 +180,61 @@ uint16_t Engine::FindEndRecord() {
     if (found < 0) return lastError = kErrNoEndRecord;
     endRecordPos = found + kSignatureSize;
   }
-  lastError = DosSeek(archive, static_cast<uint32_t>(endRecordPos));
+  lastError = DosSeek64(archive, static_cast<uint64_t>(endRecordPos));
   if (lastError != 0) return lastError;
   EndRecord record;
   lastError = ReadInput(record.bytes, kEndFieldsSize);
   if (lastError != 0) return lastError;
   memberCount = record.TotalEntries();
-  lastError = DosSeek(archive, static_cast<uint32_t>(endRecordPos));
+  directoryOffset = record.DirectoryOffset();
+  directorySize = record.DirectorySize();
+  directoryEnd = endRecordPos - kSignatureSize;
+  // Zip64: a 16- or 32-bit field holds its marker and the locator lies just before the record; its end
+  // record then holds the values.
+  bool zip64 = false;
+  if (record.TotalEntries() == kMarker16 || record.DirectorySize() == kMarker32 ||
+      record.DirectoryOffset() == kMarker32 || record.ThisDisk() == kMarker16) {
+    const uint16_t result = ReadZip64End(endRecordPos - kSignatureSize);
+    if (result == 0) zip64 = true;
+    if (result != 0 && result != kErrNoEndRecord) return lastError = result;
+  }
+  // Disk numbers count only in a record found by the exact rule: bytes that merely hold a signature are not
+  // taken for a split archive's last part.
+  if (!zip64 && endRecordExact && (record.ThisDisk() != 0 || record.DirectoryDisk() != 0)) return lastError = kErrSplit;
+  lastError = DosSeek64(archive, static_cast<uint64_t>(endRecordPos));
   return lastError;
+}
+
+uint16_t Engine::ReadZip64End(int64_t recordAt) {
+  // kErrNoEndRecord: there is no locator; the end record's markers are then taken as its values.
+  const int64_t locatorAt = recordAt - kZip64LocatorSize;
+  if (locatorAt < 0) return kErrNoEndRecord;
+  uint8_t locator[kZip64LocatorSize];
+  if (DosSeek64(archive, static_cast<uint64_t>(locatorAt)) != 0 || ReadInput(locator, kZip64LocatorSize) != 0 ||
+      Get32(locator) != kZip64LocatorSig) {
+    return kErrNoEndRecord;
+  }
+  if (Get32(locator + zip64::kLocatorDisk) != 0 || Get32(locator + zip64::kLocatorDisks) > 1) return kErrSplit;
+  // The record where the locator says, else (leading data not counted in the offsets) just before the
+  // locator.
+  uint8_t end[kZip64EndSize];
+  auto readAt = [&](uint64_t at) {
+    return at + kZip64EndSize <= static_cast<uint64_t>(locatorAt) && DosSeek64(archive, at) == 0 &&
+           ReadInput(end, kZip64EndSize) == 0 && Get32(end) == kZip64EndSig;
+  };
+  uint64_t at = Get64(locator + zip64::kLocatorEndOffset);
+  if (!readAt(at)) {
+    at = static_cast<uint64_t>(locatorAt) - kZip64EndSize;
+    if (locatorAt < static_cast<int64_t>(kZip64EndSize) || !readAt(at)) return kErrBadData;
+  }
+  if (Get32(end + zip64::kEndThisDisk) != 0 || Get32(end + zip64::kEndDirectoryDisk) != 0) return kErrSplit;
+  const uint64_t total = Get64(end + zip64::kEndTotalEntries);
+  if (total > 0xFFFFFFFFu) return kErrBadData;
+  memberCount = static_cast<uint32_t>(total);
+  directorySize = Get64(end + zip64::kEndDirectorySize);
+  directoryOffset = Get64(end + zip64::kEndDirectoryOffset);
+  directoryEnd = static_cast<int64_t>(at);
+  return 0;
 }
 
 namespace {
@@ -149,7 +245,7 @@ namespace {
 // file's read position only follows the buffer; Settle puts it where unbuffered reading would have left it.
 class BufferedInput {
  public:
-  BufferedInput(DosFile& file, uint8_t* buffer, uint32_t capacity, uint32_t position)
+  BufferedInput(DosFile& file, uint8_t* buffer, uint32_t capacity, uint64_t position)
       : file_(file), buffer_(buffer), capacity_(capacity), position_(position) {}
 
   uint16_t Read(void* dst, uint32_t n) {
@@ -172,21 +268,20 @@ class BufferedInput {
 
   uint16_t Skip(int64_t n) {
     if (n <= 0) return 0;
-    uint64_t target = static_cast<uint64_t>(position_) + static_cast<uint64_t>(n);
-    if (target > 0xFFFFFFFFu) return kDosReadError;  // as SkipInput: only damaged lengths get here
+    uint64_t target = position_ + static_cast<uint64_t>(n);
     if (static_cast<uint64_t>(n) <= count_ - next_) {
       next_ += static_cast<uint32_t>(n);
     } else {
       next_ = count_ = 0;  // past the buffer: the next read starts there
     }
-    position_ = static_cast<uint32_t>(target);
+    position_ = target;
     return 0;
   }
 
   // Moves the file's read position to the first byte not yet consumed.
   uint16_t Settle() {
     if (positioned_ && fileAt_ == position_) return 0;
-    uint16_t result = DosSeek(file_, position_);
+    uint16_t result = DosSeek64(file_, position_);
     if (result == 0) {
       positioned_ = true;
       fileAt_ = position_;
@@ -210,34 +305,25 @@ class BufferedInput {
   DosFile& file_;
   uint8_t* buffer_;
   uint32_t capacity_;
-  uint32_t position_;      // file offset of the next byte to consume
+  uint64_t position_;      // file offset of the next byte to consume
   uint32_t next_ = 0;      // buffer_[next_, count_) are the file's bytes from position_ on
   uint32_t count_ = 0;
-  uint32_t fileAt_ = 0;    // the file's own read position, once positioned_
+  uint64_t fileAt_ = 0;    // the file's own read position, once positioned_
   bool positioned_ = false;
 };
 
-template <class Input>
-uint16_t ReadNameFrom(Input& in, uint16_t storedLength, char* name, uint8_t& nameSize) {
-  uint16_t keep = storedLength < kMaxNameLength ? storedLength : static_cast<uint16_t>(kMaxNameLength);
-  nameSize = 0;
-  name[0] = 0;
-  uint16_t result = in.Read(name, keep);
-  if (result != 0) return result;
-  name[keep] = 0;
-  nameSize = static_cast<uint8_t>(keep);
-  return in.Skip(storedLength - keep);
-}
 
 template <class Input>
 uint16_t ReadCentralHeaderFrom(Input& in, EngineMemory& memory, bool keepExtras, bool keepComments,
-                               CentralFields& central, char* name, uint8_t& nameSize, uint8_t*& comment,
-                               uint8_t*& extra) {
+                               CentralFields& central, char* name, uint8_t* scratch, uint8_t*& comment,
+                               uint8_t*& extra, const uint8_t*& extraBytes) {
+  extraBytes = nullptr;
   comment = nullptr;
   extra = nullptr;
   uint16_t result = in.Read(central.bytes, kCentralFieldsSize);
   if (result != 0) return result;
-  result = ReadNameFrom(in, central.NameLength(), name, nameSize);
+  // name has room for the longest name a header can give.
+  result = in.Read(name, central.NameLength());
   if (result != 0) return result;
 
   // Reads a block of n bytes into a new engine block (kept) or skips it.
@@ -252,7 +338,17 @@ uint16_t ReadCentralHeaderFrom(Input& in, EngineMemory& memory, bool keepExtras,
     }
     return r;
   };
-  result = readBlock(central.ExtraLength(), keepExtras, extra);
+  // An extra field not kept is still read (into scratch) when the name's character set may depend on it.
+  // So is one that holds the Zip64 values of marked fields.
+  const bool scan = (!(central.Flags() & kFlagUtf8Name) && central.ExtraLength() >= 9) || central.NeedsZip64() ||
+                    Get16(central.bytes + central::kDiskStart) == kMarker16;
+  if (!keepExtras && scan) {
+    result = in.Read(scratch, central.ExtraLength());
+    extraBytes = scratch;
+  } else {
+    result = readBlock(central.ExtraLength(), keepExtras, extra);
+    if (scan) extraBytes = extra;
+  }
   if (result != 0) return result;
   result = readBlock(central.CommentLength(), keepComments, comment);
   if (result != 0) {
@@ -264,7 +360,7 @@ uint16_t ReadCentralHeaderFrom(Input& in, EngineMemory& memory, bool keepExtras,
 
 }  // namespace
 
-bool EntryPool::NewBlock(EngineMemory& memory) {
+bool EntryPool::NewBlock(EngineMemory& memory, size_t size) {
   uint32_t slot = 0;
   while (slot < slots_ && blocks_[slot].bytes) ++slot;
   if (slot == slots_ && slots_ == capacity_) {
@@ -279,7 +375,7 @@ bool EntryPool::NewBlock(EngineMemory& memory) {
     blocks_ = table;
     capacity_ = grown;
   }
-  auto* bytes = static_cast<uint8_t*>(memory.Allocate(kBlockSize));
+  auto* bytes = static_cast<uint8_t*>(memory.Allocate(size));
   if (!bytes) {
     if (blocksInUse_ == 0) {  // nothing to keep the table for
       memory.Release(blocks_);
@@ -289,16 +385,26 @@ bool EntryPool::NewBlock(EngineMemory& memory) {
     return false;
   }
   if (slot == slots_) ++slots_;
-  blocks_[slot] = Block{bytes, 0, 0};
+  blocks_[slot] = Block{bytes, static_cast<uint32_t>(size), 0, 0};
   current_ = static_cast<uint16_t>(slot + 1);
   ++blocksInUse_;
   return true;
 }
 
 void* EntryPool::Take(EngineMemory& memory, size_t bytes, uint16_t& block) {
-  if (bytes > kBlockSize) return nullptr;
-  if (current_ == 0 || kBlockSize - blocks_[current_ - 1].used < bytes) {
-    if (!NewBlock(memory)) return nullptr;
+  if (bytes > kBlockSize) {
+    // A block of its own, which new entries are not cut from; the block entries were cut from stays current.
+    uint16_t current = current_;
+    if (!NewBlock(memory, bytes)) return nullptr;
+    Block& own = blocks_[current_ - 1];
+    own.used = own.size;
+    own.live = 1;
+    block = current_;
+    current_ = current;
+    return own.bytes;
+  }
+  if (current_ == 0 || blocks_[current_ - 1].size - blocks_[current_ - 1].used < bytes) {
+    if (!NewBlock(memory, kBlockSize)) return nullptr;
   }
   Block& b = blocks_[current_ - 1];
   void* p = b.bytes + b.used;
@@ -342,10 +448,13 @@ void Engine::FreeEntryList(EntryList& list) {
 }
 
 bool Engine::AppendEntry(EntryList& list, const CentralFields& central, std::string_view name, uint8_t* comment,
-                         uint8_t* extra) {
-  size_t n = name.size() < kMaxNameLength ? name.size() : kMaxNameLength;
-  // The entry, its name and a zero byte, rounded up so that the next entry cut from the block is aligned.
-  size_t bytes = (sizeof(ZipEntry) + n + 1 + alignof(ZipEntry) - 1) / alignof(ZipEntry) * alignof(ZipEntry);
+                         uint8_t* extra, std::string_view unicodeName) {
+  size_t n = name.size() < kMaxStoredName ? name.size() : kMaxStoredName;
+  size_t u = unicodeName.size() < kMaxStoredName ? unicodeName.size() : kMaxStoredName;
+  // The entry, its name and a zero byte (and the Unicode name's length, bytes and zero byte), rounded up so
+  // that the next entry cut from the block is aligned.
+  size_t used = sizeof(ZipEntry) + n + 1 + (u ? u + 3 : 0);
+  size_t bytes = (used + alignof(ZipEntry) - 1) / alignof(ZipEntry) * alignof(ZipEntry);
   uint16_t poolBlock = 0;
   void* block = list.count < kMaxEntries ? entryPool.Take(memory, bytes, poolBlock) : nullptr;
   if (!block) {
@@ -356,10 +465,18 @@ bool Engine::AppendEntry(EntryList& list, const CentralFields& central, std::str
   ZipEntry* entry = new (block) ZipEntry;
   entry->poolBlock = poolBlock;
   entry->central = central;
-  entry->name = reinterpret_cast<char*>(entry + 1);
-  std::memcpy(entry->name, name.data(), n);
-  entry->name[n] = 0;
-  entry->nameSize = static_cast<uint8_t>(n);
+  char* text = entry->NameBytes();
+  std::memcpy(text, name.data(), n);
+  text[n] = 0;
+  entry->nameSize = static_cast<uint16_t>(n);
+  if (u) {
+    char* at = text + n + 1;
+    at[0] = static_cast<char>(u & 0xFF);
+    at[1] = static_cast<char>(u >> 8);
+    std::memcpy(at + 2, unicodeName.data(), u);
+    at[2 + u] = 0;
+    entry->hasUnicodeName = 1;
+  }
   entry->comment = comment;
   entry->extra = extra;
   entry->selected = 1;
@@ -379,35 +496,51 @@ template <class Input>
 uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs) {
   const bool keepExtras = TestOptions(kOptKeepExtras);
   const bool keepComments = TestOptions(kOptKeepComments);
+  EngineArray<char> name(memory, kMaxStoredName + 1);
+  EngineArray<uint8_t> scratch(memory, kMaxStoredName);
+  if (!name || !scratch) return kErrNoMemory;
+  std::string unicodeName;
   while (true) {
     uint8_t sig[kSignatureSize];
     uint16_t result = in.Read(sig, kSignatureSize);
     if (result != 0) return result;
     uint32_t value = Get32(sig);
-    if (value == kEndRecordSig) return 0;
+    // The directory ends at the end record, or at the Zip64 end record that writers put before it (also when
+    // every value of the archive fits the 32-bit fields, as for a member written from a pipe).
+    if (value == kEndRecordSig || value == kZip64EndSig) return 0;
     if (value != kCentralHeaderSig) return kErrBadData;
     CentralFields central;
-    char name[kMaxNameLength + 1];
-    uint8_t nameSize = 0;
     uint8_t* memberComment = nullptr;
     uint8_t* extra = nullptr;
-    result = ReadCentralHeaderFrom(in, memory, keepExtras, keepComments, central, name, nameSize, memberComment,
-                                   extra);
+    const uint8_t* extraBytes = nullptr;
+    result = ReadCentralHeaderFrom(in, memory, keepExtras, keepComments, central, name.get(), scratch.get(),
+                                   memberComment, extra, extraBytes);
     if (result != 0) return result;
+    if (central.NeedsZip64() || Get16(central.bytes + central::kDiskStart) == kMarker16) {
+      if (!ReadZip64Extra(central, extraBytes, extraBytes ? central.ExtraLength() : 0)) {
+        memory.Release(memberComment);
+        memory.Release(extra);
+        return kErrBadData;
+      }
+    }
     totalUncompressed += central.UncompressedSize();
-    if (!MatchSpecs(std::string_view(name, nameSize), specs)) {
+    if (archiveShift != 0) central.SetLocalOffset(central.LocalOffset() + archiveShift);
+    const std::string_view memberName(name.get(), central.NameLength());
+    unicodeName.clear();
+    if (extraBytes) FindUnicodePath(extraBytes, central.ExtraLength(), memberName, unicodeName);
+    // Specs are 1252 texts, matched against the name's 1252 form.
+    if (specs.head && !MatchSpecs(AnsiName(central.Flags(), memberName, unicodeName), specs)) {
       memory.Release(memberComment);
       memory.Release(extra);
       continue;
     }
-    // The list's count is 16 bits, like the end record's; more matching headers than that cannot be a
-    // directory this engine wrote or can rewrite.
+    // More matching headers than a list can count cannot be a directory this engine can rewrite.
     if (list.count == kMaxEntries) {
       memory.Release(memberComment);
       memory.Release(extra);
       return kErrBadData;
     }
-    if (!AppendEntry(list, central, std::string_view(name, nameSize), memberComment, extra)) {
+    if (!AppendEntry(list, central, memberName, memberComment, extra, unicodeName)) {
       return kErrNoMemory;
     }
   }
@@ -461,8 +594,26 @@ void Engine::ReadDirectoryBody(EntryList& list, const SpecList& specs) {
   // Central headers until the end record's signature, read through one buffer. The directory and the end
   // signature lie between the directory offset and endRecordPos; a buffer of that size (within bounds) reads
   // an intact directory in one go.
-  uint32_t directoryOffset = endRecord.DirectoryOffset();
-  int64_t span = endRecordPos - static_cast<int64_t>(directoryOffset);
+  archiveShift = 0;
+  uint64_t firstHeader = directoryOffset;
+  {
+    // Leading data (a program or script in front of the archive, offsets not adjusted): the directory ends
+    // where the end record starts, so its size gives where it begins. Taken only when the directory is not
+    // where the record says and is found there.
+    const int64_t expected = directoryEnd - static_cast<int64_t>(directorySize);
+    if (directorySize <= static_cast<uint64_t>(directoryEnd) && expected > static_cast<int64_t>(firstHeader) &&
+        memberCount != 0) {
+      auto centralAt = [this](uint64_t at) {
+        uint8_t sig[kSignatureSize];
+        return DosSeek64(archive, at) == 0 && ReadInput(sig, kSignatureSize) == 0 && Get32(sig) == kCentralHeaderSig;
+      };
+      if (!centralAt(firstHeader) && centralAt(static_cast<uint64_t>(expected))) {
+        archiveShift = static_cast<uint64_t>(expected) - firstHeader;
+        firstHeader = static_cast<uint64_t>(expected);
+      }
+    }
+  }
+  int64_t span = endRecordPos - static_cast<int64_t>(firstHeader);
   uint32_t capacity = span < kMinDirectoryBuffer   ? kMinDirectoryBuffer
                       : span > kDirectoryBuffer ? kDirectoryBuffer
                                                 : static_cast<uint32_t>(span);
@@ -471,14 +622,44 @@ void Engine::ReadDirectoryBody(EntryList& list, const SpecList& specs) {
     lastError = kErrNoMemory;
     return;
   }
-  BufferedInput in(archive, buffer.get(), capacity, directoryOffset);
+  BufferedInput in(archive, buffer.get(), capacity, firstHeader);
   lastError = WalkDirectory(in, list, specs);
   // The read position ends after the last record read, as with unbuffered reading (after the end record's
   // signature for an intact directory).
   uint16_t settled = in.Settle();
   if (lastError == 0) lastError = settled;
   if (lastError != 0) return;
-  if (list.count == 0) lastError = kErrNothingSelected;
+  if (list.count == 0) {
+    lastError = kErrNothingSelected;
+    return;
+  }
+  if (MembersOverlap(list)) lastError = kErrOverlap;
+}
+
+bool Engine::MembersOverlap(const EntryList& list) {
+  // Each member takes at least its 30-byte local header and its compressed data from its local offset on.
+  // Members in offset order (as nearly every writer leaves them) are checked in one walk; others are sorted.
+  auto extentEnd = [](const ZipEntry& e) {
+    return static_cast<uint64_t>(e.central.LocalOffset()) + kLocalHeaderSize + e.central.CompressedSize();
+  };
+  uint64_t reached = 0;
+  bool ordered = true;
+  for (const ZipEntry* e = list.head; e && ordered; e = e->next) {
+    if (e != list.head && e->central.LocalOffset() < reached) {
+      ordered = false;
+      break;
+    }
+    reached = extentEnd(*e);
+  }
+  if (ordered) return false;
+  std::vector<std::pair<uint64_t, uint64_t>> ranges;
+  ranges.reserve(list.count);
+  for (const ZipEntry* e = list.head; e; e = e->next) ranges.emplace_back(e->central.LocalOffset(), extentEnd(*e));
+  std::sort(ranges.begin(), ranges.end());
+  for (size_t i = 1; i < ranges.size(); ++i) {
+    if (ranges[i].first < ranges[i - 1].second) return true;
+  }
+  return false;
 }
 
 }  // namespace csk

@@ -11,7 +11,6 @@
 #include <iterator>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "engine/archive_output.h"
 #include "engine/callbacks.h"
@@ -94,9 +93,9 @@ class Engine {
   void CloseArchive();
   uint16_t LastEngineError() const { return lastError; }
   const std::string& ArchivePath() const { return archivePath; }  // the current archive's path
-  uint16_t MemberCount() const { return memberCount; }           // the end record's total entry count
+  uint32_t MemberCount() const { return memberCount; }           // the end record's total entry count
   // Uncompressed sizes of every central header the last ReadDirectory read (selected or not).
-  uint32_t TotalUncompressed() const { return totalUncompressed; }
+  uint64_t TotalUncompressed() const { return totalUncompressed; }
   // The archive comment's first 8128 bytes and a zero byte, as the last directory read found it.
   const char* ArchiveCommentText() const { return commentText; }
   // Fills the comment text with zero bytes (the program does so around its settings editor).
@@ -143,8 +142,13 @@ class Engine {
   void ExtractMatching(const SpecList& specs);
   void ExtractSelected(const EntryList& list);
   void ExtractMember(const CentralFields& central, const std::string& outPath);
-  // The destination followed by the bare file name of the member name, cut to 79 characters.
+  // The destination followed by the bare file name of the whole member name (what follows its last '/',
+  // '\\' or ':').
   std::string OutputPath(std::string_view name) const;
+  // While ExtractSelected runs, from ExtractQuery to AfterExtract: the bare file name of the member in hand as
+  // the host stores it (UTF-8). The output file is created under this name in the destination, whatever its
+  // length; the output path the call-backs are given shows it as DOS text.
+  const std::string& MemberHostName() const { return memberHostName; }
 
   // --- Writer: creating and rewriting archives ---------------------------------------------------------
   // Every operation sets the error; a failed rewrite leaves the old archive as it was.
@@ -194,8 +198,9 @@ class Engine {
   void NewEntryList(EntryList& list) { list = EntryList{}; }
   void FreeEntryList(EntryList& list);
   // Takes ownership of comment and extra (released with the entry, also when this fails). False: no memory.
+  // unicodeName: the name of a matching Unicode path field, kept beside the stored one (empty: none).
   bool AppendEntry(EntryList& list, const CentralFields& central, std::string_view name, uint8_t* comment,
-                   uint8_t* extra);
+                   uint8_t* extra, std::string_view unicodeName = std::string_view());
   // Releases one entry with its blocks (after it has been unlinked).
   void ReleaseEntry(ZipEntry* entry);
   void NewSpecList(SpecList& list) { list = SpecList{}; }
@@ -210,8 +215,15 @@ class Engine {
   // Locates the end record (or reuses endRecordPos), sets memberCount, leaves the read position just after
   // the end record's signature. Returns the result (also in lastError).
   uint16_t FindEndRecord();
+  // The file offset of the end record by today's readers' rule, or -1 (see directory.cpp).
+  int64_t StrictEndRecord(uint64_t size);
+  // True when two members of the list take bytes of one another (local header and data).
+  bool MembersOverlap(const EntryList& list);
   // Advances the input archive's read position by n bytes; nothing for n <= 0. Returns the I/O result.
   uint16_t SkipInput(int64_t n);
+  // Reads the Zip64 end record that the locator before the end record names (or that lies before the
+  // locator, with leading data): member count, directory size and offset. Returns the result.
+  uint16_t ReadZip64End(int64_t recordAt);
   // Exact read from the input archive: fewer bytes than asked is 100.
   uint16_t ReadInput(void* buffer, uint32_t count);
   void ReleaseArchiveComment();
@@ -220,14 +232,16 @@ class Engine {
   void ExtractSelectedBody(const EntryList& list);
   // ExtractMember with the read position to restore: remembered when known is set, else asked for and kept
   // there for the next member of a run.
-  void ExtractMemberAt(const CentralFields& central, const std::string& outPath, uint32_t& remembered, bool& known);
+  // hostName: none, or the output file's host name in destinationDir (outPath then only names it).
+  void ExtractMemberAt(const CentralFields& central, const std::string& outPath, const std::string* hostName,
+                       uint64_t& remembered, bool& known);
   // Decodes the member's data into the output file, or only verifies it. preloaded: the member's whole data,
   // already in readBuffer; or none, and the read position is at its first byte. crc and produced: the CRC-32
   // register and the byte count of the decoded data.
   void DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, const uint8_t* preloaded,
-                    uint32_t& crc, uint32_t& produced);
+                    uint32_t& crc, uint64_t& produced);
   void CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, const uint8_t* preloaded, uint32_t& crc,
-                  uint32_t& produced);
+                  uint64_t& produced);
 
   // Writer internals.
   bool AllocateWriteBuffers();  // false: nothing is held and lastError is 8
@@ -239,8 +253,6 @@ class Engine {
   void AddFiles(const SpecList& files, EntryList& list);
   // Reads the old archive's whole directory with comments and extra fields (also for an empty archive).
   void ReadAllMembers(ScopedEntryList& list);
-  // Fills fullNames for entries whose stored names were cut when read.
-  void LoadFullNames(const EntryList& list);
   // Compresses the open source file into a new member described by entry (its name is the stored name).
   void CompressMember(ZipEntry& entry);
   // Fills sourceSize, sourceStamp and sourceAttributes from the open source; the result of the look.
@@ -248,8 +260,6 @@ class Engine {
   void StoreSource(bool rewind);  // rewind: the source was read from, start it again
   // The name a file of this full path is stored under, in backslash form, after the option word's rules.
   std::string StoredName(const std::string& fullPath) const;
-  // The whole stored name of an entry (the entry itself keeps at most 79 characters).
-  std::string FullName(const ZipEntry& entry) const;
   void RemoveEntry(EntryList& list, ZipEntry* entry);
   // The same when the entry before it (none for the head) is known: no walk along the list.
   void RemoveEntryAfter(EntryList& list, ZipEntry* previous, ZipEntry* entry);
@@ -286,9 +296,14 @@ class Engine {
   bool archiveReadOnly = false;     // the file refused write access; it was opened for reading
   std::string archivePath;          // at most 79 characters
   int64_t endRecordPos = -1;        // just after the end record's signature; -1 until located
+  bool endRecordExact = false;      // the record was found by the exact rule (StrictEndRecord)
   EndRecord endRecord;              // the end record after its signature
-  uint16_t memberCount = 0;         // the end record's total entry count
-  uint32_t totalUncompressed = 0;   // uncompressed sizes of every central header read by ReadDirectory
+  uint32_t memberCount = 0;         // the end record's total entry count (the Zip64 end record's)
+  uint64_t directoryOffset = 0;     // where the first central header starts, as stored
+  uint64_t directorySize = 0;       // bytes of central headers, as stored
+  int64_t directoryEnd = -1;        // where the central headers end: the (Zip64) end record's position
+  uint64_t archiveShift = 0;        // bytes of leading data not counted in the stored offsets
+  uint64_t totalUncompressed = 0;   // uncompressed sizes of every central header read by ReadDirectory
   uint8_t* archiveComment = nullptr;  // the whole stored comment, held while kOptKeepExtras is set
   uint16_t archiveCommentLength = 0;  // bytes in archiveComment
   char commentText[kCommentTextSize] = {};        // the comment's first 8128 bytes and a zero byte
@@ -299,6 +314,7 @@ class Engine {
   bool testOnly = false;       // decode and verify, write nothing
   bool crcFailed = false;      // the last member decoded completely but its CRC-32 (or size) is wrong
   CentralFields member;        // the member being extracted
+  std::string memberHostName;  // its bare name as the host stores it, during ExtractSelected
 
   // Writer.
   bool archiveIsNew = false;
@@ -321,17 +337,16 @@ class Engine {
   DosFile source;                   // the file being compressed (read only)
   uint16_t memberMethod = 0;        // 0 store, 1 shrink, 6 implode, 8 deflate
   uint16_t memberFlags = 0;
+  uint16_t nameFlags = 0;           // flag bits of the name's character set for the member CompressMember makes
   uint8_t textFlag = 0;
-  uint32_t sourceSize = 0;
+  uint64_t sourceSize = 0;
   DosDateTime sourceStamp = 0;
   uint8_t sourceAttributes = 0;
-  uint32_t bytesRead = 0;
-  uint32_t bytesWritten = 0;
+  uint64_t bytesRead = 0;
+  uint64_t bytesWritten = 0;
   uint32_t crc = 0;
   EngineArray<uint8_t> readBuffer;  // source blocks for the store method
   EngineArray<uint8_t> copyBuffer;  // member copies
-  // Stored names longer than the 79 characters an entry keeps, by entry, so that rewrites keep them whole.
-  std::unordered_map<const ZipEntry*, std::string> fullNames;
 };
 
 inline void ScopedEntryList::Free() { engine_.FreeEntryList(*this); }

@@ -154,7 +154,7 @@ uint8_t DecodeSymbol(LsbBitReader& bits, const ShannonFanoTree& tree) {
 }  // namespace
 
 uint16_t Explode(DecodeInput& in, DecodeOutput& out, EngineMemory& memory, uint16_t flags,
-                 uint32_t uncompressedSize) {
+                 uint64_t uncompressedSize) {
   const bool literalTree = (flags & 0x0004) != 0;
   const unsigned distanceLowBits = (flags & 0x0002) ? 7 : 6;
   const uint32_t minimumMatch = literalTree ? 3 : 2;

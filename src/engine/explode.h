@@ -11,6 +11,6 @@ namespace csk {
 // 0x0004 literal tree). Stops when uncompressedSize bytes are produced or the input ends. Returns 0, 8, or the
 // I/O / stop error carried by in.error or out.error; damaged data shows only in the CRC-32.
 uint16_t Explode(DecodeInput& in, DecodeOutput& out, EngineMemory& memory, uint16_t flags,
-                 uint32_t uncompressedSize);
+                 uint64_t uncompressedSize);
 
 }  // namespace csk

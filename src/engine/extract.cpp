@@ -13,6 +13,7 @@
 #include "engine/inflate.h"
 #include "engine/unreduce.h"
 #include "engine/unshrink.h"
+#include "engine/member_names.h"
 #include "util/dos_path.h"
 
 namespace csk {
@@ -43,12 +44,13 @@ void Engine::SetDestination(const std::string& dir) {
   destinationDir = AddBackslash(dir.substr(0, kMaxDosPath)).substr(0, kMaxDosPath);
 }
 
+std::string_view BareName(std::string_view name) {
+  size_t sep = name.find_last_of("/\\:");
+  return sep == std::string_view::npos ? name : name.substr(sep + 1);
+}
+
 std::string Engine::OutputPath(std::string_view name) const {
-  std::string text(name.substr(0, kMaxNameLength));
-  for (char& c : text) {
-    if (c == '/') c = '\\';
-  }
-  return (destinationDir + ShortFileNamePart(text)).substr(0, kMaxDosPath);
+  return destinationDir + std::string(BareName(name));
 }
 
 void Engine::ExtractByName(const std::string& spec) {
@@ -82,12 +84,15 @@ void Engine::ExtractSelected(const EntryList& list) {
 void Engine::ExtractSelectedBody(const EntryList& list) {
   lastError = 0;
   // Every member puts the read position back where it found it, so it is asked for once per run.
-  uint32_t remembered = 0;
+  uint64_t remembered = 0;
   bool known = false;
   for (const ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
     if (!entry->selected) continue;
     if (IsDirectoryEntry(entry->Name())) continue;
-    std::string outPath = OutputPath(entry->Name());
+    // The bare name on the host in UTF-8 from the name's own character set; the output path shows its 1252
+    // form.
+    memberHostName = std::string(BareName(MemberNameUtf8(*entry)));
+    std::string outPath = OutputPath(MemberNameAnsi(*entry));
     if (uint16_t refused = testOnly ? 0 : RefusedTarget(outPath, archive)) {
       // Refused before the question whether to replace it: reported as a member that failed.
       lastError = refused;
@@ -101,7 +106,7 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
     if (callbacks.extractQuery && !callbacks.extractQuery(entry->central, outPath)) continue;
     if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(entry->central.Method()), outPath);
     crcFailed = false;
-    ExtractMemberAt(entry->central, outPath, remembered, known);
+    ExtractMemberAt(entry->central, outPath, &memberHostName, remembered, known);
     if (callbacks.afterExtract) {
       if (!callbacks.afterExtract(entry->central, outPath, lastError)) return;
       lastError = 0;
@@ -110,17 +115,22 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
 }
 
 void Engine::ExtractMember(const CentralFields& central, const std::string& outPath) {
-  uint32_t remembered = 0;
+  uint64_t remembered = 0;
   bool known = false;
-  ExtractMemberAt(central, outPath, remembered, known);
+  ExtractMemberAt(central, outPath, nullptr, remembered, known);
 }
 
-void Engine::ExtractMemberAt(const CentralFields& central, const std::string& outPathIn, uint32_t& remembered,
-                             bool& known) {
+void Engine::ExtractMemberAt(const CentralFields& central, const std::string& outPathIn,
+                             const std::string* hostName, uint64_t& remembered, bool& known) {
   lastError = 0;
   member = central;
-  if ((member.VersionNeeded() & 0xFF) > kMaxVersionNeeded || member.Method() == kMethodTokenized ||
-      member.Method() > kMethodDeflated) {
+  // The method decides what can be decoded; a version needed above 2.0 by itself is no reason to refuse (writers
+  // of today give 4.5 to members of 32-bit sizes too). Zip64 sizes and offsets came with the central fields.
+  if (member.Method() == kMethodBzip2) {
+    lastError = kErrBzip2;
+    return;
+  }
+  if (member.Method() == kMethodTokenized || member.Method() > kMethodDeflated) {
     lastError = kErrUnsupported;
     return;
   }
@@ -132,7 +142,7 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
     lastError = kDosFileNotOpen;
     return;
   }
-  std::string outPath = outPathIn.substr(0, kMaxDosPath);
+  std::string outPath = hostName ? outPathIn : outPathIn.substr(0, kMaxDosPath);
   EngineArray<uint8_t> readBuffer(memory, kExtractReadBlock);
   EngineArray<uint8_t> outBuffer(memory, kOutFlushSize);
   if (!readBuffer || !outBuffer) {
@@ -141,12 +151,12 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   }
 
   if (!known) {
-    lastError = DosPosition(archive, remembered);
+    lastError = DosPosition64(archive, remembered);
     if (lastError != 0) return;
     known = true;
   }
   auto restorePosition = [&] {
-    uint16_t result = DosSeek(archive, remembered);
+    uint16_t result = DosSeek64(archive, remembered);
     if (result != 0) known = false;  // where the file stands now is not known
     if (lastError == 0) lastError = result;
   };
@@ -155,14 +165,12 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   // header and, for a member small enough, its name, extra field and all of its data (the local extra field
   // may be somewhat longer than the central one); a larger member's data is read from its start afterwards.
   uint64_t fieldsAt = static_cast<uint64_t>(member.LocalOffset()) + kSignatureSize;
-  // The read always covers the part of the local name that is read (79 characters), so that it comes up
-  // short only where the file ends.
+  // A read that comes up short has met the end of the file.
   uint64_t guess = static_cast<uint64_t>(kLocalFieldsSize) + member.NameLength() + member.ExtraLength() +
                    kLocalExtraSlack + member.CompressedSize();
-  if (guess < kLocalFieldsSize + kMaxNameLength) guess = kLocalFieldsSize + kMaxNameLength;
   uint32_t want = guess < kExtractReadBlock ? static_cast<uint32_t>(guess) : kExtractReadBlock;
   uint32_t got = 0;
-  lastError = fieldsAt > 0xFFFFFFFFu ? kDosReadError : DosSeek(archive, static_cast<uint32_t>(fieldsAt));
+  lastError = DosSeek64(archive, fieldsAt);
   if (lastError == 0) lastError = DosRead(archive, readBuffer.get(), want, got);
   if (lastError == 0 && got < kLocalFieldsSize) lastError = kDosReadError;
   const uint8_t* preloaded = nullptr;  // the member's whole data, when the first read brought it
@@ -170,15 +178,14 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
     const uint8_t* localFields = readBuffer.get();
     uint32_t nameLength = Get16(localFields + local::kNameLength);
     uint32_t extraLength = Get16(localFields + local::kExtraLength);
-    uint32_t kept = nameLength < kMaxNameLength ? nameLength : static_cast<uint32_t>(kMaxNameLength);
     uint64_t dataAt = static_cast<uint64_t>(kLocalFieldsSize) + nameLength + extraLength;
-    if (got < kLocalFieldsSize + kept) {
+    if (got < want && got < kLocalFieldsSize + nameLength) {
       lastError = kDosReadError;  // the file ends inside the name
     } else if (got >= dataAt + member.CompressedSize()) {
       preloaded = localFields + dataAt;
     } else {
       uint64_t dataPosition = fieldsAt + dataAt;
-      lastError = dataPosition > 0xFFFFFFFFu ? kDosReadError : DosSeek(archive, static_cast<uint32_t>(dataPosition));
+      lastError = DosSeek64(archive, dataPosition);
     }
   }
   if (lastError != 0) {
@@ -189,8 +196,13 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   DosFile output;
   bool created = false;
   if (!testOnly) {
-    uint16_t refused = RefusedTarget(outPath, archive);
-    uint16_t result = refused ? refused : DosCreate(outPath, output);
+    // "." and ".." name directories, never a file to create; nor is the archive being read a file to write.
+    std::string bare = hostName ? *hostName : FileNamePart(outPath);
+    uint16_t refused =
+        (bare.empty() || bare == "." || bare == "..") ? kErrCannotCreate : RefusedTarget(outPath, archive);
+    uint16_t result = refused    ? refused
+                      : hostName ? DosCreateIn(destinationDir, *hostName, output)
+                                 : DosCreate(outPath, output);
     if (result != 0) {
       bool kept = result == kDosPathNotFound || result == kDosInvalidDrive || result == kDosWriteError ||
                   result == kDosDriveNotReady || result == kErrTargetIsOpen;
@@ -202,7 +214,7 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   }
 
   uint32_t crc = kCrcPreset;
-  uint32_t produced = 0;
+  uint64_t produced = 0;
   DecodeMember(created ? &output : nullptr, readBuffer.get(), outBuffer.get(), preloaded, crc, produced);
 
   if (created) {
@@ -210,7 +222,13 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
     if (lastError == 0) lastError = result;
     result = DosClose(output);
     if (lastError == 0) lastError = result;
-    if (lastError != 0) DosDelete(outPath);
+    if (lastError != 0) {
+      if (hostName) {
+        DosDeleteIn(destinationDir, *hostName);
+      } else {
+        DosDelete(outPath);
+      }
+    }
   }
   restorePosition();
   crcFailed = false;
@@ -224,9 +242,10 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
 }
 
 void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, const uint8_t* preloaded,
-                          uint32_t& crc, uint32_t& produced) {
+                          uint32_t& crc, uint64_t& produced) {
   try {
-    uint32_t preloadedLeft = preloaded ? member.CompressedSize() : 0;
+    // Preloaded data is at most one read block.
+    uint32_t preloadedLeft = preloaded ? static_cast<uint32_t>(member.CompressedSize()) : 0;
     uint16_t method = member.Method();
     if (method == kMethodStored) {
       CopyStored(output, readBuffer, kExtractReadBlock, preloaded, crc, produced);
@@ -243,9 +262,9 @@ void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuff
           return 0;
         },
         member.CompressedSize(), readBuffer, kExtractReadBlock);
-    const uint32_t total = member.UncompressedSize();
+    const uint64_t total = member.UncompressedSize();
     DecodeOutput out(
-        [this, output, total](const uint8_t* data, uint32_t n, uint32_t done) -> uint16_t {
+        [this, output, total](const uint8_t* data, uint32_t n, uint64_t done) -> uint16_t {
           // More output than the member's size is damaged data (or a decompression bomb): stop before it
           // fills the disk. The count is checked before it could wrap.
           if (done > total || done < n) return kErrBadData;
@@ -284,15 +303,15 @@ void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuff
 }
 
 void Engine::CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, const uint8_t* preloaded,
-                        uint32_t& crc, uint32_t& produced) {
+                        uint32_t& crc, uint64_t& produced) {
   // Blocks are read bufferSize bytes at a time but checked, written and reported 4096 bytes at a time, so that
   // Progress sees the same steps whatever the read size. An empty member still makes one Progress call.
   // Preloaded data is the member's whole data, already in the buffer: the first block, and the only one.
-  uint32_t bytesLeft = member.CompressedSize();
-  const uint32_t total = member.UncompressedSize();
+  uint64_t bytesLeft = member.CompressedSize();
+  const uint64_t total = member.UncompressedSize();
   uint32_t got = 0;
   do {
-    uint32_t want = bytesLeft < bufferSize ? bytesLeft : bufferSize;
+    uint32_t want = bytesLeft < bufferSize ? static_cast<uint32_t>(bytesLeft) : bufferSize;
     got = 0;
     const uint8_t* block = buffer;
     if (preloaded) {

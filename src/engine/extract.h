@@ -13,4 +13,7 @@ namespace csk {
 // Directories are never recreated, so extraction passes over such entries.
 bool IsDirectoryEntry(std::string_view name);
 
+// The bare file name of a member name: what follows its last '/', '\\' or ':' (the whole name without one).
+std::string_view BareName(std::string_view name);
+
 }  // namespace csk

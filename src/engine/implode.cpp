@@ -251,7 +251,6 @@ uint16_t ReadFull(EncodeIo& io, uint8_t* dst, uint32_t want) {
   return 0;
 }
 
-uint32_t Clamp32(uint64_t v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
 
 // Statistics tables, one zeroed block of 512 counters.
 enum StatTable : uint32_t {
@@ -377,7 +376,7 @@ EncodeResult Imploder::Run() {
   if (error == 0) error = SecondPass();
   result_.error = error;
   if (error == 0) {
-    result_.bytesWritten = static_cast<uint32_t>(predictedBytes_);
+    result_.bytesWritten = predictedBytes_;
     result_.flags = static_cast<uint16_t>((dictSize_ == 8192 ? 0x0002 : 0) | (threeTrees_ ? 0x0004 : 0));
   }
   return result_;
@@ -418,13 +417,13 @@ uint16_t Imploder::Allocate() {
 
 uint16_t Imploder::FirstPass() {
   while (result_.bytesRead < io_.sourceSize) {
-    uint32_t want = std::min<uint32_t>(kReadBlock, io_.sourceSize - result_.bytesRead);
+    uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kReadBlock, io_.sourceSize - result_.bytesRead));
     uint16_t error = ReadFull(io_, readBuffer_.get(), want);
     if (error != 0) return error;
     result_.bytesRead += want;
     if (hasProgress_) {
       progressDone_ += want;
-      if (!io_.progress(Clamp32(progressDone_), Clamp32(progressTotal_))) return kErrUserStop;
+      if (!io_.progress(progressDone_, progressTotal_)) return kErrUserStop;
     }
     result_.crc = UpdateCrc(result_.crc, readBuffer_.get(), want);
     error = Feed(readBuffer_.get(), want);
@@ -817,7 +816,7 @@ uint16_t Imploder::SecondPass() {
     offset += chunk;
     if (hasProgress_) {
       progressDone_ += chunk;
-      if (!io_.progress(Clamp32(progressDone_), Clamp32(progressTotal_))) return kErrUserStop;
+      if (!io_.progress(progressDone_, progressTotal_)) return kErrUserStop;
     }
     EncodeItems(items, chunk / kItemBytes);
     if (writeError_ != 0) return writeError_;

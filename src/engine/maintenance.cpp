@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
+#include "engine/member_names.h"
 
 namespace csk {
 
@@ -40,7 +41,7 @@ void Engine::MaintenanceRewrite(const SpecList& specs, bool deleting) {
     ZipEntry* previous = nullptr;  // the last entry kept
     while (entry && lastError == 0) {
       ZipEntry* next = entry->next;
-      bool matches = MatchSpecs(entry->Name(), specs);
+      bool matches = MatchSpecs(MemberNameAnsi(*entry), specs);
       if (deleting && matches) {
         if (callbacks.beforeMember) callbacks.beforeMember(1, std::string(entry->Name()));
         RemoveEntryAfter(list, previous, entry);
@@ -62,7 +63,6 @@ void Engine::MaintenanceRewrite(const SpecList& specs, bool deleting) {
     // Out of memory, or a call-back that threw: rolled back below like any other failure.
     lastError = kErrNoMemory;
   }
-  fullNames.clear();
   FreeEntryList(list);
   FreeWriteBuffers();
   if (lastError == 0) {

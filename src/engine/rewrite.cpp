@@ -65,17 +65,9 @@ uint16_t Engine::WorkFileResult(const std::string& workPath) {
   return kErrWorkFileExists;
 }
 
-std::string Engine::FullName(const ZipEntry& entry) const {
-  auto it = fullNames.find(&entry);
-  if (it != fullNames.end()) return it->second;
-  return std::string(entry.Name());
-}
-
 uint16_t Engine::SkipOutput(int64_t n) {
   if (n <= 0) return 0;
-  uint64_t target = static_cast<uint64_t>(archiveOutput.Position()) + static_cast<uint64_t>(n);
-  if (target > 0xFFFFFFFFu) return kDosWriteError;  // archives are limited to 32-bit offsets
-  return archiveOutput.Seek(static_cast<uint32_t>(target));
+  return archiveOutput.Seek(archiveOutput.Position() + static_cast<uint64_t>(n));
 }
 
 bool Engine::WriteOut(const void* bytes, uint32_t n) {
@@ -131,7 +123,7 @@ void Engine::CopyMember(ZipEntry& entry) {
   // one ended: archives of other programs have gaps, leading programs, data descriptors and local extra
   // fields of other lengths than the central ones.
   uint8_t local[kLocalHeaderSize];
-  lastError = DosSeek(archive, entry.central.LocalOffset());
+  lastError = DosSeek64(archive, entry.central.LocalOffset());
   if (lastError == 0) lastError = ReadInput(local, kLocalHeaderSize);
   if (lastError != 0) return;
   if (Get32(local) != kLocalHeaderSig) {
@@ -147,27 +139,36 @@ void Engine::CopyMember(ZipEntry& entry) {
   // encryption header is checked against (the time with a descriptor, else the CRC), so dropping it would
   // make the password check fail. Its local header then keeps the CRC and sizes it had (zeros, or the
   // markers of 64-bit sizes in its extra field), and a descriptor with the central values follows the data,
-  // with 64-bit sizes when the local extra field has a 64-bit size block.
+  // with 64-bit sizes when the local extra field has a 64-bit size block. A size that the central header
+  // holds in its Zip64 extra field goes into the local header as it fits: the value, or the marker with the
+  // local extra field's 64-bit size block, whose values are then set from the central ones.
   const bool keepDescriptor = (entry.central.Flags() & kFlagDataDescriptor) && (entry.central.Flags() & kFlagEncrypted);
   if (!keepDescriptor) {
     Put16(entry.central.bytes + central::kFlags, static_cast<uint16_t>(entry.central.Flags() & ~kFlagDataDescriptor));
   }
-  std::string name = HeaderName(FullName(entry));
+  std::string name = HeaderName(std::string(entry.Name()));
   uint8_t header[kLocalHeaderSize];
   Put32(header, kLocalHeaderSig);
   std::memcpy(header + kSignatureSize, entry.central.bytes + central::kLocalImage, kLocalFieldsSize);
   Put16(header + kSignatureSize + local::kExtraLength, localExtraLength);
   constexpr size_t kLocalCrc = kSignatureSize + (central::kCrc - central::kLocalImage);
+  constexpr size_t kLocalCompressed = kSignatureSize + (central::kCompressedSize - central::kLocalImage);
+  constexpr size_t kLocalUncompressed = kSignatureSize + (central::kUncompressedSize - central::kLocalImage);
+  const uint64_t compressedSize = entry.central.CompressedSize();
+  const uint64_t uncompressedSize = entry.central.UncompressedSize();
+  Put32(header + kLocalCompressed, compressedSize < kMarker32 ? static_cast<uint32_t>(compressedSize) : kMarker32);
+  Put32(header + kLocalUncompressed,
+        uncompressedSize < kMarker32 ? static_cast<uint32_t>(uncompressedSize) : kMarker32);
   if (keepDescriptor) std::memcpy(header + kLocalCrc, local + kLocalCrc, 12);
 
-  Put32(entry.central.bytes + central::kLocalOffset, archiveOutput.Position());
+  entry.central.SetLocalOffset(archiveOutput.Position());
   if (!WriteOut(header, kLocalHeaderSize)) return;
   if (!WriteOut(name.data(), static_cast<uint32_t>(name.size()))) return;
   lastError = SkipInput(localNameLength);
   if (lastError != 0) return;
 
   uint64_t remaining = static_cast<uint64_t>(localExtraLength) + entry.central.CompressedSize();
-  uint32_t block = static_cast<uint32_t>(copyBuffer.size());
+  const uint32_t block = static_cast<uint32_t>(copyBuffer.size());
   bool wideSizes = false;  // the local extra field has a block of 64-bit sizes (id 1)
   // Entry: the input is at the local extra field; remaining bytes of extra field and data follow. The first
   // piece holds the whole extra field (at most 65535 bytes, never more than a piece).
@@ -175,10 +176,17 @@ void Engine::CopyMember(ZipEntry& entry) {
     uint32_t n = remaining < block ? static_cast<uint32_t>(remaining) : block;
     lastError = ReadInput(copyBuffer.get(), n);
     if (lastError != 0) return;
-    if (first && keepDescriptor) {
-      const uint8_t* extra = copyBuffer.get();
+    if (first) {
+      uint8_t* extra = copyBuffer.get();
       for (uint32_t at = 0; at + 4 <= localExtraLength; at += 4u + Get16(extra + at + 2)) {
-        if (Get16(extra + at) == 1) wideSizes = true;
+        if (Get16(extra + at) != kZip64ExtraId) continue;
+        wideSizes = true;
+        // The block's sizes, when it holds both and the header marks them: the member's own.
+        if (!keepDescriptor && Get16(extra + at + 2) >= 16 && at + 20 <= localExtraLength &&
+            Get32(header + kLocalUncompressed) == kMarker32) {
+          Put64(extra + at + 4, uncompressedSize);
+          Put64(extra + at + 12, compressedSize);
+        }
       }
     }
     if (!WriteOut(copyBuffer.get(), n)) return;
@@ -188,49 +196,106 @@ void Engine::CopyMember(ZipEntry& entry) {
     uint8_t descriptor[24] = {};
     Put32(descriptor, kDataDescriptorSig);
     Put32(descriptor + 4, entry.central.Crc());
-    Put32(descriptor + 8, entry.central.CompressedSize());
-    Put32(descriptor + (wideSizes ? 16 : 12), entry.central.UncompressedSize());
+    if (wideSizes) {
+      Put64(descriptor + 8, compressedSize);
+      Put64(descriptor + 16, uncompressedSize);
+    } else {
+      Put32(descriptor + 8, static_cast<uint32_t>(compressedSize));
+      Put32(descriptor + 12, static_cast<uint32_t>(uncompressedSize));
+    }
     WriteOut(descriptor, wideSizes ? 24 : 16);
   }
 }
 
 void Engine::WriteDirectory(const EntryList& list) {
-  const uint32_t directoryOffset = archiveOutput.Position();
-  uint32_t count = 0;
-  uint32_t size = 0;
+  const uint64_t directoryOffset = archiveOutput.Position();
+  uint64_t count = 0;
+  uint64_t size = 0;
   std::string record;
   for (ZipEntry* entry = list.head; entry; entry = entry->next) {
+    CentralFields& c = entry->central;
     // Blocks that were not read cannot be written back; their lengths go with them.
-    if (!entry->extra) entry->central.SetExtraLength(0);
-    if (!entry->comment) entry->central.SetCommentLength(0);
-    std::string name = HeaderName(FullName(*entry));
-    Put16(entry->central.bytes + central::kNameLength, static_cast<uint16_t>(name.size()));
-    uint16_t extraLength = entry->central.ExtraLength();
-    uint16_t commentLength = entry->central.CommentLength();
+    if (!entry->extra) c.SetExtraLength(0);
+    if (!entry->comment) c.SetCommentLength(0);
+    std::string name = HeaderName(std::string(entry->Name()));
+    Put16(c.bytes + central::kNameLength, static_cast<uint16_t>(name.size()));
+    const uint16_t commentLength = c.CommentLength();
+    // The extra field as it was, with its Zip64 block made again from the values the header marks now (an
+    // offset may have come to need it, or no longer do).
+    std::string extra;
+    const bool hadZip64 = c.wide != 0 || c.NeedsZip64();
+    if (entry->extra && hadZip64) {
+      const uint8_t* bytes = entry->extra;
+      const uint32_t length = c.ExtraLength();
+      uint32_t at = 0;
+      while (at + 4 <= length) {
+        const uint32_t end = at + 4 + Get16(bytes + at + 2);
+        if (end > length) break;
+        if (Get16(bytes + at) != kZip64ExtraId) extra.append(reinterpret_cast<const char*>(bytes + at), end - at);
+        at = end;
+      }
+      extra.append(reinterpret_cast<const char*>(bytes + at), length - at);
+    } else if (entry->extra) {
+      extra.assign(reinterpret_cast<const char*>(entry->extra), c.ExtraLength());
+    }
+    if (c.NeedsZip64()) {
+      uint8_t block[28];
+      const uint16_t n = BuildZip64Extra(c, block);
+      if (extra.size() + n > 0xFFFF) {
+        lastError = kErrTooLarge;
+        return;
+      }
+      extra.insert(0, reinterpret_cast<const char*>(block), n);
+      if (c.VersionNeeded() < kVersionZip64) Put16(c.bytes + central::kVersionNeeded, kVersionZip64);
+    }
     record.resize(kCentralHeaderSize);
     Put32(reinterpret_cast<uint8_t*>(record.data()), kCentralHeaderSig);
-    std::memcpy(record.data() + kSignatureSize, entry->central.bytes, kCentralFieldsSize);
+    std::memcpy(record.data() + kSignatureSize, c.bytes, kCentralFieldsSize);
+    Put16(reinterpret_cast<uint8_t*>(record.data()) + kSignatureSize + central::kExtraLength,
+          static_cast<uint16_t>(extra.size()));
     record += name;
-    record.append(reinterpret_cast<const char*>(entry->extra), extraLength);
+    record += extra;
     record.append(reinterpret_cast<const char*>(entry->comment), commentLength);
     if (!WriteOut(record.data(), static_cast<uint32_t>(record.size()))) return;
     ++count;
-    size += static_cast<uint32_t>(record.size());
+    size += record.size();
   }
 
+  // Past 65,535 members, or with the directory past 4 GiB, the Zip64 end record and its locator come
+  // first and the end record marks the values that do not fit.
+  const bool wideCount = count >= Zip64CountFrom();
+  const bool wideSize = size >= Zip64SizeFrom();
+  const bool wideOffset = directoryOffset >= Zip64SizeFrom();
+  if (wideCount || wideSize || wideOffset) {
+    const uint64_t zip64EndAt = archiveOutput.Position();
+    uint8_t records[kZip64EndSize + kZip64LocatorSize] = {};
+    uint8_t* z = records;
+    Put32(z, kZip64EndSig);
+    Put64(z + zip64::kEndRecordSize, kZip64EndSize - 12);
+    Put16(z + zip64::kEndMadeBy, kVersionZip64);
+    Put16(z + zip64::kEndNeeded, kVersionZip64);
+    Put64(z + zip64::kEndEntriesHere, count);
+    Put64(z + zip64::kEndTotalEntries, count);
+    Put64(z + zip64::kEndDirectorySize, size);
+    Put64(z + zip64::kEndDirectoryOffset, directoryOffset);
+    uint8_t* locator = records + kZip64EndSize;
+    Put32(locator, kZip64LocatorSig);
+    Put64(locator + zip64::kLocatorEndOffset, zip64EndAt);
+    Put32(locator + zip64::kLocatorDisks, 1);
+    if (!WriteOut(records, sizeof records)) return;
+  }
   uint16_t commentLength = archiveIsNew ? 0 : archiveCommentLength;
   uint8_t end[kEndRecordSize] = {};
   Put32(end, kEndRecordSig);
-  Put16(end + kSignatureSize + endrec::kEntriesHere, static_cast<uint16_t>(count));
-  Put16(end + kSignatureSize + endrec::kTotalEntries, static_cast<uint16_t>(count));
-  Put32(end + kSignatureSize + endrec::kDirectorySize, size);
-  Put32(end + kSignatureSize + endrec::kDirectoryOffset, directoryOffset);
+  const uint16_t count16 = wideCount ? kMarker16 : static_cast<uint16_t>(count);
+  Put16(end + kSignatureSize + endrec::kEntriesHere, count16);
+  Put16(end + kSignatureSize + endrec::kTotalEntries, count16);
+  Put32(end + kSignatureSize + endrec::kDirectorySize, wideSize ? kMarker32 : static_cast<uint32_t>(size));
+  Put32(end + kSignatureSize + endrec::kDirectoryOffset,
+        wideOffset ? kMarker32 : static_cast<uint32_t>(directoryOffset));
   Put16(end + kSignatureSize + endrec::kCommentLength, commentLength);
   if (!WriteOut(end, kEndRecordSize)) return;
   if (commentLength != 0 && archiveComment && !WriteOut(archiveComment, commentLength)) return;
-  // Every offset in the archive lies before its end, so an end that fits 32 bits means that all of them
-  // did. The file services give a position past that as 0xFFFFFFFF; such an archive is refused.
-  if (archiveOutput.Position() == 0xFFFFFFFFu) lastError = kErrTooLarge;
 }
 
 void Engine::CommitRewrite() {
@@ -279,32 +344,6 @@ void Engine::ReadAllMembers(ScopedEntryList& list) {
   options = saved;
   // An archive without members (the end record alone) is a valid archive to rewrite.
   if (lastError == kErrNothingSelected && memberCount == 0 && list.count == 0) lastError = 0;
-  if (lastError == 0) LoadFullNames(list);
-}
-
-void Engine::LoadFullNames(const EntryList& list) {
-  fullNames.clear();
-  bool anyCut = false;
-  for (const ZipEntry* e = list.head; e; e = e->next) anyCut |= e->central.NameLength() > e->nameSize;
-  if (!anyCut) return;
-  // A second walk over the central headers, in the order the entries were read, for the whole names.
-  lastError = DosSeek(archive, endRecord.DirectoryOffset());
-  for (const ZipEntry* e = list.head; e && lastError == 0; e = e->next) {
-    uint8_t header[kCentralHeaderSize];
-    lastError = ReadInput(header, kCentralHeaderSize);
-    if (lastError != 0) return;
-    CentralFields central;
-    std::memcpy(central.bytes, header + kSignatureSize, kCentralFieldsSize);
-    if (Get32(header) != kCentralHeaderSig || central.LocalOffset() != e->central.LocalOffset()) {
-      lastError = kErrBadData;
-      return;
-    }
-    std::string name(central.NameLength(), '\0');
-    lastError = ReadInput(name.data(), central.NameLength());
-    if (lastError != 0) return;
-    if (name.size() > e->nameSize) fullNames.emplace(e, name);
-    lastError = SkipInput(static_cast<int64_t>(central.ExtraLength()) + central.CommentLength());
-  }
 }
 
 }  // namespace csk

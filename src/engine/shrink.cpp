@@ -81,7 +81,7 @@ EncodeResult Shrinker::Run() {
   const bool hasProgress = static_cast<bool>(io_.progress);
   bool first = true;
   while (result_.bytesRead < io_.sourceSize) {
-    uint32_t want = std::min<uint32_t>(kReadBlock, io_.sourceSize - result_.bytesRead);
+    uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kReadBlock, io_.sourceSize - result_.bytesRead));
     uint32_t have = 0;
     while (have < want && error == 0) {
       uint32_t got = 0;

@@ -40,7 +40,8 @@ bool Engine::AddSpecNode(SpecList& list, std::string_view spec, bool expand) {
   char extPattern[4];
   bool explicitlyNoExt = false;
   try {
-    std::string text(spec.substr(0, kMaxDosPath));
+    // Member names are whole, and so are the specs that name them.
+    std::string text(spec.substr(0, kMaxStoredName));
     for (char& c : text) c = (c == '/') ? '\\' : UpperChar(c);
     dir = DirectoryPart(text);
     std::string file = FileNamePart(text);
@@ -101,10 +102,10 @@ void Engine::FreeSpecList(SpecList& list) {
 
 bool MatchSpecs(std::string_view name, const SpecList& list) {
   if (!list.head) return true;
-  char text[kMaxNameLength + 1];
-  size_t n = name.size() < kMaxNameLength ? name.size() : kMaxNameLength;
-  for (size_t i = 0; i < n; ++i) text[i] = name[i] == '/' ? '\\' : AsciiUpper(name[i]);
-  std::string_view t(text, n);
+  // The whole name (up to 65535 bytes), upper-cased with plain ASCII rules.
+  std::string text(name);
+  for (char& c : text) c = c == '/' ? '\\' : AsciiUpper(c);
+  std::string_view t(text);
 
   // Split as the platform does: the directory before the last separator (a final backslash removed, a
   // colon kept), the base name before the last dot of the file part, the extension after it.

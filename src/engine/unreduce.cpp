@@ -44,7 +44,7 @@ unsigned IndexBits(unsigned count) {
 
 }  // namespace
 
-uint16_t Unreduce(DecodeInput& in, DecodeOutput& out, EngineMemory& memory, int factor, uint32_t uncompressedSize) {
+uint16_t Unreduce(DecodeInput& in, DecodeOutput& out, EngineMemory& memory, int factor, uint64_t uncompressedSize) {
   if (factor < 1) factor = 1;
   if (factor > 4) factor = 4;
   EngineArray<FollowerSet> sets(memory, 256, true);

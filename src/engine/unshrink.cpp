@@ -56,7 +56,7 @@ unsigned PartialClear(int16_t* prefix, unsigned nextFree) {
 
 }  // namespace
 
-uint16_t Unshrink(DecodeInput& in, DecodeOutput& out, EngineMemory& memory, uint32_t /*uncompressedSize*/) {
+uint16_t Unshrink(DecodeInput& in, DecodeOutput& out, EngineMemory& memory, uint64_t /*uncompressedSize*/) {
   Tables t;
   if (!t.prefix.Reset(memory, kTableSize) || !t.suffix.Reset(memory, kTableSize) ||
       !t.stack.Reset(memory, kTableSize)) {

@@ -11,6 +11,7 @@
 #include "engine/deflate.h"
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
+#include "engine/member_names.h"
 #include "engine/implode.h"
 #include "engine/shrink.h"
 #include "util/dos_path.h"
@@ -67,7 +68,6 @@ bool Engine::AllocateWriteBuffers() {
 void Engine::FreeWriteBuffers() {
   readBuffer.Free();
   copyBuffer.Free();
-  fullNames.clear();
 }
 
 void Engine::CreateArchive(const std::string& pathIn) {
@@ -130,8 +130,7 @@ void Engine::ZipFiles(const SpecList& specs) {
   } catch (...) {
     // Out of memory, or a call-back that threw: the rewrite is undone and what it built released.
     lastError = kErrNoMemory;
-    fullNames.clear();
-    FreeEntryList(list);
+      FreeEntryList(list);
     RollbackRewrite();
   }
   if (source.IsOpen()) DosClose(source);
@@ -149,7 +148,6 @@ void Engine::ZipFilesBody(const SpecList& specs, ScopedEntryList& list) {
   }
   if (lastError == 0 && !refreshOnly) AddPass(specs, list);
   if (lastError == 0) WriteDirectory(list);
-  fullNames.clear();
   FreeEntryList(list);
   if (lastError == 0) {
     CommitRewrite();
@@ -162,7 +160,7 @@ void Engine::CopyPass(ScopedEntryList& list) {
   ReadAllMembers(list);
   if (lastError != 0) return;
   for (ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
-    std::string name = FullName(*entry);
+    std::string name(entry->Name());
     for (char& c : name) {
       if (c == '/') c = '\\';
     }
@@ -180,7 +178,8 @@ void Engine::CopyPass(ScopedEntryList& list) {
     // Replacement: the member keeps its place, name, comment, attributes and version made by; its extra
     // field is dropped.
     CentralFields old = entry->central;
-    uint32_t start = archiveOutput.Position();
+    uint64_t start = archiveOutput.Position();
+    nameFlags = old.Flags() & kFlagUtf8Name;  // the name stays as it was stored
     lastError = TakeSourceInfo();
     if (lastError == 0) CompressMember(*entry);
     DosClose(source);
@@ -231,7 +230,6 @@ void Engine::RemoveEntryAfter(EntryList& list, ZipEntry* previous, ZipEntry* ent
   }
   if (list.tail == entry) list.tail = previous;
   --list.count;
-  fullNames.erase(entry);
   ReleaseEntry(entry);
 }
 
@@ -259,7 +257,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
   // A file is skipped when the name it would be stored under is already an entry's name (letter case
   // aside): the same file given twice, or two files of one name with paths stripped.
   std::unordered_set<std::string> names;
-  for (const ZipEntry* e = list.head; e; e = e->next) names.insert(NameKey(FullName(*e)));
+  for (const ZipEntry* e = list.head; e; e = e->next) names.insert(NameKey(std::string(e->Name())));
 
   for (const SpecNode* node = files.head; node && lastError == 0; node = node->next) {
     std::string dir = node->dir ? node->dir : "";
@@ -269,16 +267,18 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
       std::string key = fullKey(fullPath);
       if (key == archiveKey || key == targetKey || key == temporaryKey) continue;
     }
-    std::string stored = StoredName(fullPath);
+    // A name that is not plain ASCII goes into the headers as UTF-8, flagged; ASCII names byte for byte.
+    bool utf8Name = false;
+    std::string stored = HeaderNameFromAnsi(StoredName(fullPath), utf8Name);
     std::string storedKey = NameKey(stored);
     if (stored.empty() || names.count(storedKey)) continue;
 
     CentralFields blank;
-    if (list.count == kMaxEntries) {  // the end record counts members in 16 bits
+    if (list.count == kMaxEntries) {  // a list counts its members in 32 bits
       lastError = kErrTooLarge;
       break;
     }
-    if (!AppendEntry(list, blank, fullPath, nullptr, nullptr)) {
+    if (!AppendEntry(list, blank, stored, nullptr, nullptr)) {
       lastError = kErrNoMemory;
       break;
     }
@@ -305,11 +305,8 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
       continue;
     }
 
-    size_t n = stored.size() < kMaxNameLength ? stored.size() : kMaxNameLength;
-    std::memcpy(entry->name, stored.data(), n);
-    entry->name[n] = 0;
-    entry->nameSize = static_cast<uint8_t>(n);
-    uint32_t start = archiveOutput.Position();
+    uint64_t start = archiveOutput.Position();
+    nameFlags = utf8Name ? kFlagUtf8Name : 0;
     CompressMember(*entry);
     CentralFields& c = entry->central;
     Put16(c.bytes + central::kVersionMadeBy, kVersionMadeBy);
@@ -344,7 +341,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
 uint16_t Engine::TakeSourceInfo() {
   DosFileInfo info;
   uint16_t result = DosGetFileInfo(source, info);
-  sourceSize = info.size;
+  sourceSize = info.size64;
   sourceStamp = info.stamp;
   sourceAttributes = info.attributes;
   return result;
@@ -355,35 +352,29 @@ void Engine::CompressMember(ZipEntry& entry) {
   textFlag = 0;
   memberFlags = 0;
   bool rewind = false;  // the source has been read from
-  // Member sizes are 32 bits. The file services give a larger file's size as 0xFFFFFFFF, so a source of
-  // that size is asked for one byte more: a file of 4 GiB or more is refused rather than stored cut short.
-  if (sourceSize == 0xFFFFFFFFu) {
-    uint8_t probe = 0;
-    uint32_t got = 0;
-    lastError = DosSeek(source, 0xFFFFFFFFu);
-    if (lastError == 0) lastError = DosRead(source, &probe, 1, got);
-    if (lastError == 0 && got != 0) lastError = kErrTooLarge;
-    if (lastError != 0) return;
-    rewind = true;
-  }
-  std::string name = WithSlashes(FullName(entry));
-  const uint32_t headerOffset = archiveOutput.Position();
-  uint32_t headerSize = kLocalHeaderSize + static_cast<uint32_t>(name.size());
+  // A source of 4 GiB or more takes Zip64 sizes: its local header marks both and carries them in a Zip64
+  // extra block (reserved now, filled in with the header); its central header marks the ones that do not fit.
+  const bool wideMember = sourceSize >= Zip64SizeFrom();
+  constexpr uint32_t kLocalZip64Extra = 20;  // id, length, uncompressed and compressed size
+  std::string name = WithSlashes(std::string(entry.Name()));
+  const uint64_t headerOffset = archiveOutput.Position();
+  uint32_t headerSize = kLocalHeaderSize + static_cast<uint32_t>(name.size()) + (wideMember ? kLocalZip64Extra : 0);
   lastError = SkipOutput(headerSize);
   if (lastError != 0) return;
 
   const DosDateTime stamp = sourceStamp;
   CentralFields& c = entry.central;
   Put16(c.bytes + central::kVersionNeeded, kVersionStored);
-  Put16(c.bytes + central::kFlags, 0);
+  Put16(c.bytes + central::kFlags, nameFlags);
   Put16(c.bytes + central::kMethod, kMethodStored);
   c.SetStamp(stamp);
   Put32(c.bytes + central::kCrc, 0);
-  Put32(c.bytes + central::kCompressedSize, 0);
-  Put32(c.bytes + central::kUncompressedSize, sourceSize);
+  c.wide = 0;
+  c.SetCompressedSize(0);
+  c.SetUncompressedSize(sourceSize);
   Put16(c.bytes + central::kNameLength, static_cast<uint16_t>(name.size()));
   c.SetExtraLength(0);
-  Put32(c.bytes + central::kLocalOffset, 0);
+  c.SetLocalOffset(0);
 
   if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(memberMethod), name);
 
@@ -425,25 +416,40 @@ void Engine::CompressMember(ZipEntry& entry) {
     if (lastError != 0) return;
   }
 
-  const uint32_t memberEnd = archiveOutput.Position();
+  const uint64_t memberEnd = archiveOutput.Position();
   if (memberMethod == kMethodDeflated) {
     Put16(c.bytes + central::kVersionNeeded, kVersionDeflated);
-    Put16(c.bytes + central::kFlags, memberFlags);
+    Put16(c.bytes + central::kFlags, static_cast<uint16_t>(memberFlags | nameFlags));
   } else if (memberMethod == kMethodImploded) {
-    Put16(c.bytes + central::kFlags, memberFlags);
+    Put16(c.bytes + central::kFlags, static_cast<uint16_t>(memberFlags | nameFlags));
   }
   Put16(c.bytes + central::kMethod, memberMethod);
   Put32(c.bytes + central::kCrc, ~crc);
-  Put32(c.bytes + central::kCompressedSize, bytesWritten);
-  Put32(c.bytes + central::kLocalOffset, headerOffset);
+  c.SetCompressedSize(bytesWritten);
+  c.SetLocalOffset(headerOffset);
 
   uint8_t header[kLocalHeaderSize];
   Put32(header, kLocalHeaderSig);
   std::memcpy(header + kSignatureSize, c.bytes + central::kLocalImage, kLocalFieldsSize);
+  uint8_t wideExtra[kLocalZip64Extra] = {};
+  if (wideMember) {
+    Put16(c.bytes + central::kVersionNeeded, kVersionZip64);
+    Put16(header + kSignatureSize, kVersionZip64);
+    constexpr size_t kCompressed = kSignatureSize + (central::kCompressedSize - central::kLocalImage);
+    constexpr size_t kUncompressed = kSignatureSize + (central::kUncompressedSize - central::kLocalImage);
+    Put32(header + kCompressed, kMarker32);
+    Put32(header + kUncompressed, kMarker32);
+    Put16(header + kSignatureSize + local::kExtraLength, kLocalZip64Extra);
+    Put16(wideExtra, kZip64ExtraId);
+    Put16(wideExtra + 2, kLocalZip64Extra - 4);
+    Put64(wideExtra + 4, sourceSize);
+    Put64(wideExtra + 12, bytesWritten);
+  }
   lastError = archiveOutput.Seek(headerOffset);
   if (lastError != 0) return;
-  uint32_t counted = bytesWritten;
+  uint64_t counted = bytesWritten;
   if (!WriteOut(header, kLocalHeaderSize) || !WriteOut(name.data(), static_cast<uint32_t>(name.size()))) return;
+  if (wideMember && !WriteOut(wideExtra, kLocalZip64Extra)) return;
   bytesWritten = counted;
   lastError = archiveOutput.Seek(memberEnd);
 }
@@ -457,7 +463,7 @@ void Engine::StoreSource(bool rewind) {
   // Entry: the source is at its start; exactly sourceSize bytes are taken, so that the member holds what its
   // header records. A source that ends early (or fails) is an error, never a shorter member.
   while (bytesRead < sourceSize) {
-    uint32_t want = sourceSize - bytesRead < kReadBlock ? sourceSize - bytesRead : kReadBlock;
+    uint32_t want = sourceSize - bytesRead < kReadBlock ? static_cast<uint32_t>(sourceSize - bytesRead) : kReadBlock;
     uint32_t got = 0;
     lastError = DosRead(source, readBuffer.get(), want, got);
     if (lastError == 0 && got == 0) lastError = kDosReadError;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 
@@ -18,6 +19,10 @@ namespace csk::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The exit status of a shell line run in dir, and a file's text.
+int Shell(const fs::path& dir, const std::string& line) { return RunShell(dir, line).exit; }
+std::string Slurp(const fs::path& path) { return ReadText(path); }
 
 struct RunResult {
   int exit = -1;
@@ -324,6 +329,203 @@ TEST_F(Csk, ArchivesWrittenByPythonReadBack) {
     EXPECT_NE(l.out.find("2023-05-06 07:08"), std::string::npos);
     ExpectTestsAndExtracts(zip, names);
   }
+}
+
+// A Unicode path extra field (0x7075, version 1) naming utf8 for the header name it was made for.
+Bytes UnicodePathField(const std::string& headerName, const std::string& utf8) {
+  Bytes field = {0x75, 0x70, 0, 0, 1};
+  uint32_t crc = ReferenceCrc(ToBytes(headerName));
+  for (int i = 0; i < 4; ++i) field.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  for (char c : utf8) field.push_back(static_cast<uint8_t>(c));
+  uint16_t size = static_cast<uint16_t>(field.size() - 4);
+  field[2] = static_cast<uint8_t>(size);
+  field[3] = static_cast<uint8_t>(size >> 8);
+  return field;
+}
+
+// Regression: UTF-8 names came out as mojibake, code page 437 names as Windows-1252, and long names cut.
+// Every name is listed in UTF-8 and extracted under its host name as other readers show it.
+TEST_F(Csk, NamesOfEveryCharacterSetListAndExtractAsOtherReadersShowThem) {
+  struct Case {
+    std::string stored;  // header bytes
+    uint16_t flags;
+    Bytes extra;
+    std::string shown;  // UTF-8
+  };
+  const std::string deep = "org/example/" + std::string(90, 'p') + "/";
+  const std::vector<Case> cases = {
+      {"caf\xC3\xA9.txt", 0x0800, {}, "caf\xC3\xA9.txt"},
+      {"filename_with_\x91o\x86.txt", 0, {}, "filename_with_\xC3\xA6o\xC3\xA5.txt"},
+      {"n_me.txt", 0, UnicodePathField("n_me.txt", "n\xC3\xA4me.txt"), "n\xC3\xA4me.txt"},
+      // A field made for another name (the member was renamed since) is not taken.
+      {"renamed.txt", 0, UnicodePathField("old.txt", "old\xC3\xA9.txt"), "renamed.txt"},
+      {deep + std::string(120, 'L') + "A.class", 0, {}, deep + std::string(120, 'L') + "A.class"},
+      {deep + std::string(120, 'L') + "B.class", 0, {}, deep + std::string(120, 'L') + "B.class"},
+  };
+  ZipArchive a;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ZipMember m;
+    m.name = cases[i].stored;
+    m.flags = cases[i].flags;
+    m.centralExtra = cases[i].extra;
+    m.data = ToBytes("member " + std::to_string(i));
+    a.members.push_back(m);
+  }
+  fs::path zip = Dir("names.zip");
+  WriteFile(zip, BuildZip(a));
+  RunResult l = Run({"l", zip.string()});
+  ASSERT_EQ(l.exit, 0) << l.err;
+  RunResult x = Run({"x", zip.string(), "-d", Dir("out").string()});
+  ASSERT_EQ(x.exit, 0) << x.out << x.err;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].shown);
+    EXPECT_NE(l.out.find("  " + cases[i].shown + "\n"), std::string::npos) << l.out;
+    std::string bare = cases[i].shown.substr(cases[i].shown.rfind('/') + 1);
+    EXPECT_EQ(ReadFile(Dir("out") / bare), ToBytes("member " + std::to_string(i)));
+  }
+  if (!HaveTool("python3")) return;
+  // Python's reader shows the same names (it knows bit 11 and code page 437; the 0x7075 field it ignores).
+  WriteFile(Dir("names.py"), ToBytes("import sys, zipfile\n"
+                                     "for i in zipfile.ZipFile(sys.argv[1]).infolist(): print(i.filename)\n"));
+  ASSERT_EQ(Shell(temp_.path(), "python3 names.py names.zip > py.txt"), 0);
+  std::string py = Slurp(Dir("py.txt"));
+  for (size_t i : {0, 1, 4, 5}) EXPECT_NE(py.find(cases[i].shown + "\n"), std::string::npos) << py;
+}
+
+// Names that are not plain ASCII are written as UTF-8 with bit 11, so that other programs show them right;
+// plain names stay as they were.
+TEST_F(Csk, NonAsciiNamesAreWrittenAsFlaggedUtf8) {
+  WriteFile(Dir("in/caf\xC3\xA9.txt"), ToBytes("accent"));
+  WriteFile(Dir("in/PLAIN.TXT"), ToBytes("plain"));
+  fs::path zip = Dir("w.zip");
+  RunResult a = Run({"a", zip.string(), Dir("in/caf\xC3\xA9.txt").string(), Dir("in/PLAIN.TXT").string()});
+  ASSERT_EQ(a.exit, 0) << a.out << a.err;
+  Bytes bytes = ReadFile(zip);
+  std::string raw(bytes.begin(), bytes.end());
+  // Names arrive upper-cased from the spec list: CAF\xC9.TXT in 1252, CAFÉ.TXT in UTF-8.
+  EXPECT_NE(raw.find("CAF\xC3\x89.TXT"), std::string::npos);
+  RunResult l = Run({"l", zip.string()});
+  EXPECT_NE(l.out.find("  CAF\xC3\x89.TXT\n"), std::string::npos) << l.out;
+  if (HaveTool("python3")) {
+    WriteFile(Dir("flags.py"), ToBytes("import sys, zipfile\n"
+                                       "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                       "    print('%s %x' % (i.filename, i.flag_bits & 0x800))\n"));
+    ASSERT_EQ(Shell(temp_.path(), "python3 flags.py w.zip > py.txt"), 0);
+    EXPECT_EQ(Slurp(Dir("py.txt")), "CAF\xC3\x89.TXT 800\nPLAIN.TXT 0\n");
+  }
+  if (HaveTool("unzip")) {
+    EXPECT_EQ(Shell(temp_.path(), "unzip -tq w.zip >/dev/null"), 0);
+  }
+  if (HaveTool("7zz")) {
+    EXPECT_EQ(Shell(temp_.path(), "7zz t w.zip >/dev/null"), 0);
+  }
+}
+
+// Regression: a small member with Zip64 sizes in its local header was "a method or format version this
+// program cannot extract", an archive zip wrote from a pipe was "damaged", and one of zip -fz was refused
+// as using Zip64. All of them list, test and extract right, and a rewrite keeps their members whole.
+TEST_F(Csk, Zip64ArchivesOfOtherWritersListTestExtractAndRewrite) {
+  if (!HaveTool("python3") || !HaveTool("zip")) GTEST_SKIP() << "python3 or zip is absent";
+  WriteFile(Dir("fz.py"), ToBytes("import zipfile\n"
+                                  "with zipfile.ZipFile('forced.zip', 'w') as z:\n"
+                                  "    with z.open('small.txt', 'w', force_zip64=True) as f: f.write(b'hello ' * 100)\n"
+                                  "    z.writestr('second.txt', 'second')\n"));
+  ASSERT_EQ(Shell(temp_.path(), "python3 fz.py"), 0);
+  ASSERT_EQ(Shell(temp_.path(), "echo hi | zip -q - - > pipe.zip"), 0);
+  WriteFile(Dir("in/A.TXT"), ToBytes("abc\n"));
+  WriteFile(Dir("in/B.TXT"), ToBytes(std::string(5000, 'b')));
+  ASSERT_EQ(Shell(Dir("in"), "zip -q -fz ../fz.zip A.TXT B.TXT"), 0);
+
+  struct Case {
+    const char* zip;
+    std::vector<std::pair<std::string, std::string>> members;
+  } cases[] = {
+      {"forced.zip", {{"small.txt", [] { std::string h; for (int i = 0; i < 100; ++i) h += "hello "; return h; }()},
+                      {"second.txt", "second"}}},
+      {"pipe.zip", {{"-", "hi\n"}}},
+      {"fz.zip", {{"A.TXT", "abc\n"}, {"B.TXT", std::string(5000, 'b')}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zip);
+    RunResult l = Run({"l", Dir(c.zip).string()});
+    EXPECT_EQ(l.exit, 0) << l.out << l.err;
+    RunResult t = Run({"t", Dir(c.zip).string()});
+    EXPECT_EQ(t.exit, 0) << t.out << t.err;
+    fs::remove_all(Dir("out"));
+    RunResult x = Run({"x", Dir(c.zip).string(), "-d", Dir("out").string()});
+    EXPECT_EQ(x.exit, 0) << x.out << x.err;
+    for (const auto& [name, data] : c.members) {
+      EXPECT_NE(l.out.find("  " + name + "\n"), std::string::npos) << l.out;
+      EXPECT_EQ(ReadFile(Dir("out") / name), ToBytes(data)) << name;
+    }
+  }
+  // Rewrites: a member added to the forced archive, one deleted from zip -fz's; the rest stay whole.
+  fs::copy_file(Dir("in/A.TXT"), Dir("NEW.TXT"));
+  RunResult a = Run({"a", Dir("forced.zip").string(), Dir("NEW.TXT").string()});
+  EXPECT_EQ(a.exit, 0) << a.out << a.err;
+  RunResult d = Run({"d", Dir("fz.zip").string(), "A.TXT"});
+  EXPECT_EQ(d.exit, 0) << d.out << d.err;
+  for (const char* zip : {"forced.zip", "fz.zip"}) {
+    SCOPED_TRACE(zip);
+    RunResult t = Run({"t", Dir(zip).string()});
+    EXPECT_EQ(t.exit, 0) << t.out << t.err;
+    if (HaveTool("unzip")) {
+      EXPECT_EQ(Shell(temp_.path(), std::string("unzip -tq ") + zip + " >/dev/null"), 0);
+    }
+    EXPECT_EQ(Shell(temp_.path(), std::string("python3 -c \"import zipfile; assert zipfile.ZipFile('") + zip +
+                                      "').testzip() is None\""),
+              0);
+  }
+}
+
+// A stored member of 5 GiB (a sparse archive: its data is a hole) with a member after it past 4 GiB: its
+// Zip64 sizes and offset are read, and both test right.
+TEST_F(Csk, AFiveGibibyteMemberAndAnOffsetPastFourGibibytesAreRead) {
+  const uint64_t big = uint64_t{5} << 30;
+  const uint32_t bigCrc = 0x193838C3u;  // CRC-32 of 5 GiB of zero bytes
+  std::string zip;
+  auto put16 = [&](uint32_t v) { for (int i = 0; i < 2; ++i) zip += static_cast<char>(v >> (8 * i)); };
+  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) zip += static_cast<char>(v >> (8 * i)); };
+  auto put64 = [&](uint64_t v) { for (int i = 0; i < 8; ++i) zip += static_cast<char>(v >> (8 * i)); };
+  // BIG.DAT: local header with the Zip64 sizes in its extra field, then 5 GiB left as a hole.
+  put32(0x04034B50); put16(45); put16(0); put16(0); put32(0); put32(bigCrc); put32(0xFFFFFFFF); put32(0xFFFFFFFF);
+  put16(7); put16(20); zip += "BIG.DAT"; put16(1); put16(16); put64(big); put64(big);
+  const uint64_t bigData = zip.size();
+  const uint64_t smallAt = bigData + big;
+  std::string tail;
+  std::swap(zip, tail);
+  // SMALL.TXT, past 4 GiB.
+  put32(0x04034B50); put16(10); put16(0); put16(0); put32(0); put32(0x363A3020); put32(6); put32(6);
+  put16(9); put16(0); zip += "SMALL.TXT"; zip += "hello\n";
+  const uint64_t directoryAt = smallAt + zip.size();
+  const size_t directoryStart = zip.size();
+  put32(0x02014B50); put16(45); put16(45); put16(0); put16(0); put32(0); put32(bigCrc); put32(0xFFFFFFFF);
+  put32(0xFFFFFFFF); put16(7); put16(20); put16(0); put16(0); put16(0); put32(0); put32(0); zip += "BIG.DAT";
+  put16(1); put16(16); put64(big); put64(big);
+  put32(0x02014B50); put16(45); put16(10); put16(0); put16(0); put32(0); put32(0x363A3020); put32(6); put32(6);
+  put16(9); put16(12); put16(0); put16(0); put16(0); put32(0); put32(0xFFFFFFFF); zip += "SMALL.TXT";
+  put16(1); put16(8); put64(smallAt);
+  const uint64_t directorySize = zip.size() - directoryStart;
+  const uint64_t zip64EndAt = smallAt + zip.size();
+  put32(0x06064B50); put64(44); put16(45); put16(45); put32(0); put32(0); put64(2); put64(2); put64(directorySize);
+  put64(directoryAt);
+  put32(0x07064B50); put32(0); put64(zip64EndAt); put32(1);
+  put32(0x06054B50); put16(0); put16(0); put16(2); put16(2); put32(static_cast<uint32_t>(directorySize));
+  put32(0xFFFFFFFF); put16(0);
+  {
+    std::ofstream out(Dir("big.zip"), std::ios::binary);
+    out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    out.seekp(static_cast<std::streamoff>(smallAt));
+    out.write(zip.data(), static_cast<std::streamsize>(zip.size()));
+  }
+  RunResult l = Run({"l", Dir("big.zip").string()});
+  EXPECT_EQ(l.exit, 0) << l.out << l.err;
+  EXPECT_NE(l.out.find("5368709120  5368709120"), std::string::npos) << l.out;
+  RunResult t = Run({"t", Dir("big.zip").string()});
+  EXPECT_EQ(t.exit, 0) << t.out << t.err;
+  EXPECT_NE(t.out.find("BIG.DAT tested ok"), std::string::npos) << t.out;
+  EXPECT_NE(t.out.find("SMALL.TXT tested ok"), std::string::npos) << t.out;
+  fs::remove(Dir("big.zip"));
 }
 
 TEST_F(Csk, ArchivesWrittenBy7zReadBackAndOtherMethodsAreRefused) {

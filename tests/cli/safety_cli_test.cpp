@@ -524,7 +524,15 @@ TEST_F(CskSafety, ControlBytesInNamesAndCommentsAreNeverSentRaw) {
   }
   WriteFile(Path("c.zip"), BuildZip(a));
   ShellResult l = Csk("l c.zip");
-  EXPECT_NE(l.output.find("A?B?C?D?E?F.TXT"), std::string::npos) << l.output;
+  // The listing shows names in UTF-8 from code page 437, where bytes 0x80 to 0x9F are letters and signs, not
+  // controls: 0x9B is a cent sign, 0xC2 0x9B a box corner and the cent sign, 0xC2 0x85 the corner and an a
+  // grave. Only the C0 controls are replaced.
+  EXPECT_NE(l.output.find("A?B?C\xc2\xa2"
+                           "D\xe2\x94\xac\xc2\xa2"
+                           "E\xe2\x94\xac\xc3\xa0"
+                           "F.TXT"),
+            std::string::npos)
+      << l.output;
   EXPECT_NE(l.output.find("csi?2J nel? bell? caf\xc3\xa9 \xe2\x82\xac"), std::string::npos) << l.output;
   EXPECT_NE(l.output.find("caf\xc3\xa9.txt"), std::string::npos) << l.output;
   EXPECT_NE(l.output.find("end?[0m"), std::string::npos) << l.output;

@@ -58,6 +58,54 @@ TEST_F(DosFiles, CreateWriteSeekReadTruncate) {
   DosClose(f);
 }
 
+// Archive members reach the disk under names DOS cannot hold: a host name given in UTF-8 is created as it
+// is in a DOS directory, also past the 79 characters of a DOS path, and the same rules refuse what no DOS
+// name may hold.
+TEST_F(DosFiles, HostNamesInUtf8AreCreatedInADosDirectory) {
+  fs::create_directory(C() / "OUT");
+  const std::string longName = std::string(200, 'n') + ".class";
+  const std::string accented = "filename_with_\xC3\xA6o\xC3\xA5.txt";
+  for (const std::string& name : {longName, accented}) {
+    SCOPED_TRACE(name);
+    DosFile f;
+    ASSERT_EQ(DosCreateIn("C:\\OUT\\", name, f), kDosOk);
+    uint32_t written = 0;
+    ASSERT_EQ(DosWrite(f, "abc", 3, written), kDosOk);
+    ASSERT_EQ(DosClose(f), kDosOk);
+    EXPECT_EQ(ReadText(C() / "OUT" / name), "abc");
+    uint8_t attributes = 0;
+    EXPECT_EQ(DosGetAttributesIn("C:\\OUT", name, attributes), kDosOk);
+    EXPECT_EQ(attributes & kAttrArchive, kAttrArchive);
+    EXPECT_EQ(DosDeleteIn("C:\\OUT", name), kDosOk);
+    EXPECT_FALSE(fs::exists(C() / "OUT" / name));
+    EXPECT_EQ(DosGetAttributesIn("C:\\OUT", name, attributes), kDosFileNotFound);
+  }
+  // The DOS path of the file shows the name in 1252 where it can.
+  DosFile f;
+  ASSERT_EQ(DosCreateIn("C:\\OUT", accented, f), kDosOk);
+  EXPECT_EQ(f.DosPath(), "C:\\OUT\\filename_with_\xE6o\xE5.txt");
+  DosClose(f);
+
+  struct Refusal {
+    const char* dir;
+    std::string name;
+    uint16_t result;
+  };
+  WriteText(C() / "OUT" / "RO.TXT", "x");
+  fs::permissions(C() / "OUT" / "RO.TXT", fs::perms::owner_write, fs::perm_options::remove);
+  fs::create_directory(C() / "OUT" / "SUB");
+  const Refusal refusals[] = {
+      {"C:\\OUT", "a/b", kDosPathNotFound},      {"C:\\OUT", "..", kDosPathNotFound},
+      {"C:\\OUT", "", kDosPathNotFound},         {"C:\\OUT", "what?.txt", kDosPathNotFound},
+      {"C:\\NONE", "x.txt", kDosPathNotFound},   {"C:\\OUT", "RO.TXT", kDosAccessDenied},
+      {"C:\\OUT", "SUB", kDosAccessDenied},      {"Q:", "x.txt", kDosInvalidDrive},
+  };
+  for (const Refusal& r : refusals) {
+    DosFile g;
+    EXPECT_EQ(DosCreateIn(r.dir, r.name, g), r.result) << r.dir << " " << r.name;
+  }
+}
+
 TEST_F(DosFiles, OperationsOnAClosedFileFail) {
   DosFile f;
   char buf[4];

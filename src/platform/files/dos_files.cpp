@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <string_view>
 
+#include "platform/files/ansi_text.h"
 #include "platform/files/dos_internal.h"
 
 namespace csk {
@@ -120,13 +122,11 @@ uint16_t DosOpen(const std::string& path, DosAccess access, DosFile& file, DosSh
   return kDosSharingViolation;
 }
 
-uint16_t DosCreate(const std::string& path, DosFile& file) {
-  if (file.IsOpen()) CloseHost(file);
-  uint16_t fault = 0;
-  if (dos::FaultFires(DosFaultOp::kCreate, false, fault)) return fault;
-  dos::Resolved r;
-  if (uint16_t rc = dos::Resolve(path, r, true)) return rc;
-  if (r.IsRoot()) return kDosAccessDenied;
+namespace {
+
+// Creates (or truncates) the file r names: never through a link, also one that appears after the look
+// below; a link under the name is removed and the file created in its place.
+uint16_t CreateResolved(dos::Resolved& r, DosFile& file, const std::string& typed) {
   bool link = false;
   if (r.exists) {
     struct stat st;
@@ -134,8 +134,6 @@ uint16_t DosCreate(const std::string& path, DosFile& file) {
     link = S_ISLNK(st.st_mode);
     if (!link && (!S_ISREG(st.st_mode) || !OwnerMayWrite(st))) return kDosAccessDenied;
   }
-  // Never through a link, also one that appears after the look above: a link under the name is removed
-  // and the file created in its place.
   int fd = link ? -1 : open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (link || (fd < 0 && errno == ELOOP)) {
     struct stat st;
@@ -146,8 +144,20 @@ uint16_t DosCreate(const std::string& path, DosFile& file) {
   if (fd < 0) return dos::FromErrno(errno, ErrorContext::kPath);
   dos::ForgetUsage(r.drive);
   r.exists = true;
-  dos::BindFile(file, fd, r, true, path);
+  dos::BindFile(file, fd, r, true, typed);
   return kDosOk;
+}
+
+}  // namespace
+
+uint16_t DosCreate(const std::string& path, DosFile& file) {
+  if (file.IsOpen()) CloseHost(file);
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kCreate, false, fault)) return fault;
+  dos::Resolved r;
+  if (uint16_t rc = dos::Resolve(path, r, true)) return rc;
+  if (r.IsRoot()) return kDosAccessDenied;
+  return CreateResolved(r, file, path);
 }
 
 uint16_t DosCreateNew(const std::string& path, DosFile& file, DosShare share) {
@@ -164,6 +174,76 @@ uint16_t DosCreateNew(const std::string& path, DosFile& file, DosShare share) {
   dos::ForgetUsage(r.drive);
   r.exists = true;
   dos::BindFile(file, fd, r, true, path);
+  return kDosOk;
+}
+
+namespace dos {
+
+// The directory dir (a DOS path; empty for the current directory) with hostName in it: the drive, the
+// containing directory's host path and the entry's. 3 for a name the rules refuse or a directory that is
+// not one.
+uint16_t ResolveIn(const std::string& dir, const std::string& hostName, Resolved& out) {
+  if (hostName.empty() || hostName == "." || hostName == "..") return kDosPathNotFound;
+  for (char c : hostName) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos) return kDosPathNotFound;
+  }
+  std::string path = dir.empty() ? std::string(".") : dir;
+  if (path.back() == ':') path += '.';
+  if (path.size() > 1 && path.back() == '\\' && path[path.size() - 2] != ':') path.pop_back();
+  Resolved d;
+  if (uint16_t rc = Resolve(path, d, true)) return rc;
+  if (!d.exists) return kDosPathNotFound;
+  struct stat st;
+  if (stat(d.hostPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDosPathNotFound;
+  out = Resolved{};
+  out.drive = d.drive;
+  out.parent = d.parent;
+  if (!d.IsRoot()) out.parent.push_back(d.name);
+  out.name = hostName;
+  out.typed = hostName;
+  out.hostParent = d.hostPath;
+  out.hostPath = d.hostPath == "/" ? "/" + hostName : d.hostPath + "/" + hostName;
+  std::string dosDir = d.dosFull.empty() ? dir : d.dosFull;
+  if (!dosDir.empty() && dosDir.back() != '\\' && dosDir.back() != ':') dosDir += '\\';
+  out.dosFull = dosDir + Utf8ToAnsiLossy(hostName, '_');
+  out.exists = lstat(out.hostPath.c_str(), &st) == 0;
+  return kDosOk;
+}
+
+}  // namespace dos
+
+uint16_t DosCreateIn(const std::string& dir, const std::string& hostName, DosFile& file) {
+  if (file.IsOpen()) CloseHost(file);
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kCreate, false, fault)) return fault;
+  dos::Resolved r;
+  if (uint16_t rc = dos::ResolveIn(dir, hostName, r)) return rc;
+  return CreateResolved(r, file, r.dosFull);
+}
+
+uint16_t DosDeleteIn(const std::string& dir, const std::string& hostName) {
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kDelete, false, fault)) return fault;
+  dos::Resolved r;
+  if (uint16_t rc = dos::ResolveIn(dir, hostName, r)) return rc;
+  if (!r.exists) return kDosFileNotFound;
+  dos::HostAttributes a = dos::ReadAttributes(r.hostPath, r.name);
+  if (!a.ok) return kDosFileNotFound;
+  if (a.isDirectory || (a.attributes & kAttrReadOnly)) return kDosAccessDenied;
+  if (unlink(r.hostPath.c_str()) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
+  dos::ForgetUsage(r.drive);
+  return kDosOk;
+}
+
+uint16_t DosGetAttributesIn(const std::string& dir, const std::string& hostName, uint8_t& attributes) {
+  attributes = 0;
+  dos::Resolved r;
+  if (uint16_t rc = dos::ResolveIn(dir, hostName, r)) return rc;
+  if (!r.exists) return kDosFileNotFound;
+  dos::HostAttributes a = dos::ReadAttributes(r.hostPath, r.name);
+  if (!a.ok) return kDosFileNotFound;
+  attributes = a.attributes;
   return kDosOk;
 }
 
@@ -235,36 +315,53 @@ uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& w
   return fit < count ? kDosWriteError : kDosOk;
 }
 
-uint16_t DosSeek(DosFile& file, uint32_t position) {
+uint16_t DosSeek64(DosFile& file, uint64_t position) {
   if (!file.IsOpen()) return kDosFileNotOpen;
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kSeek, true, fault)) return fault;
+  if (position > static_cast<uint64_t>(INT64_MAX)) return kDosReadError;
   if (lseek(DosFileAccess::Fd(file), static_cast<off_t>(position), SEEK_SET) < 0) {
     return dos::FromErrno(errno, ErrorContext::kRead);
   }
   return kDosOk;
 }
 
-uint16_t DosPosition(DosFile& file, uint32_t& position) {
+uint16_t DosSeek(DosFile& file, uint32_t position) { return DosSeek64(file, position); }
+
+uint16_t DosPosition64(DosFile& file, uint64_t& position) {
   position = 0;
   if (!file.IsOpen()) return kDosFileNotOpen;
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
   off_t pos = lseek(DosFileAccess::Fd(file), 0, SEEK_CUR);
   if (pos < 0) return dos::FromErrno(errno, ErrorContext::kRead);
-  position = static_cast<uint32_t>(std::min<off_t>(pos, UINT32_MAX));
+  position = static_cast<uint64_t>(pos);
   return kDosOk;
 }
 
-uint16_t DosSize(DosFile& file, uint32_t& size) {
+uint16_t DosPosition(DosFile& file, uint32_t& position) {
+  uint64_t wide = 0;
+  uint16_t result = DosPosition64(file, wide);
+  position = static_cast<uint32_t>(std::min<uint64_t>(wide, UINT32_MAX));
+  return result;
+}
+
+uint16_t DosSize64(DosFile& file, uint64_t& size) {
   size = 0;
   if (!file.IsOpen()) return kDosFileNotOpen;
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
   struct stat st;
   if (fstat(DosFileAccess::Fd(file), &st) != 0) return dos::FromErrno(errno, ErrorContext::kRead);
-  size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
+  size = static_cast<uint64_t>(st.st_size);
   return kDosOk;
+}
+
+uint16_t DosSize(DosFile& file, uint32_t& size) {
+  uint64_t wide = 0;
+  uint16_t result = DosSize64(file, wide);
+  size = static_cast<uint32_t>(std::min<uint64_t>(wide, UINT32_MAX));
+  return result;
 }
 
 uint16_t DosTruncate(DosFile& file) {
@@ -324,6 +421,7 @@ uint16_t DosGetFileInfo(DosFile& file, DosFileInfo& info) {
   struct stat st;
   if (fstat(DosFileAccess::Fd(file), &st) != 0) return dos::FromErrno(errno, ErrorContext::kRead);
   info.size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
+  info.size64 = static_cast<uint64_t>(st.st_size);
   info.stamp = DosStampFromHostTime(st.st_mtime);
   const std::string& host = DosFileAccess::HostPath(file);
   info.attributes = dos::AttributesOf(st, host.substr(host.rfind('/') + 1));

@@ -119,11 +119,29 @@ bool DosBeingChanged(const std::string& path);  // DosHeldState is kHeld
 // Changes the share mode of an open file (a reader becoming a rewrite, or back): 32 when another open
 // refuses it, and then the old mode stays; deny-all needs a file open for writing (5).
 uint16_t DosSetShare(DosFile& file, DosShare share);
+// A file whose name is given as the host stores it: dir is a DOS path of an existing directory (empty: the
+// current directory; "A:" the current directory of A), hostName one UTF-8 name component, of any length the
+// host takes, created there as it is given. This is how archive members with names DOS cannot hold reach
+// the disk. The name may hold neither '/' nor a zero byte, nor the characters no DOS name may take
+// (controls and " * : < > ? \ |), and is not "." or ".." (3 otherwise). An existing file is truncated;
+// read-only, a directory or another kind of entry is 5. The file's DosPath is dir joined with the name's
+// 1252 form, with '_' for characters 1252 cannot hold.
+uint16_t DosCreateIn(const std::string& dir, const std::string& hostName, DosFile& file);
+// Deletes the file of that host name in dir, by the same rules (and DosDelete's).
+uint16_t DosDeleteIn(const std::string& dir, const std::string& hostName);
+// Attributes of the entry of that host name in dir: 2 when there is none.
+uint16_t DosGetAttributesIn(const std::string& dir, const std::string& hostName, uint8_t& attributes);
 uint16_t DosRead(DosFile& file, void* buffer, uint32_t count, uint32_t& got);
 uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& written);  // short: 101
+// Positions and sizes in 32 bits: a position or size past that reads as 0xFFFFFFFF.
 uint16_t DosSeek(DosFile& file, uint32_t position);
 uint16_t DosPosition(DosFile& file, uint32_t& position);
 uint16_t DosSize(DosFile& file, uint32_t& size);
+// The same in 64 bits, for archives and members of 4 GiB and more. A seek may pass the end of the file
+// (a write there extends it; a capacity-limited drive counts the bytes as DosWrite and DosTruncate do).
+uint16_t DosSeek64(DosFile& file, uint64_t position);
+uint16_t DosPosition64(DosFile& file, uint64_t& position);
+uint16_t DosSize64(DosFile& file, uint64_t& size);
 uint16_t DosTruncate(DosFile& file);  // the file ends at the current position
 uint16_t DosCommit(DosFile& file);    // flushes the file's data to the disk
 uint16_t DosClose(DosFile& file);
@@ -132,7 +150,8 @@ uint16_t DosSetFileTime(DosFile& file, DosDateTime stamp);
 // Size, stamp and attributes of an open file, from one look at it: what DosSize, DosGetFileTime and
 // DosGetAttributes of its path would give.
 struct DosFileInfo {
-  uint32_t size = 0;
+  uint32_t size = 0;    // 0xFFFFFFFF for a file of 4 GiB or more
+  uint64_t size64 = 0;  // the whole size
   DosDateTime stamp = 0;
   uint8_t attributes = 0;
 };

@@ -123,15 +123,28 @@ TEST_F(DirectoryReader, SpecsSelectEntriesButTotalCountsEveryMember) {
   EXPECT_EQ(engine_.LastEngineError(), kErrNothingSelected);
 }
 
-TEST_F(DirectoryReader, LongNameIsCutAndTheNextMemberStillReads) {
+// Regression: names were cut to 79 characters, so four long class names of one jar became one name.
+TEST_F(DirectoryReader, NamesAreKeptWholeUpToTheLongestAHeaderHolds) {
   ZipArchive a;
-  std::string longName(100, 'N');
-  a.members = {Stored(longName, "x"), Stored("NEXT.TXT", "y")};
+  std::string base = "org/example/xpp3/" + std::string(70, 'p') + "/SecurityConfiguration";
+  std::string longest = "L/" + std::string(65535 - 2, 'n');
+  a.members = {Stored(base + "A.class", "x"), Stored(base + "B.class", "y"), Stored(longest, "z"),
+               Stored(std::string(120, 'd') + "/", ""), Stored("NEXT.TXT", "w")};
   ScopedEntryList list(engine_);
   OpenAndRead(PutZip("N.ZIP", a), list);
   ASSERT_EQ(engine_.LastEngineError(), 0);
-  EXPECT_EQ(Names(list), (std::vector<std::string>{longName.substr(0, 79), "NEXT.TXT"}));
-  EXPECT_EQ(list.head->central.NameLength(), 100);  // the stored fields are kept as they were
+  EXPECT_EQ(Names(list), (std::vector<std::string>{base + "A.class", base + "B.class", longest,
+                                                   std::string(120, 'd') + "/", "NEXT.TXT"}));
+  EXPECT_EQ(list.head->next->next->central.NameLength(), 65535);
+  // The entry with the longest name took a block of its own; the others share one.
+  EXPECT_EQ(EngineInternals::EntryBlocksInUse(engine_), 2u);
+  // Matching sees the whole name: its directory, and the extension at its very end.
+  ScopedSpecList specs(engine_);
+  ASSERT_TRUE(engine_.AddSpec(specs, "ORG\\EXAMPLE\\XPP3\\" + std::string(70, 'P') + "\\*.CLA"));
+  list.Free();
+  engine_.ReadDirectory(list, specs);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  EXPECT_EQ(list.count, 2);
 }
 
 TEST_F(DirectoryReader, CommentsAndExtrasAreKeptOnlyWhenAsked) {
@@ -339,7 +352,7 @@ TEST_F(DirectoryReader, HeadersStraddlingTheReadBufferArriveWhole) {
     const ZipEntry* e = list.head;
     for (const ZipMember& m : a.members) {
       total += m.uncompressedSize.value();
-      ASSERT_EQ(std::string(e->Name()), m.name.substr(0, 79));
+      ASSERT_EQ(std::string(e->Name()), m.name);
       ASSERT_EQ(e->central.NameLength(), m.name.size());
       ASSERT_EQ(e->central.ExtraLength(), m.centralExtra.size());
       if (keep && !m.centralExtra.empty()) {
@@ -496,6 +509,92 @@ TEST_F(DirectoryReader, PooledEntriesAreReleasedInAnyOrder) {
     EXPECT_EQ(error, kErrNoMemory) << "allocation " << n;
   }
   engine_.Memory().FailAllocation(0);
+}
+
+}  // namespace
+}  // namespace csk::test
+
+namespace csk::test {
+namespace {
+
+// What lies around an archive: leading data whose offsets were not adjusted, a comment holding the bytes of
+// an end record, split archives, and members that overlap (twenty central entries over one member's data).
+TEST_F(DirectoryReader, WhatLiesAroundTheArchiveIsReadOrRefusedByName) {
+  ZipArchive a;
+  a.members = {Stored("A.TXT", "alpha"), Stored("B.TXT", "beta")};
+  const Bytes plain = BuildZip(a);
+  const ZipLayout layout = LayoutOf(a);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    uint16_t error;  // of OpenArchive, else of ReadDirectory
+    std::vector<std::string> names;
+  };
+  std::vector<Case> cases;
+  {
+    Bytes b = ToBytes("#!/bin/sh\nexec unpack \"$0\"\n");  // a script in front, offsets as they were
+    b.insert(b.end(), plain.begin(), plain.end());
+    cases.push_back({"leading data", b, 0, {"A.TXT", "B.TXT"}});
+  }
+  {
+    ZipArchive c = a;
+    // A comment that holds an end record of its own (signature, zero disks, two members, a directory
+    // offset inside the file): only the real record's comment reaches the end of the file.
+    static const char kFake[] = "see PK\x05\x06\0\0\0\0\x02\0\x02\0\x10\0\0\0\x04\0\0\0\0\0 and more";
+    c.comment = std::string(kFake, sizeof kFake - 1);
+    cases.push_back({"comment holding an end record", BuildZip(c), 0, {"A.TXT", "B.TXT"}});
+  }
+  {
+    Bytes b = plain;
+    b[layout.endRecordOffset + 4] = 1;  // this disk: the last part of a split archive
+    b[layout.endRecordOffset + 6] = 1;
+    cases.push_back({"last part of a split archive", b, kErrSplit, {}});
+  }
+  {
+    Bytes b = {0x50, 0x4B, 0x07, 0x08};  // the split signature before the first local header
+    b.insert(b.end(), plain.begin(), plain.end());
+    cases.push_back({"split signature", b, kErrSplit, {}});
+  }
+  {
+    ZipArchive bomb;
+    bomb.members = {Stored("BIG.BIN", std::string(5000, 'z'))};
+    Bytes b = BuildZip(bomb);
+    ZipLayout l = LayoutOf(bomb);
+    // Twenty central headers, all for the one local header.
+    Bytes header(b.begin() + l.directoryOffset, b.begin() + l.endRecordOffset);
+    Bytes out(b.begin(), b.begin() + l.directoryOffset);
+    for (int i = 0; i < 20; ++i) {
+      Bytes h = header;
+      h[46] = static_cast<uint8_t>('A' + i);  // names differ, offsets do not
+      out.insert(out.end(), h.begin(), h.end());
+    }
+    Bytes end(b.begin() + l.endRecordOffset, b.end());
+    uint32_t size = 20 * static_cast<uint32_t>(header.size());
+    end[8] = end[10] = 20;
+    for (int k = 0; k < 4; ++k) end[12 + k] = static_cast<uint8_t>(size >> (8 * k));
+    out.insert(out.end(), end.begin(), end.end());
+    cases.push_back({"overlapping members", out, kErrOverlap, {}});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine_.OpenArchive(Put("AROUND.ZIP", c.bytes));
+    uint16_t error = engine_.LastEngineError();
+    ScopedEntryList list(engine_);
+    if (error == 0) {
+      SpecList none;
+      engine_.ReadDirectory(list, none);
+      error = engine_.LastEngineError();
+    }
+    EXPECT_EQ(error, c.error);
+    if (c.error != 0) continue;
+    EXPECT_EQ(Names(list), c.names);
+    // The shifted offsets lead to the members' data.
+    engine_.SetTestOnly(true);
+    engine_.ExtractSelected(list);
+    EXPECT_EQ(engine_.LastEngineError(), 0);
+    engine_.SetTestOnly(false);
+    engine_.CloseArchive();
+  }
 }
 
 }  // namespace

@@ -77,7 +77,36 @@ TEST_F(Extraction, OutputPathsAreBareFileNamesInTheDestination) {
   }
   engine_.SetDestination(std::string(100, 'D'));
   EXPECT_EQ(EngineInternals::DestinationDir(engine_).size(), 79u);
-  EXPECT_EQ(engine_.OutputPath("NAME.TXT").size(), 79u);
+  // The bare name is the whole one: nothing of a long name is cut.
+  engine_.SetDestination("C:\\OUT");
+  std::string longBare = std::string(150, 'b') + ".class";
+  EXPECT_EQ(engine_.OutputPath("deep/tree/" + longBare), "C:\\OUT\\" + longBare);
+}
+
+// Regression: long names were cut to 79 characters, so members of one deep tree lost their extensions,
+// members sharing their first 79 characters all went to one file, and a long directory entry lost its
+// slash and became a 0-byte file.
+TEST_F(Extraction, LongNamesExtractUnderTheirWholeBareNames) {
+  std::string deep = std::string(90, 'd') + "/";
+  std::string bareA = std::string(100, 'c') + "A.class";
+  std::string bareB = std::string(100, 'c') + "B.class";
+  ZipArchive a;
+  a.members = {Stored(deep, ""), Stored(deep + bareA, "first"), Stored(deep + bareB, "second"),
+               Stored(deep + std::string(300, 'x'), "too long for the host")};
+  std::vector<std::string> hostNames;
+  engine_.SetAfterExtract([&](const CentralFields&, const std::string&, uint16_t error) {
+    hostNames.push_back(engine_.MemberHostName() + " " + std::to_string(error));
+    return true;
+  });
+  ExtractAll(a);
+  ASSERT_EQ(engine_.LastEngineError(), 0);
+  EXPECT_EQ(Out(bareA), ToBytes("first"));
+  EXPECT_EQ(Out(bareB), ToBytes("second"));
+  // The directory entry is passed over; a name the host cannot hold (over 255 bytes) fails alone.
+  EXPECT_EQ(OutCount(), 2u);
+  ASSERT_EQ(hostNames.size(), 3u);
+  EXPECT_EQ(hostNames[0], bareA + " 0");
+  EXPECT_NE(hostNames[2], std::string(300, 'x') + " 0");
 }
 
 TEST_F(Extraction, RefusedMembersCreateNoFile) {
@@ -87,11 +116,12 @@ TEST_F(Extraction, RefusedMembersCreateNoFile) {
     uint16_t error;
   };
   const Case cases[] = {
-      {"version 2.1", 21, 0, 0, kErrUnsupported},
-      {"version 2.5", 25, 8, 0, kErrUnsupported},
+      // A version needed above 2.0 alone is no refusal: today's writers give 4.5 to plain members too.
+      {"version 2.1", 21, 0, 0, 0},
+      {"version 4.5", 45, 0, 0, 0},
       {"tokenized", 10, 7, 0, kErrUnsupported},
       {"method 9", 20, 9, 0, kErrUnsupported},
-      {"method 12", 20, 12, 0, kErrUnsupported},
+      {"method 12", 20, 12, 0, kErrBzip2},
       {"encrypted", 20, 0, 0x0001, kErrEncrypted},
       {"other host, version 2.0", 0x0B14, 0, 0, 0},
   };

@@ -227,6 +227,9 @@ TEST_F(RewriteSafety, ExtractionNeverWritesOverTheArchiveItReads) {
     WriteFile(Host("long-archive.zip"), bytes);
     fs::remove(Host("LINK.ZIP"));
     fs::create_symlink(Host("EVIL.ZIP"), Host("LINK.ZIP"));
+    // A member is created under its own whole name: LONG-A~1.ZIP is a file of that name beside the archive
+    // whose alias it is, which it leaves alone.
+    fs::remove(Host("LONG-A~1.ZIP"));
   }
 }
 

@@ -3,6 +3,8 @@
 // archives written by other programs, and creating archives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -291,49 +293,93 @@ TEST_F(Writer, ReplacedMemberKeepsCommentAttributesAndVersionMadeByButDropsItsEx
   EXPECT_EQ(Extract("T:\\K.ZIP")["A.TXT"], SampleText(3000, 1));
 }
 
-TEST_F(Writer, SourceOfFourGibibytesOrMoreIsRefusedNotCut) {
-  // Sizes are 32 bits: a source of 2^32 bytes or more cannot be a member. The files are sparse, so they cost
-  // no disk; Progress answering false keeps a run that does start reading short.
-  std::string a = Source("A.TXT", SampleText(4000, 1));
-  ASSERT_EQ(Zip("T:\\BIG.ZIP", {a}), 0);
-  Bytes before = ReadFile(Host("BIG.ZIP"));
-  struct Case {
-    const char* name;
-    uint64_t size;
-    MethodPreference preference;
-    bool refresh;
-  } cases[] = {
-      {"EXACT.DAT", uint64_t{1} << 32, MethodPreference::kStore, false},
-      {"MORE.DAT", (uint64_t{1} << 32) + 5, MethodPreference::kDeflate, false},
-      {"A.TXT", (uint64_t{1} << 32) + 5, MethodPreference::kDeflate, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string big = std::string(c.refresh ? "T:\\NEW\\" : "T:\\") + c.name;
-    std::filesystem::path host = Host(std::string(c.refresh ? "NEW/" : "") + c.name);
-    std::filesystem::create_directories(host.parent_path());
-    WriteFile(host, {});
-    std::filesystem::resize_file(host, c.size);
-    engine_.SetProgress([](uint32_t, uint32_t) { return false; });
-    uint16_t result = 0;
-    if (c.refresh) {
-      engine_.OpenArchive("T:\\BIG.ZIP");
-      engine_.SetReplaceQuery([&](const std::string&, std::string& path, CentralFields&) {
-        path = big;
-        return true;
-      });
-      engine_.RefreshMembers();
-      result = engine_.LastEngineError();
-      engine_.SetReplaceQuery({});
-      engine_.CloseArchive();
-    } else {
-      result = Zip("T:\\BIG.ZIP", {big}, c.preference);
+// The limits from which the writer uses Zip64, lowered for one test and put back afterwards: small archives
+// then take the paths of members of 4 GiB, offsets past 4 GiB and more than 65,535 members.
+struct LoweredZip64Limits {
+  LoweredZip64Limits(uint64_t size, uint64_t count) {
+    Zip64SizeFrom() = size;
+    Zip64CountFrom() = count;
+  }
+  ~LoweredZip64Limits() {
+    Zip64SizeFrom() = kMarker32;
+    Zip64CountFrom() = 0x10000;
+  }
+};
+
+bool Contains(const Bytes& bytes, uint32_t signature) {
+  uint8_t sig[4];
+  Put32(sig, signature);
+  return std::search(bytes.begin(), bytes.end(), sig, sig + 4) != bytes.end();
+}
+
+bool HaveTool(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) == 0; }
+
+TEST_F(Writer, Zip64IsWrittenOnlyWhereAValueDoesNotFit) {
+  std::vector<std::string> files = {Source("BIG.TXT", SampleText(6000, 3)), Source("RAND.BIN", RandomBytes(2500, 4)),
+                                    Source("A.TXT", SampleText(40, 5)), Source("B.TXT", SampleText(10, 6))};
+  // At the formats' limits nothing of Zip64 is written.
+  ASSERT_EQ(Zip("T:\\PLAIN.ZIP", files), 0);
+  Bytes plain = ReadFile(Host("PLAIN.ZIP"));
+  EXPECT_FALSE(Contains(plain, kZip64EndSig));
+  for (const ReadMember& m : Members("T:\\PLAIN.ZIP")) {
+    EXPECT_FALSE(m.central.NeedsZip64()) << m.name;
+    EXPECT_TRUE(m.extra.empty()) << m.name;
+  }
+
+  // Sizes of 2000 bytes or more and offsets past it are Zip64 values; three members or more need the Zip64
+  // end record. Stored and deflated members both.
+  for (MethodPreference preference : {MethodPreference::kDeflate, MethodPreference::kStore}) {
+    SCOPED_TRACE(static_cast<int>(preference));
+    LoweredZip64Limits lowered(2000, 3);
+    const std::string name = preference == MethodPreference::kStore ? "STORED.ZIP" : "WIDE.ZIP";
+    std::filesystem::remove(Host(name));
+    ASSERT_EQ(Zip("T:\\" + name, files, preference), 0);
+    Bytes wide = ReadFile(Host(name));
+    EXPECT_TRUE(Contains(wide, kZip64EndSig));
+    EXPECT_TRUE(Contains(wide, kZip64LocatorSig));
+    auto members = Members("T:\\" + name);
+    ASSERT_EQ(members.size(), 4u);
+    EXPECT_EQ(members[0].central.UncompressedSize(), 6000u);
+    EXPECT_TRUE(members[0].central.Marked(central::kUncompressedSize));
+    EXPECT_EQ(members[0].central.VersionNeeded(), kVersionZip64);
+    EXPECT_EQ(members[0].extra.size() >= 4 ? Get16(members[0].extra.data()) : 0, kZip64ExtraId);
+    EXPECT_TRUE(members[3].central.Marked(central::kLocalOffset));  // B.TXT lies past 2000 bytes
+    EXPECT_FALSE(members[3].central.Marked(central::kUncompressedSize));
+    auto out = Extract("T:\\" + name);
+    EXPECT_EQ(out["BIG.TXT"], SampleText(6000, 3));
+    EXPECT_EQ(out["RAND.BIN"], RandomBytes(2500, 4));
+    EXPECT_EQ(out["B.TXT"], SampleText(10, 6));
+
+    // Other readers take the archive as it is.
+    const std::string path = Host(name).string();
+    if (HaveTool("unzip")) {
+      EXPECT_EQ(std::system(("unzip -tq '" + path + "' >/dev/null").c_str()), 0);
     }
-    engine_.SetProgress({});
-    std::filesystem::remove(host);
-    EXPECT_EQ(result, kErrTooLarge);
-    EXPECT_EQ(ReadFile(Host("BIG.ZIP")), before);
-    EXPECT_FALSE(std::filesystem::exists(Host("BIG.!!!")));
+    if (HaveTool("7zz")) {
+      EXPECT_EQ(std::system(("7zz t '" + path + "' >/dev/null").c_str()), 0);
+    }
+    if (HaveTool("python3")) {
+      std::string script = "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\n"
+                           "assert z.testzip() is None\n"
+                           "assert [i.filename for i in z.infolist()] == ['BIG.TXT', 'RAND.BIN', 'A.TXT', 'B.TXT']\n";
+      WriteFile(Host("check.py"), ToBytes(script));
+      EXPECT_EQ(std::system(("python3 '" + Host("check.py").string() + "' '" + path + "'").c_str()), 0);
+    }
+
+    // A rewrite (deleting a member) keeps the other members whole, their Zip64 values moved with them.
+    engine_.OpenArchive("T:\\" + name);
+    ScopedSpecList specs(engine_);
+    ASSERT_TRUE(engine_.AddSpec(specs, "RAND.BIN"));
+    engine_.DeleteMembers(specs);
+    ASSERT_EQ(engine_.LastEngineError(), 0);
+    engine_.CloseArchive();
+    auto kept = Extract("T:\\" + name);
+    EXPECT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept["BIG.TXT"], SampleText(6000, 3));
+    EXPECT_EQ(kept["B.TXT"], SampleText(10, 6));
+    if (HaveTool("unzip")) {
+      EXPECT_EQ(std::system(("unzip -tq '" + path + "' >/dev/null").c_str()), 0);
+    }
   }
 }
 
@@ -441,18 +487,36 @@ TEST_F(Writer, CreateArchiveRefusesAnExistingFileAndBuildsFloppyTargetsInTheWork
 namespace csk::test {
 namespace {
 
-// The end record counts members in 16 bits: a file past the 65,535th member is refused with its own code (not
-// "no memory"), and the archive stays as it was.
-TEST_F(WriterTest, AFileBeyondTheLastCountableMemberIsRefused) {
-  ZipArchive full;
-  full.members.resize(kMaxEntries);
-  for (size_t i = 0; i < full.members.size(); ++i) full.members[i].name = "F" + std::to_string(i);
-  WriteFile(Host("FULL.ZIP"), BuildZip(full));
-  const Bytes before = ReadFile(Host("FULL.ZIP"));
+// Past 65,535 members the counts go into the Zip64 end record: an archive of 69,999 members (its end record's
+// count wrapped, as old writers left it) takes a 70,000th, and reads back with all of them.
+TEST_F(WriterTest, AnArchiveOfSeventyThousandMembersTakesTheZip64EndRecord) {
+  ZipArchive many;
+  many.members.resize(69999);
+  for (size_t i = 0; i < many.members.size(); ++i) many.members[i].name = "F" + std::to_string(i);
+  WriteFile(Host("MANY.ZIP"), BuildZip(many));
 
-  EXPECT_EQ(Zip("T:\\FULL.ZIP", {Source("NEW.TXT", SampleText(100, 1))}), kErrTooLarge);
-  EXPECT_EQ(ReadFile(Host("FULL.ZIP")), before);
-  EXPECT_FALSE(std::filesystem::exists(Host("FULL.!!!")));
+  ASSERT_EQ(Zip("T:\\MANY.ZIP", {Source("NEW.TXT", SampleText(100, 1))}), 0);
+  Engine reader;
+  reader.OpenArchive("T:\\MANY.ZIP");
+  ASSERT_EQ(reader.LastEngineError(), 0);
+  EXPECT_EQ(reader.MemberCount(), 70000u);
+  ScopedEntryList list(reader);
+  SpecList none;
+  reader.ReadDirectory(list, none);
+  ASSERT_EQ(reader.LastEngineError(), 0);
+  EXPECT_EQ(list.count, 70000u);
+  EXPECT_EQ(list.tail->Name(), "NEW.TXT");
+  reader.SetTestOnly(true);
+  reader.ExtractSelected(list);
+  EXPECT_EQ(reader.LastEngineError(), 0);
+  list.Free();
+  reader.CloseArchive();
+  if (std::system("command -v python3 >/dev/null") == 0) {
+    std::string check = "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                        "assert len(z.infolist()) == 70000 and z.infolist()[-1].filename == 'NEW.TXT'\" '" +
+                        Host("MANY.ZIP").string() + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0);
+  }
 }
 
 }  // namespace
