@@ -119,17 +119,12 @@ void ArchiveViewer::Recount() {
 
 void ArchiveViewer::ShowCurrentMember() {
   const int32_t caret = list_->Caret();
+  const bool none = caret < 0 || static_cast<size_t>(caret) >= entries_.size();
+  commentMember_ = none ? -1 : caret;
+  // The edit tells of every change of its text, also of this one: it is not the user's.
+  Item(kViewComment).SetText(none ? std::string() : entries_[static_cast<size_t>(caret)].comment.value_or(""));
+  Item(kViewDirectory).SetText(none ? std::string() : MemberDirectory(entries_[static_cast<size_t>(caret)].name));
   commentDirty_ = false;
-  if (caret < 0 || static_cast<size_t>(caret) >= entries_.size()) {
-    commentMember_ = -1;
-    Item(kViewComment).SetText("");
-    Item(kViewDirectory).SetText("");
-    return;
-  }
-  const ViewEntry& e = entries_[static_cast<size_t>(caret)];
-  commentMember_ = caret;
-  Item(kViewComment).SetText(e.comment.value_or(""));
-  Item(kViewDirectory).SetText(MemberDirectory(e.name));
 }
 
 void ArchiveViewer::StoreComment() {
