@@ -149,6 +149,9 @@ DisplaySession::DisplaySession() {
 
 DisplaySession::~DisplaySession() {
   StopProgram();
+  for (Other& o : others_) {
+    if (!o.exitCode) Stop(o.pid);
+  }
   Stop(server_);
   std::error_code ec;
   if (!root_.empty()) fs::remove_all(root_, ec);
@@ -249,8 +252,13 @@ DisplaySession::ToolResult DisplaySession::Tool(const std::vector<std::string>& 
   return result;
 }
 
-bool DisplaySession::Start(const fs::path& program, const Launch& launch) {
-  if (!ready_ || program_ > 0) return false;
+std::string DisplaySession::ProgramDrives() const {
+  std::string drives = "C=" + DriveC().string();
+  if (!programFolder_.empty()) drives += ";P=" + programFolder_.parent_path().string();
+  return drives;
+}
+
+std::vector<std::string> DisplaySession::Environment(const Launch& launch) const {
   const char* path = std::getenv("PATH");
   std::vector<std::pair<std::string, std::string>> env = {
       {"DISPLAY", display_},
@@ -259,7 +267,7 @@ bool DisplaySession::Start(const fs::path& program, const Launch& launch) {
       {"XDG_RUNTIME_DIR", (root_ / "run").string()},
       {"LANG", "C.UTF-8"},
       {"QT_QPA_PLATFORM", "xcb"},
-      {"CSK_DRIVES", "C=" + DriveC().string()},
+      {"CSK_DRIVES", ProgramDrives()},
       {"CSK_WINDIR", (root_ / "windows").string()},
       {"TMP", "C:\\TMP"},
   };
@@ -270,18 +278,56 @@ bool DisplaySession::Start(const fs::path& program, const Launch& launch) {
     }
     if (!replaced) env.emplace_back(name, value);
   }
+  std::vector<std::string> out;
+  for (const auto& [name, value] : env) out.push_back(name + "=" + value);
+  return out;
+}
+
+bool DisplaySession::Start(const fs::path& program, const Launch& launch) {
+  if (!ready_ || program_ > 0) return false;
+  std::error_code ec;
+  programFolder_ = fs::absolute(program, ec).parent_path();
   const fs::path log = root_ / "program.log";
   const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   Spawn s;
   s.argv.push_back(program.string());
   s.argv.insert(s.argv.end(), launch.args.begin(), launch.args.end());
-  for (const auto& [name, value] : env) s.env.push_back(name + "=" + value);
+  s.env = Environment(launch);
   s.workDir = launch.workDir.empty() ? WorkDir() : launch.workDir;
   s.out = logFd;
   s.err = logFd;
   program_ = SpawnProcess(s);
   if (logFd >= 0) close(logFd);
   return program_ > 0;
+}
+
+int DisplaySession::StartOther(const std::vector<std::string>& argv, const Launch& launch) {
+  if (!ready_ || argv.empty()) return -1;
+  const fs::path log = root_ / ("other" + std::to_string(others_.size()) + ".log");
+  const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  Spawn s;
+  s.argv = argv;
+  if (s.argv[0].find('/') == std::string::npos) s.argv[0] = FindInPath(s.argv[0]);
+  s.env = Environment(launch);
+  s.workDir = launch.workDir.empty() ? WorkDir() : launch.workDir;
+  s.out = logFd;
+  s.err = logFd;
+  const pid_t pid = SpawnProcess(s);
+  if (logFd >= 0) close(logFd);
+  if (pid <= 0) return -1;
+  others_.push_back(Other{pid, std::nullopt});
+  return static_cast<int>(others_.size()) - 1;
+}
+
+std::optional<int> DisplaySession::WaitForOtherExit(int other, std::chrono::milliseconds timeout) {
+  if (other < 0 || other >= static_cast<int>(others_.size())) return std::nullopt;
+  Other& o = others_[static_cast<size_t>(other)];
+  if (!o.exitCode) o.exitCode = Reap(o.pid, timeout);
+  return o.exitCode;
+}
+
+std::string DisplaySession::OtherOutput(int other) const {
+  return root_.empty() ? "" : Tail(root_ / ("other" + std::to_string(other) + ".log"), 20000);
 }
 
 bool DisplaySession::Running() {
@@ -349,6 +395,20 @@ bool DisplaySession::WaitUntilGone(XWindow w, std::chrono::milliseconds timeout)
   }
 }
 
+std::optional<XWindow> DisplaySession::FindAnyWindow(const std::string& titlePattern,
+                                                     std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (ready_) {
+      const ToolResult r = Tool({"xdotool", "search", "--all", "--onlyvisible", "--name", titlePattern});
+      const std::vector<XWindow> found = ParseWindows(r.out);
+      if (!found.empty()) return found.front();
+    }
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
 std::optional<XGeometry> DisplaySession::Geometry(XWindow w) {
   const ToolResult r = Tool({"xdotool", "getwindowgeometry", "--shell", std::to_string(w)});
   if (r.code != 0) return std::nullopt;
@@ -396,28 +456,29 @@ bool DisplaySession::Click(XWindow w, int x, int y) {
              .code == 0;
 }
 
-bool DisplaySession::Screenshot(XWindow w, const fs::path& png) {
+bool DisplaySession::Grab(const std::string& window, const fs::path& png) {
   std::error_code ec;
   fs::create_directories(png.parent_path(), ec);
   // Taken into the session's folder first and then renamed into place: a reader never sees half a file.
   const fs::path partial =
       png.parent_path() / (png.filename().string() + "." + std::to_string(getpid()) + ".part");
-  const bool taken = Tool({"import", "-silent", "-display", display_, "-window", std::to_string(w),
-                           "png:" + partial.string()})
-                             .code == 0 &&
-                     fs::exists(partial);
+  const bool taken =
+      Tool({"import", "-silent", "-display", display_, "-window", window, "png:" + partial.string()}).code == 0 &&
+      fs::exists(partial);
   if (taken) fs::rename(partial, png, ec);
   if (!taken || ec) fs::remove(partial, ec);
   return taken && fs::exists(png);
 }
 
-QImage DisplaySession::Shot(XWindow w, const fs::path& png) {
+bool DisplaySession::Screenshot(XWindow w, const fs::path& png) { return Grab(std::to_string(w), png); }
+
+QImage DisplaySession::SettledShot(const std::string& window, const fs::path& png) {
   // A window is shown before it has painted: shots are taken until two in a row are the same.
   const fs::path scratch = root_ / "shot.png";
   QImage last;
   const auto deadline = Clock::now() + kDisplayTimeout;
   while (Clock::now() < deadline) {
-    if (!Screenshot(w, scratch)) return QImage();
+    if (!Grab(window, scratch)) return QImage();
     QImage now = QImage(QString::fromStdString(scratch.string())).convertToFormat(QImage::Format_RGB32);
     if (!now.isNull() && now == last) {
       std::error_code ec;
@@ -432,6 +493,10 @@ QImage DisplaySession::Shot(XWindow w, const fs::path& png) {
   }
   return QImage();
 }
+
+QImage DisplaySession::Shot(XWindow w, const fs::path& png) { return SettledShot(std::to_string(w), png); }
+
+QImage DisplaySession::ScreenShot(const fs::path& png) { return SettledShot("root", png); }
 
 fs::path ScreenshotDir() { return fs::path(CSK_BINARY_DIR) / "screenshots"; }
 

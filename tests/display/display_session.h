@@ -2,7 +2,8 @@
 // starts the program on it with a clean environment (a temporary home, drive map and working folder),
 // gives it real input through xdotool (keys, typing, clicks at points of windows) and takes screenshots
 // with ImageMagick's import. Every wait polls for what it waits for (the display, a window by name, a
-// window gone, the program's end) until a bounded timeout; nothing waits a fixed time. Every process the
+// window gone, the program's end) until a bounded timeout; nothing waits a fixed time. Besides the program
+// a session can start other processes (a second copy, a window to cover the program's). Every process the
 // session starts ends with it, also when the test process dies. A bare Xvfb has no window manager: windows
 // get the focus through Focus (xdotool windowfocus), and a dialog the program opens takes the focus itself.
 #pragma once
@@ -57,13 +58,22 @@ class DisplaySession {
   std::filesystem::path WorkDir() const { return DriveC() / "WORK"; }  // C:\WORK, its working folder
 
   // Starts the program (one per session). Its clean environment: DISPLAY, PATH, HOME, XDG_RUNTIME_DIR,
-  // QT_QPA_PLATFORM=xcb, CSK_DRIVES with C: as DriveC(), CSK_WINDIR and TMP inside Root(); then launch.env.
+  // QT_QPA_PLATFORM=xcb, CSK_DRIVES with C: as DriveC() and P: over the folder above the program's (so
+  // that it finds CSK.INI beside itself, as P:\BUILD\CSK.INI), CSK_WINDIR and TMP inside Root(); then
+  // launch.env.
   bool Start(const std::filesystem::path& program, const Launch& launch = {});
   bool Running();
   // The program's exit code once it has ended; nullopt when it is still running after the timeout.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = kDisplayTimeout);
   // What the program wrote to its standard output and error.
   std::string Output() const;
+
+  // Another process on the display beside the program: a second copy of it, or a tool that shows a
+  // window. It gets the same clean environment (then launch.env) and ends with the session. Returns its
+  // number for WaitForOtherExit, or -1 when it cannot be started.
+  int StartOther(const std::vector<std::string>& argv, const Launch& launch = {});
+  std::optional<int> WaitForOtherExit(int other, std::chrono::milliseconds timeout = kDisplayTimeout);
+  std::string OtherOutput(int other) const;
 
   // The program's visible windows (menus and dialogs included).
   std::vector<XWindow> Windows();
@@ -76,6 +86,9 @@ class DisplaySession {
                                           std::chrono::milliseconds timeout = kDisplayTimeout);
   // True once the window is no longer shown.
   bool WaitUntilGone(XWindow w, std::chrono::milliseconds timeout = kDisplayTimeout);
+  // A visible window of any client of the display whose title matches, once it is there.
+  std::optional<XWindow> FindAnyWindow(const std::string& titlePattern,
+                                       std::chrono::milliseconds timeout = kDisplayTimeout);
   std::optional<XGeometry> Geometry(XWindow w);
   std::string Title(XWindow w);
 
@@ -90,6 +103,8 @@ class DisplaySession {
   // alike), saves it as the PNG file and gives the image; an empty image when it could not be taken.
   bool Screenshot(XWindow w, const std::filesystem::path& png);
   QImage Shot(XWindow w, const std::filesystem::path& png);
+  // The same of the whole screen, where windows that overlap show as they are stacked.
+  QImage ScreenShot(const std::filesystem::path& png);
 
  private:
   struct ToolResult {
@@ -99,6 +114,11 @@ class DisplaySession {
   // Runs an outside tool on the session's display and waits (bounded) for it.
   ToolResult Tool(const std::vector<std::string>& argv);
   std::vector<XWindow> Search(const std::vector<std::string>& criteria);
+  std::string ProgramDrives() const;
+  std::vector<std::string> Environment(const Launch& launch) const;
+  // Shots of an X window given as import names it (an id, or "root") until two in a row are alike.
+  QImage SettledShot(const std::string& window, const std::filesystem::path& png);
+  bool Grab(const std::string& window, const std::filesystem::path& png);
   void StartServer();
   void StopProgram();
 
@@ -109,6 +129,12 @@ class DisplaySession {
   pid_t server_ = -1;
   pid_t program_ = -1;
   std::optional<int> exitCode_;
+  std::filesystem::path programFolder_;  // the folder of the program, once started
+  struct Other {
+    pid_t pid = -1;
+    std::optional<int> exitCode;
+  };
+  std::vector<Other> others_;
 };
 
 // Where the display tests put their screenshots: build/screenshots.

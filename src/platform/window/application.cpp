@@ -16,6 +16,7 @@
 #include <QShortcutEvent>
 #include <QStyleFactory>
 #include <QTimer>
+#include <cstdlib>
 #include <deque>
 
 #include "platform/window/dialog.h"
@@ -89,6 +90,24 @@ Application* gApp = nullptr;
 int gBeeps = 0;
 int gWaitCursors = 0;
 PlatformVersion gVersion;
+bool gVersionKnown = false;
+
+// CSK_WINVER="major.minor" stands for the platform's version in a whole process (tests of the version
+// check in a real process); without it, or when it is not of that form, the version is 3.10.
+PlatformVersion VersionFromEnvironment() {
+  PlatformVersion v;
+  const char* text = std::getenv("CSK_WINVER");
+  if (text == nullptr) return v;
+  char* end = nullptr;
+  const long major = std::strtol(text, &end, 10);
+  if (end == text || *end != '.') return v;
+  const char* minorText = end + 1;
+  const long minor = std::strtol(minorText, &end, 10);
+  if (end == minorText || *end != '\0' || major < 0 || major > 255 || minor < 0 || minor > 255) return v;
+  v.major = static_cast<int>(major);
+  v.minor = static_cast<int>(minor);
+  return v;
+}
 
 class PumpObject : public QObject {
  public:
@@ -553,8 +572,18 @@ void PumpAll() {
   if (gApp != nullptr) gApp->PumpAll();
 }
 
-PlatformVersion GetPlatformVersion() { return gVersion; }
-void SetPlatformVersion(PlatformVersion v) { gVersion = v; }
+PlatformVersion GetPlatformVersion() {
+  if (!gVersionKnown) {
+    gVersion = VersionFromEnvironment();
+    gVersionKnown = true;
+  }
+  return gVersion;
+}
+
+void SetPlatformVersion(PlatformVersion v) {
+  gVersion = v;
+  gVersionKnown = true;
+}
 
 void Beep() {
   ++gBeeps;

@@ -92,7 +92,8 @@ class Application {
 bool PumpOne();
 void PumpAll();
 
-// The platform's version as major and minor numbers (3.10 here); a test may set another.
+// The platform's version as major and minor numbers (3.10 here, or CSK_WINVER's "major.minor" when the
+// environment gives one, the minor as the platform reports it: "3.0", "3.95"); a test may set another.
 struct PlatformVersion {
   int major = 3;
   int minor = 10;

@@ -39,6 +39,8 @@ const char* KindName(ControlKind kind) {
       return "a list box";
     case ControlKind::kComboBox:
       return "a combo box";
+    case ControlKind::kCustom:
+      return "a control of a registered class";
   }
   return "a control";
 }
