@@ -31,16 +31,17 @@ constexpr ControlTemplate kStatusControls[] = {
     {ControlKind::kFrame, kStatusFrame, "", 5, 5, 200, 104, 0},
     {ControlKind::kListBox, kStatusList, "", 10, 10, 190, 60, kWsVScroll},  // eight lines
     {ControlKind::kCustom, kStatusGauge, "", 12, 78, 186, 12, 0, kGaugeClass},
-    {ControlKind::kFrame, kStatusTextFrame, "", 5, 114, 200, 12, 0},
-    {ControlKind::kStatic, kStatusText, "", 8, 116, 194, 8, kSsNoPrefix},
-    {ControlKind::kOwnerButton, kStatusOkay, "Okay", 65, 130, 32, 20, kTab},
-    {ControlKind::kOwnerButton, kStatusCancel, "Cancel", 113, 130, 32, 20, kTab},
+    // Two lines: the summaries of the operations begin with a line feed.
+    {ControlKind::kFrame, kStatusTextFrame, "", 5, 114, 200, 20, 0},
+    {ControlKind::kStatic, kStatusText, "", 8, 116, 194, 16, kSsNoPrefix},
+    {ControlKind::kOwnerButton, kStatusOkay, "Okay", 65, 138, 32, 20, kTab},
+    {ControlKind::kOwnerButton, kStatusCancel, "Cancel", 113, 138, 32, 20, kTab},
 };
 
 constexpr DialogTemplate kKitDialogs[] = {
     {"MSGDLG", "A Caskell Message", 40, 40, 180, 70, kDsModalFrame, 0, kMsgControls},
     {"QUERYDLG", "A Caskell Query", 40, 40, 180, 70, kDsModalFrame, 0, kQueryControls},
-    {"STATUSDLG", "Status", 30, 20, 210, 154, kDsModalFrame, 0, kStatusControls},
+    {"STATUSDLG", "Status", 30, 20, 210, 162, kDsModalFrame, 0, kStatusControls},
 };
 
 }  // namespace
