@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/program_values.h"
 #include "platform/files/dos_files.h"
 #include "platform/window/window_qt.h"
@@ -147,6 +149,37 @@ TEST_F(ViewDialogTest, ViewOfATextMemberExtractsItIntoTheWorkDirectoryAndDeletes
     EXPECT_FALSE(Exists("C:\\WORK\\README.TXT"));
     d.Press(kBtnCancel);
   });
+  EXPECT_EQ(logLines, (std::vector<std::string>{std::string("Viewed README.TXT from ") + kArchive}));
+}
+
+TEST_F(ViewDialogTest, EnterAndADoubleClickInTheListViewToo) {
+  MakeArchive(kArchive, Sample());
+  View([this](ArchiveViewer& v, DialogDriver& d) {
+    ClickLine(v, 2);
+    Modals().Message(kTextViewerMissingText);
+    Key(WidgetOf(v.List()), Qt::Key_Return);
+    Modals().Message(kTextViewerMissingText);
+    const int rh = v.List().rowHeight;
+    DoubleClick(WidgetOf(v.List()), QPoint(20, rh + rh / 2));
+    d.Press(kBtnCancel);
+  });
+  EXPECT_EQ(logLines, (std::vector<std::string>{std::string("Viewed NOTES.TXT from ") + kArchive,
+                                                std::string("Viewed README.TXT from ") + kArchive}));
+}
+
+// The browser is started with the file's path as its one argument, in the current directory, and waited for.
+TEST_F(ViewDialogTest, AConfiguredFileBrowserShowsTheMember) {
+  MakeArchive(kArchive, Sample());
+  WriteFile("C:\\TOOLS\\BROWSE.EXE", "#!/bin/sh\necho \"$1\" > BROWSED.TXT\n");
+  std::filesystem::permissions(Host("C:\\TOOLS\\BROWSE.EXE"), std::filesystem::perms::owner_all);
+  Program().settings.fileBrowser = "C:\\TOOLS\\BROWSE.EXE";
+  View([](ArchiveViewer& v, DialogDriver& d) {
+    ClickLine(v, 1);
+    d.Press(kBtnView);
+    d.Press(kBtnCancel);
+  });
+  EXPECT_EQ(ReadDosFile("C:\\BROWSED.TXT"), "C:\\WORK\\README.TXT\n");
+  EXPECT_FALSE(Exists("C:\\WORK\\README.TXT"));
   EXPECT_EQ(logLines, (std::vector<std::string>{std::string("Viewed README.TXT from ") + kArchive}));
 }
 
