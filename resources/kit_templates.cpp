@@ -1,9 +1,17 @@
-// Dialog templates of the kit: the message dialog MSGDLG, the query dialog QUERYDLG and the status dialog
-// STATUSDLG. Units are the system font's dialog units (2 pixels each way).
+// Dialog templates of the kit: the message dialog MSGDLG, the query dialog QUERYDLG, the status dialog
+// STATUSDLG, the member and archive comment dialogs COMMENTDLG and ZIPCOMMENTDLG, the select-file dialog
+// GETFILEDLG and the drop dialog DROPDLG. Units are the system font's dialog units (2 pixels each way); a
+// picture button is laid out 32 x 20 units and set to 63 x 39 pixels when its dialog is set up.
+#include "resources/ids/buttons.h"
+#include "resources/ids/commentdlg.h"
+#include "resources/ids/dropdlg.h"
+#include "resources/ids/filedlg.h"
+#include "resources/ids/getfiledlg.h"
 #include "resources/ids/kit_classes.h"
 #include "resources/ids/msgdlg.h"
 #include "resources/ids/querydlg.h"
 #include "resources/ids/statusdlg.h"
+#include "resources/ids/zipcommentdlg.h"
 #include "resources/kit_resources.h"
 
 namespace csk {
@@ -36,6 +44,51 @@ constexpr ControlTemplate kStatusControls[] = {
     {ControlKind::kStatic, kStatusText, "", 8, 116, 194, 16, kSsNoPrefix},
     {ControlKind::kOwnerButton, kStatusOkay, "Okay", 65, 138, 32, 20, kTab},
     {ControlKind::kOwnerButton, kStatusCancel, "Cancel", 113, 138, 32, 20, kTab},
+};
+
+constexpr ControlTemplate kCommentControls[] = {
+    {ControlKind::kFrame, kCommentFrame, "", 6, 6, 212, 50, 0},
+    {ControlKind::kStatic, -1, "Enter 40 charcter comment:", 12, 10, 200, 8, 0},
+    {ControlKind::kStatic, kCommentText, "", 12, 21, 200, 8, kSsNoPrefix},
+    {ControlKind::kEdit, kCommentEdit, "", 12, 36, 200, 12, kTab | kEsAutoHScroll},
+    {ControlKind::kOwnerButton, kBtnOk, "Ok", 66, 62, 32, 20, kTab},
+    {ControlKind::kOwnerButton, kBtnCancel, "Cancel", 126, 62, 32, 20, kTab},
+};
+
+constexpr ControlTemplate kZipCommentControls[] = {
+    {ControlKind::kFrame, kZipCommentFrame, "", 6, 6, 308, 134, 0},
+    {ControlKind::kEdit, kZipCommentEdit, "", 8, 8, 304, 130, kTab | kEsMultiline | kEsWantReturn | kWsVScroll},
+    {ControlKind::kFrame, kZipCommentLabelFrame, "", 6, 150, 120, 12, 0},
+    {ControlKind::kStatic, -1, "Enter up to 8128 characters", 10, 152, 114, 8, 0},
+    {ControlKind::kPushButton, kZipCommentLoad, "Load Text File", 138, 149, 70, 14, kTab},
+    {ControlKind::kOwnerButton, kBtnOk, "Ok", 236, 146, 32, 20, kTab},
+    {ControlKind::kOwnerButton, kBtnCancel, "Cancel", 280, 146, 32, 20, kTab},
+};
+
+constexpr ControlTemplate kGetFileControls[] = {
+    {ControlKind::kFrame, kGetFileFilesFrame, "", 4, 4, 104, 140, 0},
+    {ControlKind::kStatic, kIdFileNameLabel, "&File Name to Import:", 8, 8, 96, 8, 0},
+    {ControlKind::kEdit, kIdFileNameEdit, "", 8, 18, 96, 12, kTab | kEsAutoHScroll},
+    {ControlKind::kListBox, kIdFileList, "", 8, 34, 96, 76, kTab | kLbsSort | kWsVScroll},
+    {ControlKind::kStatic, kIdFileTypesLabel, "List Files of &Type:", 8, 114, 96, 8, 0},
+    {ControlKind::kComboBox, kIdFileTypes, "", 8, 124, 96, 80, kTab | kCbsDropDownList},
+    {ControlKind::kFrame, kGetFileDirsFrame, "", 112, 4, 104, 140, 0},
+    {ControlKind::kStatic, -1, "&Directories:", 116, 8, 96, 8, 0},
+    {ControlKind::kStatic, kIdDirLine, "", 116, 18, 96, 10, kSsNoPrefix},
+    {ControlKind::kListBox, kIdDirList, "", 116, 34, 96, 76, kTab | kWsVScroll},
+    {ControlKind::kStatic, kIdDrivesLabel, "Dri&ves:", 116, 114, 96, 8, 0},
+    {ControlKind::kComboBox, kIdDrives, "", 116, 124, 96, 80, kTab | kCbsDropDownList},
+    {ControlKind::kOwnerButton, kBtnOk, "Ok", 224, 8, 32, 20, kTab},
+    {ControlKind::kOwnerButton, kBtnFileCancel, "Cancel", 224, 34, 32, 20, kTab},
+    {ControlKind::kCheckBox, kIdReadOnly, "&Read Only", 224, 60, 40, 10, kCtlHidden},
+};
+
+constexpr ControlTemplate kDropControls[] = {
+    {ControlKind::kFrame, kDropFrame, "", 6, 6, 176, 28, 0},
+    {ControlKind::kStatic, kDropText, "", 10, 10, 168, 20, kSsCenter | kSsNoPrefix},
+    {ControlKind::kOwnerButton, kBtnZip, "Zip", 18, 42, 32, 20, kTab},
+    {ControlKind::kOwnerButton, kBtnTools, "Tools", 78, 42, 32, 20, kTab},
+    {ControlKind::kOwnerButton, kBtnCancel, "Cancel", 138, 42, 32, 20, kTab},
 };
 
 constexpr DialogTemplate kKitDialogs[] = {

@@ -5,21 +5,11 @@
 #include <span>
 
 #include "platform/window/resources.h"
+#include "resources/ids/mainwin.h"
 
 namespace csk {
 
-// Command numbers of the menus.
-constexpr int kCmdMarkFiles = 101;
-constexpr int kCmdZipMarked = 102;
-constexpr int kCmdUnzipFile = 103;
-constexpr int kCmdClearMarksMenu = 105;
-constexpr int kCmdExit = 109;
-constexpr int kCmdEditIni = 113;
-constexpr int kCmdAbout = 114;
-constexpr int kCmdHelpContents = 901;
-constexpr int kCmdLogWindow = 24339;
-constexpr int kCmdEnterKey = 701;
-
+// Commands of the text viewer's menu.
 constexpr int kCmdViewerExit = 2;
 constexpr int kCmdViewerFind = 101;
 constexpr int kCmdViewerNext = 102;

@@ -2,11 +2,12 @@
 #include "resources/program_resources.h"
 
 #include "resources/menus.h"
+#include "resources/program_templates.h"
 
 namespace csk {
 
 const ResourceSet& ProgramResources() {
-  static const ResourceSet set = {{}, ProgramMenus(), ProgramAccelerators(), {}, {}};
+  static const ResourceSet set = {ProgramDialogs(), ProgramMenus(), ProgramAccelerators(), {}, {}};
   return set;
 }
 

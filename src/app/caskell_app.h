@@ -1,29 +1,14 @@
-// The program's application object and its main window. The application installs the kit's resources and
-// the program's beside them, makes the main window (a multiple-document frame titled "Caskell" with the
-// menu "MainMenu") and runs it until the window closes. The main window answers the menu's "&About
-// Caskell" with the about box and its "e&Xit" by closing; the other commands come with the shell.
+// The program's application object. It installs the kit's resources and the program's beside them, makes
+// the main window from the process-wide values (start-up has filled them by then), loads the accelerator
+// table MAINACCEL and runs the main window until it closes.
 #pragma once
 
 #include <memory>
 
+#include "app/main_window.h"
 #include "platform/window/application.h"
-#include "platform/window/mdi_frame.h"
 
 namespace csk {
-
-// The about box: the version with the rights notice, then the maker's name, postal address and telephone.
-constexpr char kAboutText[] =
-    "Caskell 1.2  (c) 1994, all rights reserved.\n"
-    "Tarnvel Software\n"
-    "12 Quay Street, Harbourton HB4 2QS\n"
-    "Telephone (0555) 410 142";
-
-class MainFrame : public MdiFrame {
- public:
-  MainFrame();
-  void SetupWindow() override;
-  bool OnCommand(int id, int notifyCode, intptr_t lParam) override;
-};
 
 class CaskellApp : public Application {
  public:
@@ -31,9 +16,10 @@ class CaskellApp : public Application {
   ~CaskellApp() override;
 
   void InitMainWindow() override;
+  csk::MainWindow* Main() const { return main_.get(); }
 
  private:
-  std::unique_ptr<MainFrame> main_;
+  std::unique_ptr<csk::MainWindow> main_;  // qualified: Application::MainWindow() hides the class
 };
 
 }  // namespace csk

@@ -6,7 +6,9 @@
 // (ScopedEntryList, ScopedSpecList), which releases them on every path.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -94,6 +96,8 @@ class Engine {
   uint32_t TotalUncompressed() const { return totalUncompressed; }
   // The archive comment's first 8128 bytes and a zero byte, as the last directory read found it.
   const char* ArchiveCommentText() const { return commentText; }
+  // Fills the comment text with zero bytes (the program does so around its settings editor).
+  void ClearArchiveCommentText() { std::fill(std::begin(commentText), std::end(commentText), '\0'); }
   // The whole stored archive comment; empty unless the last directory read had kOptKeepExtras set.
   std::string_view ArchiveComment() const {
     return archiveComment ? std::string_view(reinterpret_cast<const char*>(archiveComment), archiveCommentLength)

@@ -1,4 +1,4 @@
-// The real caskell on Xvfb with real X input: the empty main frame, its about box opened from the menu
+// The real caskell on Xvfb with real X input: the main window, its about box opened from the menu
 // with Alt and the mnemonics and with the mouse, closed again, and the program ended through the menu.
 // Screenshots go to build/screenshots (display_frame.png, display_menu.png, display_about.png).
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ class CaskellOnDisplay : public ::testing::Test {
 };
 
 TEST_F(CaskellOnDisplay, TheAboutBoxOpensByKeysAndByMouseAndTheMenusExitEndsTheProgram) {
-  // The empty frame: the menu bar in the gray of the era over the white client area.
+  // The main window: the menu bar in the gray of the era, the white client area in the middle.
   const auto geometry = session.Geometry(frame);
   ASSERT_TRUE(geometry);
   EXPECT_EQ(geometry->width, kFrameWidth);
@@ -98,8 +98,9 @@ TEST_F(CaskellOnDisplay, TheAboutBoxOpensByKeysAndByMouseAndTheMenusExitEndsTheP
   ASSERT_EQ(shot.size(), QSize(kFrameWidth, kFrameHeight));
   EXPECT_TRUE(IsGray(shot, kFrameWidth - 4, 4, 192));
   EXPECT_TRUE(IsGray(shot, kFrameWidth / 2, kFrameHeight / 2, 255));
-  int barHeight = 0;
-  while (barHeight < kFrameHeight && !IsGray(shot, kFrameWidth - 4, barHeight, 255)) ++barHeight;
+  // The menu bar ends where the speed bar's darker gray begins.
+  int barHeight = 4;
+  while (barHeight < kFrameHeight && IsGray(shot, kFrameWidth - 4, barHeight, 192)) ++barHeight;
   ASSERT_GT(barHeight, 10);
   ASSERT_LT(barHeight, 40);
 

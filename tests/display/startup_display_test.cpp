@@ -67,8 +67,9 @@ TEST_F(StartupOnDisplay, ASecondCopyBringsTheRunningCopyToTheTopAndEndsWithZero)
   ASSERT_TRUE(frame) << "the main window did not appear\n" << session.Output();
   const auto g = session.Geometry(*frame);
   ASSERT_TRUE(g);
-  const int centreX = g->x + g->width / 2;
-  const int centreY = g->y + g->height / 2;
+  // A point of the white client area left of where the running copy's dialogs appear.
+  const int probeX = g->x + 20;
+  const int probeY = g->y + g->height / 2;
 
   // Another program's window over the main window.
   QImage cover(g->x + g->width + 100, g->y + g->height + 100, QImage::Format_RGB32);
@@ -77,7 +78,7 @@ TEST_F(StartupOnDisplay, ASecondCopyBringsTheRunningCopyToTheTopAndEndsWithZero)
   ASSERT_TRUE(cover.save(QString::fromStdString(coverPng.string()), "PNG"));
   ASSERT_GE(session.StartOther({"display", "-geometry", "+0+0", "-title", "Cover", coverPng.string()}), 0);
   ASSERT_TRUE(session.FindAnyWindow("^Cover$")) << "the covering window did not appear\n" << session.OtherOutput(0);
-  ASSERT_TRUE(WaitForScreenColor(session, centreX, centreY, kCoverColor, ScreenshotDir() / "startup_covered.png"))
+  ASSERT_TRUE(WaitForScreenColor(session, probeX, probeY, kCoverColor, ScreenshotDir() / "startup_covered.png"))
       << "the main window is not covered";
 
   // The second copy, with a file for the running copy.
@@ -87,8 +88,10 @@ TEST_F(StartupOnDisplay, ASecondCopyBringsTheRunningCopyToTheTopAndEndsWithZero)
   ASSERT_TRUE(code) << "the second copy did not end\n" << session.OtherOutput(second);
   EXPECT_EQ(*code, 0);
 
+  // The running copy took the file: its mark dialog opened (for now a message that it is still to come).
+  EXPECT_TRUE(session.FindWindow("^A Caskell Message$")) << "the running copy did not take the file";
   // The running copy's window is on top again: its white client area shows where the cover was.
-  EXPECT_TRUE(WaitForScreenColor(session, centreX, centreY, QColor(255, 255, 255),
+  EXPECT_TRUE(WaitForScreenColor(session, probeX, probeY, QColor(255, 255, 255),
                                  ScreenshotDir() / "startup_raised.png"))
       << "the running copy's window was not brought to the top";
   EXPECT_TRUE(session.FindAnyWindow("^Cover$", std::chrono::milliseconds(0))) << "the cover is still shown";

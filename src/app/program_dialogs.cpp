@@ -1,0 +1,24 @@
+// The dialogs the main window runs. Those still to come say so in the message dialog.
+#include "app/program_dialogs.h"
+
+#include "ui/message_dialogs.h"
+
+namespace csk {
+namespace {
+
+int NotAvailable(Window* owner, const std::string& text) {
+  ShowMessage(owner, text);
+  return kDialogNotRun;
+}
+
+}  // namespace
+
+int RunZipDialog(Window* owner) { return NotAvailable(owner, kZipDialogMissing); }
+
+int RunUnzipDialog(Window* owner, const std::string&, const std::string&) {
+  return NotAvailable(owner, kUnzipDialogMissing);
+}
+
+int RunToolsDialog(Window* owner) { return NotAvailable(owner, kToolsDialogMissing); }
+
+}  // namespace csk
