@@ -95,6 +95,10 @@ constexpr DialogTemplate kKitDialogs[] = {
     {"MSGDLG", "A Caskell Message", 40, 40, 180, 70, kDsModalFrame, 0, kMsgControls},
     {"QUERYDLG", "A Caskell Query", 40, 40, 180, 70, kDsModalFrame, 0, kQueryControls},
     {"STATUSDLG", "Status", 30, 20, 210, 162, kDsModalFrame, 0, kStatusControls},
+    {"COMMENTDLG", "Add File Comment", 40, 40, 224, 88, kDsModalFrame, 0, kCommentControls},
+    {"ZIPCOMMENTDLG", "Archive Comment", 20, 20, 320, 172, kDsModalFrame, 0, kZipCommentControls},
+    {"GETFILEDLG", "Select a File to Import", 20, 20, 262, 148, kDsModalFrame, 0, kGetFileControls},
+    {"DROPDLG", "Dropped File Action", 40, 40, 188, 68, kDsModalFrame, 0, kDropControls},
 };
 
 }  // namespace

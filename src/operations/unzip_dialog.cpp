@@ -7,6 +7,7 @@
 #include "operations/unzip_tools.h"
 #include "platform/files/dos_files.h"
 #include "platform/window/application.h"
+#include "resources/ids/mainwin.h"
 #include "resources/unzip_resources.h"
 
 namespace csk {
@@ -85,7 +86,7 @@ void UnzipDialog::OnGo() {
 }
 
 void UnzipDialog::OnDest() {
-  if (Window* main = Application::Ensure().MainWindow()) main->SendCommand(kDestinationCommand);
+  if (Window* main = Application::Ensure().MainWindow()) main->SendCommand(kCmdDestination);
   Item(kUnzipDest).SetText(Program().settings.destDir);
   SetFocus();
 }

@@ -12,8 +12,6 @@
 
 namespace csk {
 
-// The main window's command that opens the destination directory dialog.
-constexpr int kDestinationCommand = 112;
 constexpr size_t kUnzipDestLength = 79;
 
 // The flags that survive a run: newer-only starts off; overwrite starts as the setting "OverWritePrompt"

@@ -9,6 +9,7 @@
 #include "operations/unzip_tools.h"
 #include "platform/files/dos_files.h"
 #include "resources/unzip_resources.h"
+#include "ui/archive_comment_dialog.h"
 #include "ui/kit_state.h"
 #include "ui/message_dialogs.h"
 #include "util/dos_path.h"
@@ -19,12 +20,6 @@ namespace csk {
 namespace {
 
 constexpr int kHelpViewer = 104;
-
-// The archive comment editor; 1 when the user stored a new text into text.
-int EditArchiveComment(Window* owner, const std::string&, std::string&) {
-  ShowMessage(owner, "The archive comment dialog is not available yet.");
-  return kBtnCancel;
-}
 
 // The text viewer on a file, until the user closes it.
 void ShowTextFile(Window* owner, const std::string&) { ShowMessage(owner, kTextViewerMissingText); }
@@ -274,7 +269,7 @@ void ArchiveViewer::OnArchiveComment() {
   if (engine_.LastEngineError() == 0) engine_.ReadDirectory(records, SpecList{});
   std::string text = engine_.ArchiveCommentText();
   records.Free();
-  if (EditArchiveComment(this, path_, text) == kBtnOk) {
+  if (RunArchiveComment(this, path_, text, Program().oemFont, markDir_) == kBtnOk) {
     engine_.SetArchiveComment(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()));
     if (engine_.LastEngineError() == 0) {
       log_("Modified comment for " + path_);

@@ -302,7 +302,7 @@ TEST_F(MarkDialogTest, ViewOpensArchivesAndTextFilesAndSaysWhatItCannot) {
     d.Press(kBtnFileCancel);
   });
   Modals()
-      .Message(kArchiveViewerMissing)
+      .OnDialog("VIEWDLG", [](DialogDriver& v) { v.Press(kBtnCancel); })
       .Message(kEmptyOrCorruptText)
       .Message(kTextViewerMissing)
       .Message(kFileNotFoundText);
@@ -355,7 +355,7 @@ TEST_F(MarkDialogTest, ACommandLineArchiveIsViewedAtSettingUp) {
   Program().commandLineFile = "C:\\DOCS\\D.ZIP";
   Modals()
       .OnDialog("MARKDLG", [](DialogDriver& d) { d.Press(kBtnFileCancel); })
-      .Message(kArchiveViewerMissing);
+      .OnDialog("VIEWDLG", [](DialogDriver& v) { v.Press(kBtnCancel); });
   RunMarkFiles(&owner, list, engine, AddLine(), "*.*");
   EXPECT_TRUE(Logged("Viewed C:\\DOCS\\D.ZIP"));
   EXPECT_TRUE(Program().commandLineFile.empty());

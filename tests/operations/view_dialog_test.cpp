@@ -14,6 +14,7 @@
 #include "resources/ids/buttons.h"
 #include "resources/ids/unzipdlg.h"
 #include "resources/ids/viewdlg.h"
+#include "resources/ids/zipcommentdlg.h"
 #include "support/ui/test_app.h"
 #include "ui/kit_state.h"
 #include "unzip_fixture.h"
@@ -187,6 +188,7 @@ TEST_F(ViewDialogTest, ViewOfAnInnerArchiveOpensANestedViewerThatNeverAsks) {
   ZipArchive archive = Sample();
   const Bytes inner = BuildZip(TextArchive({{"X.TXT", "x"}, {"Y.TXT", "y"}}));
   archive.members.push_back(Stored("SUB/INNER.ZIP", std::string(inner.begin(), inner.end())));
+  archive.comment = "old comment";
   MakeArchive(kArchive, archive);
   View([this](ArchiveViewer& v, DialogDriver& d) {
     ClickLine(v, 4);
@@ -202,8 +204,23 @@ TEST_F(ViewDialogTest, ViewOfAnInnerArchiveOpensANestedViewerThatNeverAsks) {
     ASSERT_EQ(logLines.size(), 1u);
     EXPECT_EQ(logLines[0], std::string("Viewed INNER.ZIP from ") + kArchive);
     EXPECT_EQ(v.Entries().size(), 5u) << "the outer viewer's members stay";
+    // The archive comment goes to the outer archive, whatever the nested viewer opened meanwhile.
+    Modals().OnDialog("ZIPCOMMENTDLG", [](DialogDriver& c) {
+      EXPECT_EQ(c.Target().Title(), kArchive);
+      EXPECT_EQ(c.Text(kZipCommentEdit), "old comment");
+      c.TypeInto(kZipCommentEdit, "Sources, 1994");
+      c.Press(kBtnOk);
+    });
+    d.Press(kBtnComment);
     d.Press(kBtnCancel);
   });
+  EXPECT_EQ(logLines.back(), std::string("Modified comment for ") + kArchive);
+  Engine reader;
+  reader.OpenArchive(kArchive);
+  ScopedEntryList list(reader);
+  reader.ReadDirectory(list, SpecList{});
+  EXPECT_STREQ(reader.ArchiveCommentText(), "Sources, 1994");
+  EXPECT_EQ(list.count, 5u);
 }
 
 TEST_F(ViewDialogTest, UnzipTakesTheTaggedMembers) {
