@@ -8,7 +8,8 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 PACKAGES = cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev \
-           fonts-dejavu-core unzip zip 7zip python3 xvfb xdotool imagemagick xfonts-base
+           fonts-dejavu-core unzip zip 7zip python3 xvfb xdotool imagemagick xfonts-base \
+           poppler-utils
 BENCH_PACKAGES = libbenchmark-dev zlib1g-dev libdeflate-dev hyperfine
 FUZZ_PACKAGES = clang libclang-rt-dev
 

@@ -10,6 +10,7 @@
 #include "app/program_dialogs.h"
 #include "app/program_values.h"
 #include "engine/engine.h"
+#include "files/copy_move_dialog.h"
 #include "marking/dest_dir_dialog.h"
 #include "marking/mark_counters.h"
 #include "marking/mark_dialog.h"
@@ -341,7 +342,7 @@ void MainWindow::RunZip() {
 void MainWindow::RunTools() {
   Program().currentDir = CurrentDirectory();
   HelpMode = 105;
-  RunToolsDialog(this);
+  RunCopyMoveDialog(this, Marked(), Log());
   HelpMode = 100;
   DosChangeDir(Program().currentDir);
 }

@@ -154,7 +154,6 @@ TEST_F(MainWindowTest, CommandsOpenTheirDialogsOrSayTheyAreNotAvailable) {
       {kCmdTools, "MARKDLG", nullptr, "*.*", kBannerText},
       {kCmdSelectFiles, "MARKDLG", nullptr, "*.*", kBannerText},
       {kCmdZipDialog, "MSGDLG", kZipDialogMissing, nullptr, kBannerText},
-      {kCmdToolsDialog, "MSGDLG", kToolsDialogMissing, nullptr, kBannerText},
       {kCmdDestination, "DESTDIRDLG", nullptr, nullptr, kDestinationHint},
   };
   WriteFile("C:\\DATA\\A.TXT", "a");

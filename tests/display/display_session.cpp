@@ -276,6 +276,12 @@ std::vector<std::string> DisplaySession::Environment(const Launch& launch) const
     for (auto& e : env) {
       if (e.first == name) e.second = value, replaced = true;
     }
+    // A test's own drive map still holds the program's folder (as P:), where CSK.INI is.
+    if (name == "CSK_DRIVES" && !programFolder_.empty() && value.find("P=") == std::string::npos) {
+      for (auto& e : env) {
+        if (e.first == name) e.second += ";P=" + programFolder_.parent_path().string();
+      }
+    }
     if (!replaced) env.emplace_back(name, value);
   }
   std::vector<std::string> out;

@@ -88,8 +88,12 @@ TEST_F(StartupOnDisplay, ASecondCopyBringsTheRunningCopyToTheTopAndEndsWithZero)
   ASSERT_TRUE(code) << "the second copy did not end\n" << session.OtherOutput(second);
   EXPECT_EQ(*code, 0);
 
-  // The running copy took the file: its mark dialog opened (for now a message that it is still to come).
-  EXPECT_TRUE(session.FindWindow("^A Caskell Message$")) << "the running copy did not take the file";
+  // The running copy took the file: its mark dialog opened. Closing it shows the client area again.
+  const auto mark = session.FindWindow("^Mark Files$");
+  EXPECT_TRUE(mark) << "the running copy did not take the file";
+  if (mark) {
+    EXPECT_TRUE(session.Key("Escape"));
+  }
   // The running copy's window is on top again: its white client area shows where the cover was.
   EXPECT_TRUE(WaitForScreenColor(session, probeX, probeY, QColor(255, 255, 255),
                                  ScreenshotDir() / "startup_raised.png"))

@@ -1,0 +1,388 @@
+// The copy, move and delete dialog over a temporary drive map (C: and D: in folders of their own):
+// copies across drives, moves by rename and by copy and delete, deletes of read-only files, the
+// overwrite question, the same-directory refusal, a disk that fills part way, and what the master list,
+// the log and the status dialog show afterwards.
+#include "files/copy_move_dialog.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/program_values.h"
+#include "platform/window/window.h"
+#include "resources/ids/statusdlg.h"
+#include "ui/kit_state.h"
+#include "ui/status_dialog.h"
+#include "util/delay.h"
+#include "util/file_helpers.h"
+#include "viewer/tool_fixture.h"
+
+namespace csk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CopyMoveTest : public test::ToolFixture {
+ protected:
+  void SetUp() override {
+    test::ToolFixture::SetUp();
+    // The pause after the status dialog appears passes at once: every look at the clock is a tick on.
+    SetTickSource([this]() { return tick_ += 100; });
+    Program().currentDir = "C:\\SRC";
+    Program().settings.destDir = "D:\\DEST";
+    Program().settings.copyOverWritePrompt = true;
+    fs::create_directories(C() / "src");
+    fs::create_directories(D() / "dest");
+  }
+  void TearDown() override {
+    SetTickSource({});
+    DosChangeDir("C:\\");
+    test::ToolFixture::TearDown();
+  }
+  // A file in C:\SRC, marked.
+  void Mark(const std::string& name, const std::string& bytes, const fs::path& dir = "src") {
+    Write(C() / dir / name, bytes);
+    std::string dos = "C:\\" + dir.string();
+    for (char& ch : dos) {
+      if (ch == '/') ch = '\\';
+    }
+    dos = AddBackslashed(dos) + name;
+    marked.push_back({dos, static_cast<int32_t>(bytes.size()), Stamp(dos)});
+  }
+  static std::string AddBackslashed(const std::string& dir) { return dir.back() == '\\' ? dir : dir + "\\"; }
+
+  // Makes the dialog (modeless, for driving its commands) with hooks that record.
+  CopyMoveDialog& Dialog() {
+    dialog = std::make_unique<CopyMoveDialog>(nullptr, marked, CopyMoveHooks{
+                                                                   [this]() { ++cleared; },
+                                                                   [this]() { ++refreshed; },
+                                                                   [this]() { ++asked; },
+                                                                   [this](const std::string& l) { log.push_back(l); },
+                                                               });
+    EXPECT_TRUE(dialog->Create());
+    return *dialog;
+  }
+  // Presses "Okay" in the status dialog of this title once a loop runs, and notes what it showed.
+  void OkayWhenShown(const std::string& title) {
+    test::WhenLoopRuns([this, title]() {
+      auto* status = dynamic_cast<StatusDialog*>(FindTopWindow(title));
+      if (status == nullptr) return OkayWhenShown(title);  // not made yet: look again at the next turn
+      statusHelpMode = HelpMode;
+      status->SendCommand(kStatusOkay);
+    });
+  }
+  // Runs a command of the dialog with the status dialog answered.
+  void Press(int id, const std::string& title) {
+    OkayWhenShown(title);
+    dialog->SendCommand(id);
+    PumpAll();
+  }
+  static DosDateTime Stamp(const std::string& path) {
+    DosFile file;
+    DosFileInfo info;
+    if (DosOpen(path, DosAccess::kReadOnly, file) != kDosOk) return 0;
+    DosGetFileInfo(file, info);
+    DosClose(file);
+    return info.stamp;
+  }
+  int Lines() { return dialog->Item(kCopyList).GetCount(); }
+
+  std::vector<MarkedFile> marked;
+  std::unique_ptr<CopyMoveDialog> dialog;
+  int cleared = 0;
+  int refreshed = 0;
+  int asked = 0;
+  int statusHelpMode = -1;
+  std::vector<std::string> log;
+  uint32_t tick_ = 0;
+};
+
+TEST_F(CopyMoveTest, SetsUpTheListTotalsAndDestination) {
+  Mark("a.txt", std::string(1234, 'a'));
+  Mark("b.txt", "bb");
+  marked[0].time = (((1994 - 1980) << 9 | 3 << 5 | 7) << 16);
+  CopyMoveDialog& d = Dialog();
+  EXPECT_EQ(d.Item(kCopyList).GetItemText(0), "a.txt          03-07-94       1,234");
+  EXPECT_EQ(d.Item(kCopyTotals).GetText(), "1,236 bytes in 2 files");
+  EXPECT_EQ(d.Item(kCopyDestDir).GetText(), "D:\\DEST");
+  EXPECT_EQ(d.Item(kCopyOverwritePrompt).GetCheck(), kChecked);
+  // A destination equal to the current directory is emptied.
+  Program().settings.destDir = "C:\\SRC";
+  Program().settings.copyOverWritePrompt = false;
+  CopyMoveDialog& again = Dialog();
+  EXPECT_EQ(again.Item(kCopyDestDir).GetText(), "");
+  EXPECT_EQ(Program().settings.destDir, "");
+  EXPECT_EQ(again.Item(kCopyOverwritePrompt).GetCheck(), kUnchecked);
+}
+
+TEST_F(CopyMoveTest, CopiesToAnotherDriveKeepingStampsAndTheList) {
+  Mark("a.txt", "alpha");
+  Mark("b.txt", "beta");
+  Dialog();
+  Press(kCopyCopy, "COPYING FILES");
+  EXPECT_EQ(Read(D() / "dest" / "a.txt"), "alpha");
+  EXPECT_EQ(Read(D() / "dest" / "b.txt"), "beta");
+  EXPECT_TRUE(fs::exists(C() / "src" / "a.txt"));
+  EXPECT_EQ(Stamp("D:\\DEST\\A.TXT"), Stamp("C:\\SRC\\A.TXT"));
+  EXPECT_EQ(log, (std::vector<std::string>{"Copied 2 files to D:\\DEST"}));
+  EXPECT_EQ(cleared, 0);
+  EXPECT_EQ(refreshed, 0);
+  EXPECT_EQ(Lines(), 2);
+  EXPECT_EQ(statusHelpMode, 0);
+  // Nothing but the two copies is left in the destination.
+  EXPECT_EQ(std::distance(fs::directory_iterator(D() / "dest"), fs::directory_iterator()), 2);
+}
+
+TEST_F(CopyMoveTest, MoveOnOneDriveRenamesAndClearsTheList) {
+  Mark("a.txt", "alpha");
+  Mark("b.txt", "beta");
+  fs::create_directories(C() / "out");
+  struct stat before {};
+  ASSERT_EQ(stat((C() / "src" / "a.txt").c_str(), &before), 0);
+  Program().settings.destDir = "C:\\OUT";
+  Dialog();
+  Press(kCopyMove, "MOVING FILES");
+  struct stat after {};
+  ASSERT_EQ(stat((C() / "out" / "a.txt").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "a rename, not a copy";
+  EXPECT_FALSE(fs::exists(C() / "src" / "b.txt"));
+  EXPECT_EQ(Read(C() / "out" / "b.txt"), "beta");
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(Lines(), 0);
+  EXPECT_TRUE(dialog->Files().empty());
+  EXPECT_EQ(log, (std::vector<std::string>{"Moved 2 files to C:\\OUT"}));
+}
+
+TEST_F(CopyMoveTest, MoveAcrossDrivesCopiesThenDeletesAReadOnlySource) {
+  Mark("ro.txt", "read only");
+  ASSERT_EQ(DosSetAttributes("C:\\SRC\\RO.TXT", kAttrReadOnly), kDosOk);
+  Dialog();
+  Press(kCopyMove, "MOVING FILES");
+  EXPECT_FALSE(fs::exists(C() / "src" / "ro.txt"));
+  EXPECT_EQ(Read(D() / "dest" / "ro.txt"), "read only");
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Moved 1 files to D:\\DEST"}));
+}
+
+TEST_F(CopyMoveTest, AMoveWithOneFailureStillClearsTheListAndLogsTwo) {
+  Mark("a.txt", "a");
+  Mark("b.txt", "b");
+  Mark("c.txt", "c");
+  fs::remove(C() / "src" / "b.txt");  // vanished since it was marked
+  PresetDialogAnswer(kIdCancel);      // "Error copying file!"
+  const int dialogs = KitDialogCount();
+  Dialog();
+  Press(kCopyMove, "MOVING FILES");
+  EXPECT_EQ(KitDialogCount(), dialogs + 1);
+  EXPECT_EQ(LastKitDialog().text, "Error copying file!");
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"Moved 2 files to D:\\DEST"}));
+  // The line of the file that failed stays in the dialog's list.
+  ASSERT_EQ(Lines(), 1);
+  EXPECT_EQ(dialog->Item(kCopyList).GetItemText(0).substr(0, 5), "b.txt");
+}
+
+TEST_F(CopyMoveTest, AMoveThatMovesNothingSaysSoAndKeepsTheList) {
+  Mark("a.txt", "a");
+  Program().settings.destDir = "C:\\SRC";  // the same directory: emptied at set-up, so type it again
+  CopyMoveDialog& d = Dialog();
+  d.Item(kCopyDestDir).SetText("c:\\src");
+  PresetDialogAnswer(kIdCancel);  // "Cannot copy to same dir!"
+  PresetDialogAnswer(kIdCancel);  // "No files moved!"
+  Press(kCopyMove, "MOVING FILES");
+  EXPECT_EQ(LastKitDialog().text, "No files moved!");
+  EXPECT_EQ(cleared, 0);
+  EXPECT_TRUE(fs::exists(C() / "src" / "a.txt"));
+  EXPECT_EQ(log, (std::vector<std::string>{"Moved 0 files to c:\\src"}));
+}
+
+TEST_F(CopyMoveTest, CopyIntoTheSourceDirectoryIsRefusedPerFile) {
+  fs::create_directories(C() / "data");
+  Mark("a.txt", "a", "data");
+  Mark("b.txt", "b", "data");
+  CopyMoveDialog& d = Dialog();
+  d.Item(kCopyDestDir).SetText("c:\\data");
+  PresetDialogAnswer(kIdCancel);
+  PresetDialogAnswer(kIdCancel);
+  const int dialogs = KitDialogCount();
+  Press(kCopyCopy, "COPYING FILES");
+  EXPECT_EQ(KitDialogCount(), dialogs + 2);
+  EXPECT_EQ(LastKitDialog().text, "Cannot copy to same dir!");
+  EXPECT_EQ(Read(C() / "data" / "a.txt"), "a");
+  EXPECT_EQ(log, (std::vector<std::string>{"Copied 0 files to c:\\data"}));
+}
+
+TEST_F(CopyMoveTest, OverwriteRulesAskOnlyWithThePromptTicked) {
+  Mark("a.txt", "new");
+  struct Case {
+    bool prompt;
+    int answer;  // 0: no question expected
+    std::string result;
+  };
+  for (const Case& c : {Case{true, kIdCancel, "old"}, Case{true, kIdOk, "new"}, Case{false, 0, "new"}}) {
+    Write(D() / "dest" / "a.txt", "old");
+    CopyMoveDialog& d = Dialog();
+    d.Item(kCopyOverwritePrompt).SetCheck(c.prompt ? kChecked : kUnchecked);
+    const int dialogs = KitDialogCount();
+    if (c.answer != 0) PresetDialogAnswer(c.answer);
+    Press(kCopyCopy, "COPYING FILES");
+    EXPECT_EQ(Read(D() / "dest" / "a.txt"), c.result);
+    EXPECT_EQ(KitDialogCount(), dialogs + (c.answer != 0 ? 1 : 0));
+    if (c.answer != 0) {
+      EXPECT_EQ(LastKitDialog().text, "a.txt exists.  Overwrite it?");
+    }
+    EXPECT_EQ(Program().settings.copyOverWritePrompt, c.prompt);
+  }
+}
+
+TEST_F(CopyMoveTest, AFullDiskOnTheSecondOfFiveStopsWithOneMessageAndNoPartialFile) {
+  MapDrives(2500);
+  fs::create_directories(D() / "dest");
+  for (const char* name : {"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt"}) Mark(name, std::string(1500, 'x'));
+  for (bool copy : {true, false}) {
+    for (const auto& e : fs::directory_iterator(D() / "dest")) fs::remove(e.path());
+    Dialog();
+    PresetDialogAnswer(kIdCancel);  // "Destination disk is full!"
+    const int dialogs = KitDialogCount();
+    Press(copy ? kCopyCopy : kCopyMove, copy ? "COPYING FILES" : "MOVING FILES");
+    EXPECT_EQ(KitDialogCount(), dialogs + 1);
+    EXPECT_EQ(LastKitDialog().text, "Destination disk is full!");
+    EXPECT_TRUE(fs::exists(D() / "dest" / "f1.txt"));
+    EXPECT_FALSE(fs::exists(D() / "dest" / "f2.txt"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(D() / "dest"), fs::directory_iterator()), 1) << "no work file";
+    // The source of the copy that failed is never deleted; the files after it were not touched.
+    EXPECT_TRUE(fs::exists(C() / "src" / "f2.txt"));
+    EXPECT_TRUE(fs::exists(C() / "src" / "f5.txt"));
+    if (copy) {
+      EXPECT_EQ(log.back(), "Copied 1 files to D:\\DEST");
+    } else {
+      EXPECT_EQ(log.back(), "Moved 1 files to D:\\DEST");
+      EXPECT_FALSE(fs::exists(C() / "src" / "f1.txt"));
+      fs::rename(D() / "dest" / "f1.txt", C() / "src" / "f1.txt");
+    }
+  }
+}
+
+TEST_F(CopyMoveTest, AReadErrorPartWayKeepsTheOldTargetAndTheSource) {
+  Mark("big.txt", std::string(20000, 'n'));
+  Write(D() / "dest" / "big.txt", "old contents");
+  Dialog();
+  dialog->Item(kCopyOverwritePrompt).SetCheck(kUnchecked);
+  DosInjectFault(DosFaultOp::kRead, 2, kDosReadError);
+  PresetDialogAnswer(kIdCancel);  // "Error copying file!"
+  PresetDialogAnswer(kIdCancel);  // "No files moved!"
+  Press(kCopyMove, "MOVING FILES");
+  EXPECT_EQ(LastKitDialog().text, "No files moved!");
+  EXPECT_EQ(Read(D() / "dest" / "big.txt"), "old contents");
+  EXPECT_TRUE(fs::exists(C() / "src" / "big.txt"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(D() / "dest"), fs::directory_iterator()), 1);
+}
+
+TEST_F(CopyMoveTest, DeleteClearsReadOnlyFilesAndTheListOrSaysSomeWereNot) {
+  Mark("a.txt", "a");
+  Mark("b.txt", "b");
+  ASSERT_EQ(DosSetAttributes("C:\\SRC\\A.TXT", kAttrReadOnly), kDosOk);
+  Dialog();
+  Press(kCopyDelete, "DELETING FILES");
+  EXPECT_FALSE(fs::exists(C() / "src" / "a.txt"));
+  EXPECT_FALSE(fs::exists(C() / "src" / "b.txt"));
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(refreshed, 1);
+  EXPECT_EQ(Lines(), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"Deleted 2 files in C:\\SRC"}));
+
+  marked.clear();
+  Mark("c.txt", "c");
+  Mark("d.txt", "d");
+  fs::remove(C() / "src" / "c.txt");
+  Dialog();
+  PresetDialogAnswer(kIdCancel);  // "Some files NOT deleted!"
+  Press(kCopyDelete, "DELETING FILES");
+  EXPECT_EQ(LastKitDialog().text, "Some files NOT deleted!");
+  EXPECT_EQ(cleared, 1) << "the master list stays whole";
+  EXPECT_EQ(dialog->Files().size(), 2u);
+  EXPECT_EQ(log.back(), "Deleted 1 files in C:\\SRC");
+}
+
+TEST_F(CopyMoveTest, EmptyListAndBadDestinationDoNothing) {
+  struct Case {
+    bool withFile;
+    std::string dest;
+    std::string message;
+  };
+  for (const Case& c : {Case{false, "D:\\DEST", "No files on master list!"}, Case{true, "", "Invalid destination directory!"},
+                        Case{true, "D:\\NOWHERE", "Invalid destination directory!"}}) {
+    marked.clear();
+    if (c.withFile) Mark("a.txt", "a");
+    CopyMoveDialog& d = Dialog();
+    d.Item(kCopyDestDir).SetText(c.dest);
+    PresetDialogAnswer(kIdCancel);
+    d.SendCommand(kCopyCopy);
+    EXPECT_EQ(LastKitDialog().text, c.message);
+    EXPECT_TRUE(log.empty());
+  }
+  marked.clear();
+  CopyMoveDialog& d = Dialog();
+  PresetDialogAnswer(kIdCancel);
+  d.SendCommand(kCopyDelete);
+  EXPECT_EQ(LastKitDialog().text, "No files on master list!");
+}
+
+TEST_F(CopyMoveTest, CreateDirMakesTheDestinationFirst) {
+  Mark("a.txt", "a");
+  CopyMoveDialog& d = Dialog();
+  d.Item(kCopyDestDir).SetText("D:\\NEW");
+  d.Item(kCopyCreateDir).SetCheck(kChecked);
+  Press(kCopyCopy, "COPYING FILES");
+  EXPECT_EQ(Read(D() / "NEW" / "a.txt"), "a");
+}
+
+TEST_F(CopyMoveTest, DestAsksTheMainWindowAndTakesTheCurrentDirectory) {
+  CopyMoveDialog& d = Dialog();
+  ASSERT_EQ(DosChangeDir("D:\\DEST"), kDosOk);
+  d.SendCommand(kCopyDest);
+  EXPECT_EQ(asked, 1);
+  // The directory as the file services name it (the host's "dest" is a valid name in its own case).
+  EXPECT_EQ(d.Item(kCopyDestDir).GetText(), "D:\\dest");
+  EXPECT_EQ(Program().settings.destDir, "D:\\dest");
+}
+
+class CopyMoveProgressFiles : public CopyMoveTest {};
+
+TEST_F(CopyMoveProgressFiles, ProgressOfEmptyFilesIsCountedByFiles) {
+  Mark("e1.txt", "");
+  Mark("e2.txt", "");
+  std::vector<int> shown;
+  FileOperationHooks hooks;
+  hooks.showProgress = [&](int p) { shown.push_back(p); };
+  ASSERT_EQ(DosChangeDir("D:\\DEST"), kDosOk);
+  const CopyMoveOutcome out = CopyOrMoveFiles(marked, "D:\\DEST", true, false, hooks);
+  EXPECT_EQ(out.copied, 2);
+  EXPECT_EQ(shown, (std::vector<int>{50, 100}));
+  marked.clear();
+  Mark("s1.txt", std::string(100, 's'));
+  Mark("s2.txt", std::string(300, 's'));
+  shown.clear();
+  CopyOrMoveFiles(marked, "D:\\DEST", true, false, hooks);
+  EXPECT_EQ(shown, (std::vector<int>{25, 100}));
+  EXPECT_EQ(CopyTarget("C:\\A\\B.TXT", "D:\\"), "D:\\B.TXT");
+  EXPECT_EQ(CopyTarget("C:\\A\\B.TXT", "D:\\X"), "D:\\X\\B.TXT");
+}
+
+TEST_F(CopyMoveTest, RunsModallyWithItsHelpMode) {
+  HelpMode = 100;
+  int modeInside = -1;
+  test::WhenLoopRuns([&]() {
+    modeInside = HelpMode;
+    test::ToolApp().ActiveModal()->SendCommand(kCopyCancel);
+  });
+  RunCopyMoveDialog(nullptr, {}, {});
+  EXPECT_EQ(modeInside, kCopyMoveHelpMode);
+  EXPECT_EQ(HelpMode, 100);
+}
+
+}  // namespace
+}  // namespace csk
