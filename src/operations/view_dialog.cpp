@@ -15,14 +15,12 @@
 #include "util/dos_path.h"
 #include "util/file_helpers.h"
 #include "util/format.h"
+#include "viewer/text_viewer.h"
 
 namespace csk {
 namespace {
 
 constexpr int kHelpViewer = 104;
-
-// The text viewer on a file, until the user closes it.
-void ShowTextFile(Window* owner, const std::string&) { ShowMessage(owner, kTextViewerMissingText); }
 
 }  // namespace
 
@@ -222,7 +220,7 @@ void ArchiveViewer::ShowFile(const std::string& path) {
     ShowMessage(this, path + kNotFoundSuffix);
     return;
   }
-  ShowTextFile(this, path);
+  ViewTextFile(this, path);
 }
 
 void ArchiveViewer::OnUnzip() {

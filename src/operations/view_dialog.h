@@ -28,7 +28,6 @@ constexpr const char* kSaveCommentsQuestion = "Save your changed comments?";
 constexpr const char* kCommentsNotUpdatedText = "Comments NOT updated!";
 constexpr const char* kMembersNotDeletedText = "The tagged files could not be deleted; the archive is unchanged!";
 constexpr const char* kArchiveCommentNotWrittenText = "The archive comment could not be written!";
-constexpr const char* kTextViewerMissingText = "The text viewer is not available yet.";
 
 class ArchiveViewer : public KitDialog {
  public:

@@ -5,6 +5,7 @@
 #include "operations/unzip_dialog.h"
 #include "platform/files/dos_files.h"
 #include "resources/ids/statusdlg.h"
+#include "resources/program_resources.h"
 #include "support/ui/dialog_driver.h"
 #include "ui/status_dialog.h"
 #include "util/file_helpers.h"
@@ -13,6 +14,9 @@ namespace csk::test {
 
 void UnzipFixture::SetUp() {
   CleanStart::SetUp();
+  // The text viewer's menu is one of the program's resources.
+  static const bool installed = (InstallProgramResources(), true);
+  (void)installed;
   Program().settings = Settings{};
   Program().workDir = "C:\\WORK";
   Program().currentDir = "C:\\";

@@ -17,6 +17,7 @@
 #include "resources/ids/zipcommentdlg.h"
 #include "support/ui/test_app.h"
 #include "ui/kit_state.h"
+#include "viewer/text_viewer.h"
 #include "unzip_fixture.h"
 
 namespace csk::test {
@@ -55,6 +56,21 @@ struct ViewDialogTest : UnzipFixture {
     }
     reader.CloseArchive();
     return comments;
+  }
+  // Once the text viewer of this file runs: its first line is checked and it is closed.
+  static void CloseTextViewer(const std::string& path) {
+    Later([path]() {
+      Window* viewer = FindTopWindow("Viewing: " + path);
+      ASSERT_NE(viewer, nullptr) << path;
+      EXPECT_GT(dynamic_cast<TextViewer&>(*viewer).List().count, 0);
+      viewer->CloseWindow();
+    });
+  }
+  // The file browser: a script in C:\TOOLS that adds the path it is given to C:\BROWSED.TXT.
+  void MakeBrowser() {
+    WriteFile("C:\\TOOLS\\BROWSE.EXE", "#!/bin/sh\necho \"$1\" >> BROWSED.TXT\n");
+    std::filesystem::permissions(Host("C:\\TOOLS\\BROWSE.EXE"), std::filesystem::perms::owner_all);
+    Program().settings.fileBrowser = "C:\\TOOLS\\BROWSE.EXE";
   }
   // A real click on a line of the list.
   static void ClickLine(ArchiveViewer& v, int line, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -145,7 +161,7 @@ TEST_F(ViewDialogTest, ViewOfATextMemberExtractsItIntoTheWorkDirectoryAndDeletes
   MakeArchive(kArchive, Sample());
   View([this](ArchiveViewer& v, DialogDriver& d) {
     ClickLine(v, 1);
-    Modals().Message(kTextViewerMissingText);
+    CloseTextViewer("C:\\WORK\\README.TXT");
     d.Press(kBtnView);
     EXPECT_FALSE(Exists("C:\\WORK\\README.TXT"));
     d.Press(kBtnCancel);
@@ -153,17 +169,18 @@ TEST_F(ViewDialogTest, ViewOfATextMemberExtractsItIntoTheWorkDirectoryAndDeletes
   EXPECT_EQ(logLines, (std::vector<std::string>{std::string("Viewed README.TXT from ") + kArchive}));
 }
 
+// Here a file browser shows what is viewed: a script that notes the path it is given.
 TEST_F(ViewDialogTest, EnterAndADoubleClickInTheListViewToo) {
   MakeArchive(kArchive, Sample());
-  View([this](ArchiveViewer& v, DialogDriver& d) {
+  MakeBrowser();
+  View([](ArchiveViewer& v, DialogDriver& d) {
     ClickLine(v, 2);
-    Modals().Message(kTextViewerMissingText);
     Key(WidgetOf(v.List()), Qt::Key_Return);
-    Modals().Message(kTextViewerMissingText);
     const int rh = v.List().rowHeight;
     DoubleClick(WidgetOf(v.List()), QPoint(20, rh + rh / 2));
     d.Press(kBtnCancel);
   });
+  EXPECT_EQ(ReadDosFile("C:\\BROWSED.TXT"), "C:\\WORK\\NOTES.TXT\nC:\\WORK\\README.TXT\n");
   EXPECT_EQ(logLines, (std::vector<std::string>{std::string("Viewed NOTES.TXT from ") + kArchive,
                                                 std::string("Viewed README.TXT from ") + kArchive}));
 }
@@ -171,9 +188,7 @@ TEST_F(ViewDialogTest, EnterAndADoubleClickInTheListViewToo) {
 // The browser is started with the file's path as its one argument, in the current directory, and waited for.
 TEST_F(ViewDialogTest, AConfiguredFileBrowserShowsTheMember) {
   MakeArchive(kArchive, Sample());
-  WriteFile("C:\\TOOLS\\BROWSE.EXE", "#!/bin/sh\necho \"$1\" > BROWSED.TXT\n");
-  std::filesystem::permissions(Host("C:\\TOOLS\\BROWSE.EXE"), std::filesystem::perms::owner_all);
-  Program().settings.fileBrowser = "C:\\TOOLS\\BROWSE.EXE";
+  MakeBrowser();
   View([](ArchiveViewer& v, DialogDriver& d) {
     ClickLine(v, 1);
     d.Press(kBtnView);
