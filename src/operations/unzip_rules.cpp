@@ -9,7 +9,9 @@
 namespace csk {
 namespace {
 
-std::string Cut(const std::string& text, size_t max) { return text.size() > max ? text.substr(0, max) : text; }
+std::string Cut(const std::string& text, size_t max) {
+  return text.size() > max ? text.substr(0, max) : text;
+}
 
 // What went wrong with a member, as the user reads it.
 const char* FailureWords(uint16_t error) {

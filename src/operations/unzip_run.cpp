@@ -35,7 +35,11 @@ std::string FullDir(const std::string& dir) {
 }  // namespace
 
 UnzipRun::UnzipRun(Window* owner, Engine& engine, LogLineFn log, std::string archive, std::string dest)
-    : owner_(owner), engine_(engine), log_(std::move(log)), archive_(std::move(archive)), dest_(std::move(dest)) {}
+    : owner_(owner),
+      engine_(engine),
+      log_(std::move(log)),
+      archive_(std::move(archive)),
+      dest_(std::move(dest)) {}
 
 bool UnzipRun::Stopped() const { return CancelRequested || failed_; }
 
@@ -50,7 +54,8 @@ bool UnzipRun::Run(const SpecList* members) {
   [&]() {
     engine_.OpenArchive(archive_);
     ScopedEntryList records(engine_);
-    if (engine_.LastEngineError() == 0 && engine_.MemberCount() != 0) engine_.ReadDirectory(records, SpecList{});
+    if (engine_.LastEngineError() == 0 && engine_.MemberCount() != 0)
+      engine_.ReadDirectory(records, SpecList{});
     if (engine_.LastEngineError() != 0 || engine_.MemberCount() == 0) {
       ShowMessage(owner_, FileNamePart(archive_) + kNotAZipSuffix);
       return;
@@ -78,7 +83,8 @@ bool UnzipRun::Run(const SpecList* members) {
   return extracted;
 }
 
-void UnzipRun::RunMembers(StatusDialog& status, bool testing, const SpecList* members, const std::string& markDir) {
+void UnzipRun::RunMembers(StatusDialog& status, bool testing, const SpecList* members,
+                          const std::string& markDir) {
   filesTested_ = badFiles_ = 0;
   engine_.SetDestination(dest_);
   Flags().destIsMarkedDir = CompareNoCase(FullDir(dest_), FullDir(markDir)) == 0;
@@ -147,32 +153,32 @@ void UnzipRun::InstallCallbacks(StatusDialog& status, bool testing) {
     status.ShowProgress(RunPercent(testing, filesTested_, engine_.MemberCount(), done, total));
     return !Stopped();
   });
-  engine_.SetAfterExtract([this, &status, testing](const CentralFields& member, const std::string& outPath,
-                                                   uint16_t error) {
-    status.PumpMessages();
-    if (!testing && error == 0) {
-      ++filesExtracted_;
-      bytesExtracted_ += member.UncompressedSize();
-      return !CancelRequested;
-    }
-    const std::string name = testing ? FileNamePart(outPath) : outPath;
-    if (engine_.CrcFailed()) {
-      status.AddLine(name + kFailedTestSuffix);
-      ShowMessage(&status, name + kFailedTestSuffix);
-      ++badFiles_;
-      return !CancelRequested;
-    }
-    if (error == 0) {
-      status.AddLine(name + kTestedOkSuffix);
-      return !CancelRequested;
-    }
-    // A stop the user asked for shows as the abort message; any other error ends the run with its line.
-    if (error != kErrUserStop) {
-      status.AddLine(FailedMemberLine(name, error));
-      failed_ = true;
-    }
-    return false;
-  });
+  engine_.SetAfterExtract(
+      [this, &status, testing](const CentralFields& member, const std::string& outPath, uint16_t error) {
+        status.PumpMessages();
+        if (!testing && error == 0) {
+          ++filesExtracted_;
+          bytesExtracted_ += member.UncompressedSize();
+          return !CancelRequested;
+        }
+        const std::string name = testing ? FileNamePart(outPath) : outPath;
+        if (engine_.CrcFailed()) {
+          status.AddLine(name + kFailedTestSuffix);
+          ShowMessage(&status, name + kFailedTestSuffix);
+          ++badFiles_;
+          return !CancelRequested;
+        }
+        if (error == 0) {
+          status.AddLine(name + kTestedOkSuffix);
+          return !CancelRequested;
+        }
+        // A stop the user asked for shows as the abort message; any other error ends the run with its line.
+        if (error != kErrUserStop) {
+          status.AddLine(FailedMemberLine(name, error));
+          failed_ = true;
+        }
+        return false;
+      });
 }
 
 void SetUnzipStatusWatcher(UnzipRun::StatusWatcher watcher) { Watcher() = std::move(watcher); }

@@ -92,7 +92,8 @@ void CallOutsideTool(Window* owner, OutsideTool tool, const std::string& archive
     ShowMessage(owner, kResultPrefix + result);
     return;
   }
-  ShowMessage(owner, std::string(kErrorCallingPrefix) + (tool == OutsideTool::kFix ? "PKZIPFIX!" : "ZIP2EXE!"));
+  ShowMessage(owner,
+              std::string(kErrorCallingPrefix) + (tool == OutsideTool::kFix ? "PKZIPFIX!" : "ZIP2EXE!"));
 }
 
 }  // namespace csk

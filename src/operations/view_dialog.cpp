@@ -24,7 +24,8 @@ constexpr int kHelpViewer = 104;
 
 }  // namespace
 
-ArchiveViewer::ArchiveViewer(Window* owner, Engine& engine, LogLineFn log, const std::string& archive, bool nested)
+ArchiveViewer::ArchiveViewer(Window* owner, Engine& engine, LogLineFn log, const std::string& archive,
+                             bool nested)
     : KitDialog(owner, InstallUnzipViewTemplates("VIEWDLG")),
       engine_(engine),
       log_(std::move(log)),
@@ -32,8 +33,9 @@ ArchiveViewer::ArchiveViewer(Window* owner, Engine& engine, LogLineFn log, const
       nested_(nested) {
   DosGetCurrentDir(0, markDir_);
   list_ = std::make_unique<ViewList>(this, kViewList, [this](int32_t line) {
-    return line >= 0 && static_cast<size_t>(line) < entries_.size() ? ViewLine(entries_[static_cast<size_t>(line)])
-                                                                     : std::string();
+    return line >= 0 && static_cast<size_t>(line) < entries_.size()
+               ? ViewLine(entries_[static_cast<size_t>(line)])
+               : std::string();
   });
   list_->font = Program().listFont;
   BindControlWindow(kViewList, *list_);
@@ -115,8 +117,10 @@ void ArchiveViewer::ShowCurrentMember() {
   const bool none = caret < 0 || static_cast<size_t>(caret) >= entries_.size();
   commentMember_ = none ? -1 : caret;
   // The edit tells of every change of its text, also of this one: it is not the user's.
-  Item(kViewComment).SetText(none ? std::string() : entries_[static_cast<size_t>(caret)].comment.value_or(""));
-  Item(kViewDirectory).SetText(none ? std::string() : MemberDirectory(entries_[static_cast<size_t>(caret)].name));
+  Item(kViewComment)
+      .SetText(none ? std::string() : entries_[static_cast<size_t>(caret)].comment.value_or(""));
+  Item(kViewDirectory)
+      .SetText(none ? std::string() : MemberDirectory(entries_[static_cast<size_t>(caret)].name));
   commentDirty_ = false;
 }
 
@@ -175,7 +179,8 @@ bool ArchiveViewer::OnCommand(int id, int notifyCode, intptr_t) {
 
 bool ArchiveViewer::TaggedSpecs(ScopedSpecList& specs) {
   for (size_t i = 0; i < entries_.size(); ++i) {
-    if (list_->IsTagged(static_cast<int32_t>(i)) && !engine_.AddExactName(specs, entries_[i].storedName)) return false;
+    if (list_->IsTagged(static_cast<int32_t>(i)) && !engine_.AddExactName(specs, entries_[i].storedName))
+      return false;
   }
   return true;
 }
@@ -268,7 +273,8 @@ void ArchiveViewer::OnArchiveComment() {
   std::string text = engine_.ArchiveCommentText();
   records.Free();
   if (RunArchiveComment(this, path_, text, Program().oemFont, markDir_) == kBtnOk) {
-    engine_.SetArchiveComment(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()));
+    engine_.SetArchiveComment(reinterpret_cast<const uint8_t*>(text.data()),
+                              static_cast<uint16_t>(text.size()));
     if (engine_.LastEngineError() == 0) {
       log_("Modified comment for " + path_);
     } else {
@@ -296,18 +302,18 @@ void ArchiveViewer::SaveComments() {
   }
   size_t index = 0;
   engine_.ClearCallbacks();
-  engine_.SetMemberComment([this, &index](const CentralFields&, const std::string&, uint8_t*& comment,
-                                          uint16_t& length) {
-    const size_t i = index++;
-    if (i >= entries_.size() || !entries_[i].edited) return false;
-    const std::string text = entries_[i].comment.value_or(" ");
-    auto* block = static_cast<uint8_t*>(engine_.Memory().Allocate(text.size()));
-    if (block == nullptr) return false;
-    std::memcpy(block, text.data(), text.size());
-    comment = block;
-    length = static_cast<uint16_t>(text.size());
-    return true;
-  });
+  engine_.SetMemberComment(
+      [this, &index](const CentralFields&, const std::string&, uint8_t*& comment, uint16_t& length) {
+        const size_t i = index++;
+        if (i >= entries_.size() || !entries_[i].edited) return false;
+        const std::string text = entries_[i].comment.value_or(" ");
+        auto* block = static_cast<uint8_t*>(engine_.Memory().Allocate(text.size()));
+        if (block == nullptr) return false;
+        std::memcpy(block, text.data(), text.size());
+        comment = block;
+        length = static_cast<uint16_t>(text.size());
+        return true;
+      });
   engine_.RewriteComments(all);
   engine_.ClearCallbacks();
   const bool ok = engine_.LastEngineError() == 0;

@@ -26,13 +26,15 @@ constexpr const char* kUnableToExtractText = "Unable to extract file!";
 constexpr const char* kNotFoundSuffix = " not found!";
 constexpr const char* kSaveCommentsQuestion = "Save your changed comments?";
 constexpr const char* kCommentsNotUpdatedText = "Comments NOT updated!";
-constexpr const char* kMembersNotDeletedText = "The tagged files could not be deleted; the archive is unchanged!";
+constexpr const char* kMembersNotDeletedText =
+    "The tagged files could not be deleted; the archive is unchanged!";
 constexpr const char* kArchiveCommentNotWrittenText = "The archive comment could not be written!";
 
 class ArchiveViewer : public KitDialog {
  public:
   // nested: opened from another viewer for a member that is an archive (it never asks to save comments).
-  ArchiveViewer(Window* owner, Engine& engine, LogLineFn log, const std::string& archive, bool nested = false);
+  ArchiveViewer(Window* owner, Engine& engine, LogLineFn log, const std::string& archive,
+                bool nested = false);
   ~ArchiveViewer() override;
 
   // Reads the members; false when the archive cannot be opened or read or has none.
@@ -81,6 +83,7 @@ class ArchiveViewer : public KitDialog {
 
 // Runs the viewer modally (help topic 104 while it is open); false when the archive could not be read
 // (the message "not a ZIP" has then been shown).
-bool RunArchiveViewer(Window* owner, Engine& engine, LogLineFn log, const std::string& archive, bool nested = false);
+bool RunArchiveViewer(Window* owner, Engine& engine, LogLineFn log, const std::string& archive,
+                      bool nested = false);
 
 }  // namespace csk

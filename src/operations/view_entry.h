@@ -17,8 +17,8 @@ constexpr size_t kViewCommentEdit = 69;    // characters the comment field takes
 constexpr size_t kViewLineWidth = 54;
 
 struct ViewEntry {
-  std::string storedName;  // as stored, for selecting the member again
-  std::string name;        // every slash turned into a backslash
+  std::string storedName;              // as stored, for selecting the member again
+  std::string name;                    // every slash turned into a backslash
   std::optional<std::string> comment;  // the first 100 characters of the stored comment; none without one
   uint32_t uncompressedSize = 0;
   uint32_t compressedSize = 0;
@@ -35,7 +35,8 @@ std::vector<ViewEntry> MakeViewEntries(const EntryList& list);
 // with commas, right-aligned, two blanks, the date "mm-dd-yy", two blanks, the time "hh:mmt".
 std::string ViewLine(const ViewEntry& entry);
 
-// FormatCount(uncompressed) + " bytes compressed to " + FormatCount(compressed) + " bytes in " + N + " files."
+// FormatCount(uncompressed) + " bytes compressed to " + FormatCount(compressed) + " bytes in " + N + "
+// files."
 std::string ViewTotalsText(uint64_t uncompressed, uint64_t compressed, size_t members);
 
 // The directory part of a backslashed name ("SRC" for SRC\MAIN.C), empty without one; and the file name.

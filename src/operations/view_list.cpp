@@ -75,7 +75,8 @@ void ViewList::SetCaret(int32_t line) { SetCurrent(line + 1); }
 
 void ViewList::Changed() {
   if (Window* p = Parent()) {
-    p->SendMessage(kWmCommand, MakeLong(static_cast<uint16_t>(Id()), kLbnSelChange), reinterpret_cast<intptr_t>(this));
+    p->SendMessage(kWmCommand, MakeLong(static_cast<uint16_t>(Id()), kLbnSelChange),
+                   reinterpret_cast<intptr_t>(this));
   }
 }
 
@@ -109,7 +110,8 @@ void ViewList::OnPaint(Canvas& c, const Rect&) {
   c.SetTextColor(SysColor(kColorWindowText));
   c.SetBkColor(SysColor(kColorWindow));
   if (Window* p = Parent()) {
-    p->SendMessage(kWmCtlColor, reinterpret_cast<uintptr_t>(&c), static_cast<intptr_t>(MakeLong(0, kCtlColorListBox)));
+    p->SendMessage(kWmCtlColor, reinterpret_cast<uintptr_t>(&c),
+                   static_cast<intptr_t>(MakeLong(0, kCtlColorListBox)));
   }
   const Color normalText = c.TextColor();
   const Color normalBk = c.BkColor();
@@ -121,12 +123,14 @@ void ViewList::OnPaint(Canvas& c, const Rect&) {
     const bool shown = i <= visibleRows && n <= count;
     const bool tagged = shown && IsTagged(static_cast<int32_t>(n - 1));
     std::string text = shown ? GetItemText(static_cast<int32_t>(n)) : std::string();
-    text = text.size() > static_cast<size_t>(hOffset) ? text.substr(static_cast<size_t>(hOffset)) : std::string();
+    text = text.size() > static_cast<size_t>(hOffset) ? text.substr(static_cast<size_t>(hOffset))
+                                                      : std::string();
     const Rect r{0, (i - 1) * rh, width, i * rh};
     c.SetTextColor(tagged ? SysColor(kColorHighlightText) : normalText);
     c.SetBkColor(tagged ? SysColor(kColorHighlight) : normalBk);
     c.ExtTextOut(0, r.top + 1, true, true, r, text);
-    if (shown && n == current) c.FrameRect(r, SolidBrush(tagged ? SysColor(kColorHighlightText) : normalText));
+    if (shown && n == current)
+      c.FrameRect(r, SolidBrush(tagged ? SysColor(kColorHighlightText) : normalText));
   }
 }
 

@@ -24,7 +24,9 @@ QRect MarkControlRect(int id) {
   for (const DialogTemplate& d : MarkingResources().dialogs) {
     if (std::string(d.name) != "MARKDLG") continue;
     for (const ControlTemplate& c : d.controls) {
-      if (c.id == id) return QRect(c.x * kPixelsPerUnit, c.y * kPixelsPerUnit, c.cx * kPixelsPerUnit, c.cy * kPixelsPerUnit);
+      if (c.id == id)
+        return QRect(c.x * kPixelsPerUnit, c.y * kPixelsPerUnit, c.cx * kPixelsPerUnit,
+                     c.cy * kPixelsPerUnit);
     }
   }
   return QRect();
@@ -47,8 +49,8 @@ TEST(UnzipOnDisplay, TwoTaggedMembersAreUnzippedAndTheArchiveIsTested) {
   archive.members = {Stored("DOCS/ONE.TXT", "first member\n"), Stored("TWO.TXT", "second member\n"),
                      Stored("THREE.TXT", "third member\n")};
   const Bytes zip = BuildZip(archive);
-  std::ofstream(d / "DATA" / "A.ZIP", std::ios::binary).write(reinterpret_cast<const char*>(zip.data()),
-                                                               static_cast<std::streamsize>(zip.size()));
+  std::ofstream(d / "DATA" / "A.ZIP", std::ios::binary)
+      .write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
   Launch launch;
   launch.env.push_back({"CSK_DRIVES", "C=" + session.DriveC().string() + ";D=" + d.string()});
   ASSERT_TRUE(session.Start(CSK_CASKELL_PATH, launch));

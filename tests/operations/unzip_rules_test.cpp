@@ -12,8 +12,9 @@ TEST(UnzipRules, EachMethodIsAnnouncedInItsWordsAndCutTo50) {
     uint8_t method;
     std::optional<std::string> line;
   };
-  const Case cases[] = {{0, "Extracting C:\\A.TXT"}, {1, "UnShrinking C:\\A.TXT"}, {2, "Expanding:C:\\A.TXT"},
-                        {5, "Expanding:C:\\A.TXT"},  {6, "Exploding C:\\A.TXT"},   {8, "Inflating C:\\A.TXT"},
+  const Case cases[] = {{0, "Extracting C:\\A.TXT"}, {1, "UnShrinking C:\\A.TXT"},
+                        {2, "Expanding:C:\\A.TXT"},  {5, "Expanding:C:\\A.TXT"},
+                        {6, "Exploding C:\\A.TXT"},  {8, "Inflating C:\\A.TXT"},
                         {7, std::nullopt},           {9, std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(ReportLine(c.method, "C:\\A.TXT"), c.line) << int{c.method};
   const auto line = ReportLine(8, "C:\\" + std::string(60, 'X'));

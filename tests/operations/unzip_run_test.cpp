@@ -26,7 +26,8 @@ struct UnzipRunTest : UnzipFixture {
     ASSERT_EQ(DosMakeDir("C:\\OUT"), kDosOk);
   }
   // Go into dest with the boxes as given.
-  void QueueGo(const std::string& dest, bool newerOnly = false, bool overwrite = false, bool createDir = false) {
+  void QueueGo(const std::string& dest, bool newerOnly = false, bool overwrite = false,
+               bool createDir = false) {
     Modals().OnDialog("UNZIPDLG", [=](DialogDriver& d) {
       EXPECT_EQ(d.Target().Title(), std::string("UnZIP ") + kArchive);
       EXPECT_EQ(d.Text(kUnzipArchive), kArchive);
@@ -47,7 +48,8 @@ struct UnzipRunTest : UnzipFixture {
 };
 
 TEST_F(UnzipRunTest, GoExtractsEveryMemberAndSumsTheBytes) {
-  MakeArchive(kArchive, TextArchive({{"A.TXT", std::string(12000, 'a')}, {"B.TXT", std::string(300, 'b')},
+  MakeArchive(kArchive, TextArchive({{"A.TXT", std::string(12000, 'a')},
+                                     {"B.TXT", std::string(300, 'b')},
                                      {"SUB/C.TXT", std::string(45, 'c')}}));
   QueueGo("C:\\OUT");
   EXPECT_TRUE(Run());
@@ -66,7 +68,8 @@ TEST_F(UnzipRunTest, GoExtractsEveryMemberAndSumsTheBytes) {
 
 TEST_F(UnzipRunTest, TestOfADamagedMemberReportsItAndGoesOn) {
   std::vector<std::pair<std::string, std::string>> members;
-  for (int i = 0; i < 10; ++i) members.push_back({"F" + std::to_string(i) + ".TXT", "text " + std::to_string(i)});
+  for (int i = 0; i < 10; ++i)
+    members.push_back({"F" + std::to_string(i) + ".TXT", "text " + std::to_string(i)});
   ZipArchive archive = TextArchive(members);
   archive.members[4].crc = 0x12345678;
   archive.members[4].name = "DIR/F4.TXT";
@@ -187,7 +190,8 @@ TEST_F(UnzipRunTest, AMemberThatCannotBeExtractedEndsTheRunWithItsLine) {
   MakeArchive(kArchive, archive);
   QueueGo("C:\\OUT");
   EXPECT_TRUE(Run());
-  EXPECT_EQ(statusLines, (std::vector<std::string>{"Extracting C:\\OUT\\A.TXT", "C:\\OUT\\B.TXT FAILED: unknown method"}));
+  EXPECT_EQ(statusLines,
+            (std::vector<std::string>{"Extracting C:\\OUT\\A.TXT", "C:\\OUT\\B.TXT FAILED: unknown method"}));
   EXPECT_FALSE(Exists("C:\\OUT\\C.TXT"));
   EXPECT_EQ(summary, "\nExtracted 1 bytes from 1 files.");
 }

@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "operations/unzip_run.h"
-#include "platform/window/message_box.h"
 #include "platform/files/dos_files.h"
+#include "platform/window/message_box.h"
 #include "resources/ids/buttons.h"
 #include "resources/ids/unzipdlg.h"
 #include "unzip_fixture.h"
@@ -60,7 +60,8 @@ TEST_F(UnzipToolsTest, AToolOnTheSearchPathRunsInTheDestinationAndItsResultIsSho
   MakeTool("PKZIPFIX.EXE", "echo \"$1\" > PKFIXED.ZIP");
   MakeTool("ZIP2EXE.EXE", "n=\"${1##*\\\\}\"; echo \"$#\" > \"${n%.*}.EXE\"");
   EXPECT_EQ(FindOnSearchPath("PKZIPFIX.EXE"), "C:\\TOOLS\\PKZIPFIX.EXE");
-  CallFromDialog(kUnzipCallFix, "C:\\OUT", [](ModalPresets& m) { m.Message("Result = C:\\OUT\\PKFIXED.ZIP"); });
+  CallFromDialog(kUnzipCallFix, "C:\\OUT",
+                 [](ModalPresets& m) { m.Message("Result = C:\\OUT\\PKFIXED.ZIP"); });
   EXPECT_EQ(ReadDosFile("C:\\OUT\\PKFIXED.ZIP"), std::string(kArchive) + "\n");
   CallFromDialog(kUnzipCallExe, "C:\\OUT", [](ModalPresets& m) { m.Message("Result = C:\\OUT\\A.EXE"); });
   EXPECT_EQ(ReadDosFile("C:\\OUT\\A.EXE"), "1\n") << "one argument, not split by a shell";

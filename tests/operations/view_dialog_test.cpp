@@ -17,8 +17,8 @@
 #include "resources/ids/zipcommentdlg.h"
 #include "support/ui/test_app.h"
 #include "ui/kit_state.h"
-#include "viewer/text_viewer.h"
 #include "unzip_fixture.h"
+#include "viewer/text_viewer.h"
 
 namespace csk::test {
 namespace {
@@ -27,8 +27,10 @@ constexpr const char* kArchive = "C:\\DATA\\A.ZIP";
 const std::string kLongComment = std::string(150, 'L') + std::string(150, 'M');
 
 ZipArchive Sample() {
-  ZipArchive archive = TextArchive({{"SRC/MAIN.C", "int main() {}\n"}, {"README.TXT", "read me\n"},
-                                    {"NOTES.TXT", std::string(1000, 'n')}, {"LONG.TXT", "long\n"}});
+  ZipArchive archive = TextArchive({{"SRC/MAIN.C", "int main() {}\n"},
+                                    {"README.TXT", "read me\n"},
+                                    {"NOTES.TXT", std::string(1000, 'n')},
+                                    {"LONG.TXT", "long\n"}});
   archive.members[0].comment = "the main program";
   archive.members[0].date = 0x5A6C;  // 2025-03-12
   archive.members[0].time = 0x7A2F;  // 15:17:30
@@ -38,8 +40,10 @@ ZipArchive Sample() {
 
 struct ViewDialogTest : UnzipFixture {
   // Runs the viewer on the archive; drive acts in it once it runs (and closes it, or queues what will).
-  void View(const std::function<void(ArchiveViewer&, DialogDriver&)>& drive, const std::string& path = kArchive) {
-    Modals().OnDialog("VIEWDLG", [&drive](DialogDriver& d) { drive(dynamic_cast<ArchiveViewer&>(d.Target()), d); });
+  void View(const std::function<void(ArchiveViewer&, DialogDriver&)>& drive,
+            const std::string& path = kArchive) {
+    Modals().OnDialog("VIEWDLG",
+                      [&drive](DialogDriver& d) { drive(dynamic_cast<ArchiveViewer&>(d.Target()), d); });
     EXPECT_TRUE(RunArchiveViewer(nullptr, engine, Log(), path));
   }
   // The comments of the archive's members as stored now.
@@ -51,8 +55,9 @@ struct ViewDialogTest : UnzipFixture {
     reader.ReadDirectory(list, SpecList{});
     std::vector<std::string> comments;
     for (const ZipEntry* e = list.head; e != nullptr; e = e->next) {
-      comments.emplace_back(e->comment ? std::string(reinterpret_cast<const char*>(e->comment), e->central.CommentLength())
-                                       : std::string());
+      comments.emplace_back(
+          e->comment ? std::string(reinterpret_cast<const char*>(e->comment), e->central.CommentLength())
+                     : std::string());
     }
     reader.CloseArchive();
     return comments;

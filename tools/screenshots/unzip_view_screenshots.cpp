@@ -64,8 +64,8 @@ void WriteHostFile(const std::filesystem::path& path, const std::string& text) {
 // An archive of deflated members, one of them damaged afterwards (its stored CRC-32 in the central
 // directory changed, so that a test finds it bad).
 bool MakeArchive(Engine& engine, const std::filesystem::path& drive) {
-  const char* names[] = {"README.TXT", "SRC/MAIN.C", "SRC/UNZIP.C", "DOCS/MANUAL.TXT", "DOCS/DAMAGED.TXT",
-                         "DATA/PRICES.DAT", "DATA/STOCK.DAT", "SETUP.INI"};
+  const char* names[] = {"README.TXT",       "SRC/MAIN.C",      "SRC/UNZIP.C",    "DOCS/MANUAL.TXT",
+                         "DOCS/DAMAGED.TXT", "DATA/PRICES.DAT", "DATA/STOCK.DAT", "SETUP.INI"};
   for (const char* n : names) {
     std::string text;
     for (int i = 0; i < 400; ++i) text += std::string(n) + " line " + std::to_string(i) + "\r\n";
