@@ -75,20 +75,26 @@ class ZipRun {
     EndIncomplete(result_, outcome, error);
   }
 
+  // The caller's cancel, or a break of the file services (DosSetBreak: csk's stop signals, which may come
+  // while no hook runs). After a break the engine also rolls the rewrite back at its commit, so that a stop
+  // between two files leaves an old archive as it was.
   bool Cancelled() {
-    if (!cancelSeen_ && hooks_.cancelled && hooks_.cancelled()) cancelSeen_ = true;
+    if (!cancelSeen_ && (DosBreakPending() || (hooks_.cancelled && hooks_.cancelled()))) cancelSeen_ = true;
     return cancelSeen_;
   }
 
   bool OpenOrCreate() {
     engine_.SetFloppyTarget(request_.floppyTarget, request_.workDir);
-    engine_.OpenArchive(request_.archivePath);
+    // Held deny-all from the open on: no other program reads or changes the archive until the run ends.
+    engine_.OpenArchive(request_.archivePath, DosShare::kDenyAll);
     if (engine_.LastEngineError() == 0) {
       result_.archivePath = engine_.ArchivePath();
       return true;
     }
+    // An archive that was not there when it was opened counts as missing even when another program has
+    // created it since: the exclusive create below then fails (9963) instead of the open being blamed.
     uint8_t attributes = 0;
-    if (DosGetAttributes(request_.archivePath, attributes) == 0) {
+    if (engine_.LastEngineError() != kDosFileNotFound && DosGetAttributes(request_.archivePath, attributes) == 0) {
       result_.outcome = ZipOutcome::kCannotOpen;
       result_.lastError = engine_.LastEngineError();
       return false;

@@ -58,7 +58,8 @@ struct ZipHooks {
   // The finished archive is about to be copied from the work directory to the floppy disk.
   std::function<void()> copyingToFloppy;
   // Polled while the run goes on; true stops it: inside a member at once (the rewrite is undone), between
-  // members before the next file. Once true, the run counts as cancelled.
+  // members before the next file. Once true, the run counts as cancelled. A break of the file services
+  // (DosSetBreak) stops the run in the same way, and also undoes a rewrite stopped between members.
   std::function<bool()> cancelled;
 };
 

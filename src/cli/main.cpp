@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "cli/read_commands.h"
+#include "cli/stop_signals.h"
 
 namespace {
 
@@ -37,16 +38,25 @@ void PrintHelp() {
   }
   std::printf(
       "\n"
-      "Exit status: 0 success; 1 a member failed (or nothing was selected); 2 bad arguments or an archive that\n"
-      "cannot be used. A progress bar is shown on stderr when it is a terminal; Ctrl-C stops after the current\n"
-      "block and removes a partial output file.\n"
-      "If NAME.!!! lies beside an archive NAME.ZIP, an earlier rewrite was interrupted: rename it back to\n"
-      "NAME.ZIP to recover the old archive.\n");
+      "Exit status: 0 success; 1 a member failed (or nothing was selected, or the run was stopped); 2 bad\n"
+      "arguments, an archive that cannot be used, or output that could not be written. A progress bar is shown\n"
+      "on stderr when it is a terminal. Ctrl-C (and SIGTERM, SIGHUP, SIGQUIT, or output to a closed pipe) stops\n"
+      "after the current block: a rewrite is rolled back, a partial output file removed.\n"
+      "An archive being rewritten is held by that program alone, and one being read cannot be changed: csk\n"
+      "then says so and changes nothing. If NAME.!!! lies beside an archive NAME.ZIP and no rewrite is at\n"
+      "work, an earlier rewrite was interrupted: rename it back to NAME.ZIP to recover the old archive.\n");
+}
+
+// The command's exit status, and 2 when its output could not all be written (a closed pipe, a full disk).
+int Finish(int status) {
+  bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  return written || status != csk::cli::kExitOk ? status : csk::cli::kExitFatal;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  csk::cli::CatchStopSignals();
   if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "help")) {
     PrintHelp();
     return argc < 2 ? csk::cli::kExitFatal : csk::cli::kExitOk;
@@ -67,7 +77,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "csk %s: %s See csk --help.\n", c->name, args.error.c_str());
       return csk::cli::kExitFatal;
     }
-    return c->run(args);
+    return Finish(c->run(args));
   }
   std::fprintf(stderr, "csk: unknown command \"%s\". See csk --help.\n", name.c_str());
   return csk::cli::kExitFatal;

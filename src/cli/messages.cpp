@@ -23,6 +23,8 @@ constexpr Message kMessages[] = {
     {kErrNoMemory, "There is not enough memory."},
     {kDosInvalidDrive, "The drive does not exist."},
     {kDosNoMoreFiles, "No more files were found."},
+    {kDosSharingViolation, "The archive is being changed by another program; nothing was changed. Try again when it has finished."},
+    {kDosFileExists, "A file of that name already exists."},
     {kDosReadError, "The file ends too early: the archive is truncated or damaged."},
     {kDosWriteError, "The data could not be written: the disk is full or a write failed."},
     {kDosFileNotOpen, "The file is not open."},
@@ -40,6 +42,7 @@ constexpr Message kMessages[] = {
     {kErrEncrypted, "The member is encrypted, and encrypted members are not supported."},
     {kErrCrcMismatch, "The member's data is damaged: its CRC-32 check failed."},
     {kErrCannotCreate, "The output file cannot be created (it may be read-only, a directory, or too many files are open)."},
+    {kErrTargetIsOpen, "The member is skipped: its output file would be the archive being read."},
 };
 
 }  // namespace
@@ -52,11 +55,40 @@ std::string ResultMessage(uint16_t result) {
 }
 
 std::string Printable(std::string_view text, bool multiline) {
-  std::string out(text);
-  for (char& c : out) {
-    unsigned char u = static_cast<unsigned char>(c);
-    bool keep = multiline && (c == '\n' || c == '\t');
-    if ((u < 0x20 && !keep) || u == 0x7F) c = '?';
+  // C0 controls, DEL and the C1 controls (bytes 128 to 159, which some terminals obey as controls, and
+  // their two-byte UTF-8 forms, which UTF-8 terminals obey) each become one '?'. Other bytes pass: the rest
+  // of a UTF-8 character is never a byte a terminal acts on, and neither is a byte of 160 or more.
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char u = static_cast<unsigned char>(text[i]);
+    bool keep = multiline && (u == '\n' || u == '\t');
+    if ((u < 0x20 && !keep) || u == 0x7F || (u >= 0x80 && u < 0xA0)) {
+      out.push_back('?');
+      continue;
+    }
+    if (u == 0xC2 && i + 1 < text.size()) {
+      unsigned char next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next < 0xA0) {  // U+0080 to U+009F
+        out.push_back('?');
+        ++i;
+        continue;
+      }
+    }
+    if (u >= 0xC2 && u < 0xF5) {
+      // A whole UTF-8 character passes with its continuation bytes (some of which lie in 128 to 159).
+      size_t length = u < 0xE0 ? 2 : u < 0xF0 ? 3 : 4;
+      bool whole = i + length <= text.size();
+      for (size_t k = 1; whole && k < length; ++k) {
+        whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+      }
+      if (whole) {
+        out.append(text.substr(i, length));
+        i += length - 1;
+        continue;
+      }
+    }
+    out.push_back(static_cast<char>(u));
   }
   return out;
 }

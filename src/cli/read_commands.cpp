@@ -2,15 +2,18 @@
 // under their bare file names into a destination directory.
 #include "cli/read_commands.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 #include "cli/messages.h"
 #include "cli/progress.h"
 #include "cli/session.h"
+#include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
 #include "engine/extract.h"
@@ -21,13 +24,10 @@ namespace csk::cli {
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
-void OnInterrupt(int) { interrupted = 1; }
 
-// Ctrl-C stops at the next progress step, so that the engine removes a partial output file.
-void CatchInterrupt() {
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
-}
+// A stop signal (cli/stop_signals.h) stops at the next progress step, so that the engine removes a partial
+// output file, and ends a wait for an answer at once.
+void CatchInterrupt() { StopOnSignals(&interrupted); }
 
 std::string MethodName(uint16_t method) {
   switch (method) {
@@ -52,9 +52,12 @@ std::string StampText(const CentralFields& c) {
   return text;
 }
 
+// The share saved, in percent: -99 % at the least, as a member that grew more than that has sizes that say
+// nothing more (a stored header around a tiny file, or sizes that lie).
 std::string Ratio(uint32_t compressed, uint32_t uncompressed) {
   if (uncompressed == 0) return "  0%";
   int64_t saved = 100 - static_cast<int64_t>(static_cast<uint64_t>(compressed) * 100 / uncompressed);
+  if (saved < -99) saved = -99;
   char text[16];
   std::snprintf(text, sizeof text, "%3lld%%", static_cast<long long>(saved));
   return text;
@@ -99,13 +102,17 @@ int NeedArchive(const ParsedArgs& args, const char* command) {
   return kExitOk;
 }
 
+// Whether the archive holds no members: its central directory holds none (what the end record counts is
+// not asked; l, t and x follow this one rule).
+bool EmptyArchive(uint16_t readResult, const SpecList& specs) { return readResult == kErrNothingSelected && !specs.head; }
+
 // Reads the directory of the open archive for the given specs. Prints why on failure.
 bool ReadMembers(Engine& engine, const std::string& archiveArg, const SpecList& specs, ScopedEntryList& list) {
-  if (engine.MemberCount() == 0) {
+  engine.ReadDirectory(list, specs);
+  if (EmptyArchive(engine.LastEngineError(), specs)) {
     std::fprintf(stderr, "csk: %s is empty: it has no members.\n", archiveArg.c_str());
     return false;
   }
-  engine.ReadDirectory(list, specs);
   if (engine.LastEngineError() != 0) {
     std::fprintf(stderr, "csk: cannot read the directory of %s: %s\n", archiveArg.c_str(),
                  ResultMessage(engine.LastEngineError()).c_str());
@@ -139,7 +146,7 @@ int RunList(const ParsedArgs& args) {
   uint16_t error = engine.LastEngineError();
   int rc = kExitOk;
   std::printf("Archive: %s\n", archiveArg.c_str());
-  bool emptyArchive = error == kErrNothingSelected && engine.MemberCount() == 0 && !specs.head;
+  bool emptyArchive = EmptyArchive(error, specs);
   if (error != 0 && !emptyArchive) {
     std::fflush(stdout);
     std::fprintf(stderr, "csk: cannot read the directory of %s: %s\n", archiveArg.c_str(),
@@ -233,7 +240,24 @@ int RunTest(const ParsedArgs& args) {
 // Answer of the overwrite question, kept across members once "all" or "none" was chosen.
 enum class Overwrite { kAsk, kAll, kNone };
 
+// One line from standard input, read a byte at a time so that nothing beyond it is taken from the next
+// question's answer; false at the end of the input or when a stop signal came.
+bool ReadAnswer(std::string& answer) {
+  answer.clear();
+  while (WaitForInput(0)) {
+    char c = 0;
+    ssize_t n = read(0, &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return !answer.empty();
+    if (c == '\n') return true;
+    answer.push_back(c);
+  }
+  return false;
+}
+
+// False, and the existing file kept, when a stop signal came (it also ends the wait for the answer).
 bool AskOverwrite(const std::string& hostPath, Overwrite& mode) {
+  if (interrupted) return false;
   if (mode == Overwrite::kAll) return true;
   if (mode == Overwrite::kNone) return false;
   std::fflush(stdout);  // what was reported so far comes before the question
@@ -241,7 +265,12 @@ bool AskOverwrite(const std::string& hostPath, Overwrite& mode) {
     std::fprintf(stderr, "%s exists. Overwrite? [y]es, [n]o, [A]ll, [N]one: ", hostPath.c_str());
     std::fflush(stderr);
     std::string answer;
-    if (!std::getline(std::cin, answer)) {
+    bool answered = ReadAnswer(answer);
+    if (interrupted) {
+      std::fprintf(stderr, "\n");
+      return false;
+    }
+    if (!answered) {
       std::fprintf(stderr, "\n");
       mode = Overwrite::kNone;  // no one to ask: keep every existing file
       return false;
@@ -302,6 +331,7 @@ int RunExtract(const ParsedArgs& args) {
   engine.SetTestOnly(false);
   engine.SetDestination(dosDest);
   engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {
+    if (interrupted) return false;  // the run ends; nothing more is written
     uint8_t attributes = 0;
     if (DosGetAttributes(outPath, attributes) != 0) return true;  // no such file yet
     std::string name = run.names.NameOf(c, outPath);
@@ -350,7 +380,8 @@ int RunExtract(const ParsedArgs& args) {
   engine.ExtractSelected(list);
   uint16_t lastError = engine.LastEngineError();
   engine.CloseArchive();
-  if (lastError == kErrUserStop) {
+  if (lastError == kErrUserStop || interrupted) {
+    lastError = kErrUserStop;
     std::fflush(stdout);
     std::fprintf(stderr, "csk: %s\n", ResultMessage(lastError).c_str());
     return kExitMemberFailed;

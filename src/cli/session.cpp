@@ -115,15 +115,24 @@ bool ArchiveDosPath(const std::string& hostArchive, std::string& dosPath, std::s
 }
 
 void WarnIfRewriteInterrupted(const std::string& dosArchive, const std::string& hostArchive) {
-  std::string work = Engine::TemporaryPath(dosArchive);
+  // A rewrite replaces the file a symbolic link of the archive's name leads to, beside which its ".!!!"
+  // file lies.
+  std::string target;
+  if (DosFollowLinks(dosArchive, target) != 0) target = dosArchive;
+  std::string work = Engine::TemporaryPath(target);
   // An archive named NAME.!!! is its own temporary name; the engine's refusal says enough there.
-  if (work == dosArchive || !Engine::TemporaryCopyExists(dosArchive)) return;
+  if (work == target || !Engine::TemporaryCopyExists(target)) return;
   std::string hostWork = DosToHost(work);
   std::fprintf(stderr,
                "csk: warning: %s lies beside the archive: an earlier rewrite of %s was interrupted.\n"
                "csk: If the archive is missing or damaged, rename %s back to %s to recover the old archive;\n"
                "csk: otherwise delete it. No rewrite of the archive starts while it is there.\n",
                hostWork.c_str(), hostArchive.c_str(), hostWork.c_str(), fs::path(hostArchive).filename().c_str());
+}
+
+std::string ShareConflictText(const std::string& dosArchivePath) {
+  return DosBeingChanged(dosArchivePath) ? "is being changed by another program"
+                                         : "is being read by another program";
 }
 
 bool OpenArchiveArg(Engine& engine, const std::string& hostPath) {
@@ -134,6 +143,11 @@ bool OpenArchiveArg(Engine& engine, const std::string& hostPath) {
   }
   WarnIfRewriteInterrupted(dosPath, hostPath);
   engine.OpenArchive(dosPath);
+  if (engine.LastEngineError() == kDosSharingViolation) {
+    std::fprintf(stderr, "csk: %s %s; try again when it has finished.\n", hostPath.c_str(),
+                 ShareConflictText(dosPath).c_str());
+    return false;
+  }
   if (engine.LastEngineError() != 0) {
     std::fprintf(stderr, "csk: cannot open %s: %s\n", hostPath.c_str(),
                  ResultMessage(engine.LastEngineError()).c_str());

@@ -22,12 +22,17 @@ std::string DosToHost(const std::string& dosPath);
 // can.
 bool ArchiveDosPath(const std::string& hostArchive, std::string& dosPath, std::string& error);
 
-// Warns on stderr when the engine would refuse to rewrite the archive because its temporary copy (".!!!")
-// lies beside it, and tells how to recover the old archive from it.
+// Warns on stderr when the engine would refuse to rewrite the archive because the temporary copy (".!!!")
+// of an interrupted rewrite lies beside it (beside the file a symbolic link of that name leads to; not the
+// work file of a rewrite that runs now), and tells how to recover the old archive from it.
 void WarnIfRewriteInterrupted(const std::string& dosArchive, const std::string& hostArchive);
 
-// Opens the archive as the engine's current archive. Prints a sentence to stderr and returns false when
-// it cannot. Warns when a ".!!!" file lies beside the archive.
+// Opens the archive as the engine's current archive, for reading (deny-write). Prints a sentence to stderr
+// and returns false when it cannot. Warns when a ".!!!" file that no rewrite holds lies beside the archive.
 bool OpenArchiveArg(Engine& engine, const std::string& hostPath);
+
+// Why an archive could not be opened with a share mode (result 32): "is being changed by another program"
+// while another program rewrites it, "is being read by another program" while one only reads it.
+std::string ShareConflictText(const std::string& dosArchivePath);
 
 }  // namespace csk::cli

@@ -22,6 +22,7 @@
 #include "cli/messages.h"
 #include "cli/progress.h"
 #include "cli/session.h"
+#include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
 #include "util/dos_path.h"
@@ -33,12 +34,9 @@ namespace {
 namespace fs = std::filesystem;
 
 volatile std::sig_atomic_t interrupted = 0;
-void OnInterrupt(int) { interrupted = 1; }
 
-void CatchInterrupt() {
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
-}
+// Every stop signal (cli/stop_signals.h) sets interrupted from now on.
+void CatchInterrupt() { StopOnSignals(&interrupted); }
 
 std::string Upper(std::string s) {
   for (char& c : s) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
@@ -121,7 +119,8 @@ bool CollectFiles(const std::vector<std::string>& args, std::vector<std::string>
   return true;
 }
 
-// Opens the named archive for a rewrite; prints why not.
+// Opens the named archive for a rewrite, held deny-all from now on, so that no other program reads or
+// changes it until csk has finished; prints why not.
 bool OpenForRewrite(Engine& engine, const std::string& hostArchive, std::string& dosArchive) {
   std::string error;
   if (!ArchiveDosPath(hostArchive, dosArchive, error)) {
@@ -129,7 +128,12 @@ bool OpenForRewrite(Engine& engine, const std::string& hostArchive, std::string&
     return false;
   }
   WarnIfRewriteInterrupted(dosArchive, hostArchive);
-  engine.OpenArchive(dosArchive);
+  engine.OpenArchive(dosArchive, DosShare::kDenyAll);
+  if (engine.LastEngineError() == kDosSharingViolation) {
+    std::fprintf(stderr, "csk: %s %s; nothing was changed. Try again when it has finished.\n",
+                 hostArchive.c_str(), ShareConflictText(dosArchive).c_str());
+    return false;
+  }
   if (engine.LastEngineError() != 0) {
     std::fprintf(stderr, "csk: cannot open %s: %s\n", hostArchive.c_str(),
                  ResultMessage(engine.LastEngineError()).c_str());
@@ -207,8 +211,9 @@ bool DosPathsOfFiles(const std::vector<std::string>& hostFiles, const char* comm
 }
 
 // What csk prints after a zip run: why it did not run or failed, or the summary. The exit code.
-int ReportZip(const actions::ZipResult& result, actions::ZipAction action, const ParsedArgs& args,
-              const char* command, const std::string& hostArchive, size_t fileCount) {
+int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& request, const ParsedArgs& args,
+              const char* command, const std::string& hostArchive) {
+  const actions::ZipAction action = request.action;
   std::fflush(stdout);
   const std::string message = ResultMessage(result.lastError);
   switch (result.outcome) {
@@ -216,6 +221,11 @@ int ReportZip(const actions::ZipResult& result, actions::ZipAction action, const
       std::fprintf(stderr, "csk %s: %s not found!\n", command, hostArchive.c_str());
       return kExitFatal;
     case actions::ZipOutcome::kCannotOpen:
+      if (result.lastError == kDosSharingViolation) {
+        std::fprintf(stderr, "csk: %s %s; nothing was changed. Try again when it has finished.\n",
+                     hostArchive.c_str(), ShareConflictText(request.archivePath).c_str());
+        return kExitFatal;
+      }
       std::fprintf(stderr, "csk: cannot open %s: %s\n", hostArchive.c_str(), message.c_str());
       return kExitFatal;
     case actions::ZipOutcome::kCannotCreate:
@@ -242,13 +252,13 @@ int ReportZip(const actions::ZipResult& result, actions::ZipAction action, const
       break;
   }
   for (const std::string& path : result.notDeleted) {
-    std::fprintf(stderr, "csk: %s could not be deleted.\n", DosToHost(path).c_str());
+    std::fprintf(stderr, "csk: %s could not be deleted.\n", Printable(DosToHost(path)).c_str());
   }
   for (const std::string& line : actions::ZipSummary(result, action, fs::path(hostArchive).filename().string())) {
     std::printf("%s\n", line.c_str());
   }
   if (action == actions::ZipAction::kAdd || action == actions::ZipAction::kMove) {
-    size_t skipped = fileCount - result.filesWritten;
+    size_t skipped = request.files.size() - result.filesWritten;
     if (skipped) {
       std::printf("%zu files were not added: a member of the same stored name is already in the archive%s.\n",
                   skipped, args.Has('p') ? "" : " (use -p to store paths)");
@@ -287,10 +297,13 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
   const bool flushEachLine = isatty(STDOUT_FILENO) != 0;
   ProgressBar bar;
   actions::ZipHooks hooks;
+  // Stored names (a member being replaced keeps the name another program gave it) and file names reach the
+  // terminal through Printable, so that neither can send a control sequence.
   hooks.beforeMember = [&](uint8_t method, const std::string& name) {
     const char* verb = method == 0 ? "Storing " : method == 1 ? "Shrinking " : method == 6 ? "Imploding " : "Deflating ";
-    bar.Begin(name);
-    std::printf("%s%s\n", verb, name.c_str());
+    const std::string shown = Printable(name);
+    bar.Begin(shown);
+    std::printf("%s%s\n", verb, shown.c_str());
     if (flushEachLine) std::fflush(stdout);
   };
   hooks.progress = [&](uint32_t done, uint32_t total) { bar.Update(done, total); };
@@ -298,7 +311,7 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
     bar.End();
     if (result == 0) return;
     std::fflush(stdout);
-    std::fprintf(stderr, "csk: %s: %s\n", DosToHost(file).c_str(), ResultMessage(result).c_str());
+    std::fprintf(stderr, "csk: %s: %s\n", Printable(DosToHost(file)).c_str(), ResultMessage(result).c_str());
   };
   hooks.cancelled = [] { return interrupted != 0; };
   CatchInterrupt();
@@ -306,7 +319,7 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
   Engine engine;
   actions::ZipResult result = actions::RunZip(engine, request, hooks);
   bar.End();
-  return ReportZip(result, action, args, command, hostArchive, request.files.size());
+  return ReportZip(result, request, args, command, hostArchive);
 }
 
 int RunAdd(const ParsedArgs& a) { return RunZip(a, actions::ZipAction::kAdd, "a"); }
@@ -345,7 +358,7 @@ int RunDelete(const ParsedArgs& args) {
   }
   unsigned deleted = 0;
   engine.SetBeforeMember([&](uint8_t, const std::string& name) {
-    std::printf("Deleting %s\n", name.c_str());
+    std::printf("Deleting %s\n", Printable(name).c_str());
     ++deleted;
   });
   engine.DeleteMembers(specs);
@@ -370,6 +383,12 @@ bool ReadCommentText(const std::string* file, const std::string* text, std::stri
   return true;
 }
 
+// A stop signal while the comment was read: the text may be cut short, and nothing is written.
+int StoppedWhileReading() {
+  std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrUserStop).c_str());
+  return kExitMemberFailed;
+}
+
 int RunArchiveComment(const ParsedArgs& args) {
   if (args.positional.empty() || args.positional.size() > 2) {
     std::fprintf(stderr, "csk z: name the archive, and optionally the file holding the comment.\n");
@@ -377,7 +396,9 @@ int RunArchiveComment(const ParsedArgs& args) {
   }
   const std::string& hostArchive = args.positional[0];
   std::string comment;
-  if (!ReadCommentText(args.positional.size() == 2 ? &args.positional[1] : nullptr, nullptr, comment)) {
+  bool read = ReadCommentText(args.positional.size() == 2 ? &args.positional[1] : nullptr, nullptr, comment);
+  if (StopRequested()) return StoppedWhileReading();
+  if (!read) {
     std::fprintf(stderr, "csk z: the comment file %s cannot be read.\n", args.positional[1].c_str());
     return kExitFatal;
   }
@@ -415,6 +436,7 @@ int RunMemberComment(const ParsedArgs& args) {
   const std::string& member = args.positional[1];
   std::string comment;
   ReadCommentText(nullptr, args.positional.size() == 3 ? &args.positional[2] : nullptr, comment);
+  if (StopRequested()) return StoppedWhileReading();
   if (comment.size() > 0xFFFF) {
     std::fprintf(stderr, "csk c: a member comment holds at most 65535 bytes.\n");
     return kExitFatal;

@@ -31,20 +31,24 @@ constexpr uint32_t kMinDirectoryBuffer = 256;
 
 }  // namespace
 
-void Engine::OpenArchive(const std::string& path) {
+void Engine::OpenArchive(const std::string& path, DosShare share) {
   std::string cut = path.substr(0, kMaxDosPath);
+  // Opening the current archive again: its own share mode would refuse the new open.
+  if (DosPathIsFile(cut, archive)) CloseArchive();
   DosFile file;
-  lastError = DosOpen(cut, DosAccess::kReadWrite, file);
+  lastError = DosOpen(cut, DosAccess::kReadWrite, file, share);
   // A read-only archive (a write-protected file or medium) can still be listed, tested and extracted; only
-  // the operations that write into it fail, at their first write.
+  // the operations that write into it fail, at their first write. It cannot be held deny-all (which needs
+  // write access); no rewrite starts on it.
   bool readOnly = false;
   if (lastError == kDosAccessDenied) {
-    lastError = DosOpen(cut, DosAccess::kReadOnly, file);
+    lastError = DosOpen(cut, DosAccess::kReadOnly, file, share == DosShare::kDenyAll ? DosShare::kDenyWrite : share);
     readOnly = true;
   }
   if (lastError != 0) return;
   CloseArchive();
   archive = std::move(file);
+  archiveShare = share;
   endRecordPos = -1;
   if (FindEndRecord() != 0) {
     CloseArchive();

@@ -84,9 +84,12 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // --- The current archive and its directory ---------------------------------------------------------
-  void OpenArchive(const std::string& path);  // first 79 characters used
-  // Creates an empty archive (default extension ZIP) and makes it current; 9963 when the file exists. With
-  // a floppy target (SetFloppyTarget) the archive is built in the work directory instead.
+  // First 79 characters used. The archive is held in the share mode until it is closed: deny-write for
+  // reading (no other program may change it meanwhile), deny-all for an archive about to be rewritten.
+  void OpenArchive(const std::string& path, DosShare share = DosShare::kDenyWrite);
+  // Creates an empty archive (default extension ZIP) exclusively and makes it current, held deny-all; 9963
+  // when the file exists, 9965 (or 32) when a ".!!!" file lies beside it. With a floppy target
+  // (SetFloppyTarget) the archive is built in the work directory instead.
   void CreateArchive(const std::string& path);
   void CloseArchive();
   uint16_t LastEngineError() const { return lastError; }
@@ -171,8 +174,10 @@ class Engine {
   // file name up to its first dot) with the extension ".!!!": C:\DATA\BACKUP.ZIP gives C:\DATA\BACKUP.!!!
   // and C:\DATA\backup.2024.zip gives C:\DATA\backup.!!!. Needs no open archive.
   static std::string TemporaryPath(const std::string& path);
-  // True while a file of that name exists: an earlier rewrite was interrupted, that file may be the only
-  // copy of the old archive, and no rewrite of the archive starts (kErrWorkFileExists).
+  // True while a file of that name exists that no running rewrite holds: an earlier rewrite was interrupted,
+  // that file may be the only copy of the old archive, and no rewrite of the archive starts
+  // (kErrWorkFileExists). A rewrite of an archive reached through a symbolic link looks beside the file the
+  // link leads to.
   static bool TemporaryCopyExists(const std::string& path);
 
   // --- Memory -------------------------------------------------------------------------------------------
@@ -254,6 +259,10 @@ class Engine {
   // offered for a comment and copied, the new directory, commit or rollback.
   void MaintenanceRewrite(const SpecList& specs, bool deleting);
 
+  // Whether a rewrite may begin beside the ".!!!" name workPath: 0 when no file has it; 9965 for the file of
+  // an interrupted rewrite, which no rewrite holds (it may be the only copy of an archive); 32 for the file
+  // of a rewrite that runs now.
+  static uint16_t WorkFileResult(const std::string& workPath);
   // Rewrite routines shared by the writer and maintenance (rewrite.cpp).
   void PrepareRewrite();
   void CopyMember(ZipEntry& entry);
@@ -282,7 +291,8 @@ class Engine {
   uint32_t totalUncompressed = 0;   // uncompressed sizes of every central header read by ReadDirectory
   uint8_t* archiveComment = nullptr;  // the whole stored comment, held while kOptKeepExtras is set
   uint16_t archiveCommentLength = 0;  // bytes in archiveComment
-  char commentText[kCommentTextSize] = {};  // the comment's first 8128 bytes and a zero byte
+  char commentText[kCommentTextSize] = {};        // the comment's first 8128 bytes and a zero byte
+  DosShare archiveShare = DosShare::kDenyWrite;  // the share mode the archive was opened in
 
   // Extraction.
   std::string destinationDir;  // prefix of every output path; ends in '\' or ':' unless empty
@@ -307,6 +317,7 @@ class Engine {
   bool outputCreated = false;       // PrepareRewrite created output in this rewrite
   bool archiveRenamed = false;      // PrepareRewrite gave the old archive its temporary name
   std::string temporaryPath;        // that temporary name
+  std::string rewritePath;  // the file a rewrite replaces: archivePath, or the file its symbolic link leads to
   DosFile source;                   // the file being compressed (read only)
   uint16_t memberMethod = 0;        // 0 store, 1 shrink, 6 implode, 8 deflate
   uint16_t memberFlags = 0;

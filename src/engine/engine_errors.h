@@ -19,5 +19,6 @@ constexpr uint16_t kErrUnsupported = 19960;    // version needed above 2.0, or a
 constexpr uint16_t kErrEncrypted = 19961;      // the member is encrypted
 constexpr uint16_t kErrCrcMismatch = 19962;    // decoded completely but the CRC-32 differs
 constexpr uint16_t kErrCannotCreate = 19963;   // the output file cannot be created
+constexpr uint16_t kErrTargetIsOpen = 19964;   // the output file would be the archive being read
 
 }  // namespace csk

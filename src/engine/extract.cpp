@@ -23,6 +23,16 @@ namespace {
 // field that is longer than the central one.
 constexpr uint32_t kLocalExtraSlack = 64;
 
+// Why a member may not be written to outPath, known before anything is asked or created: a name that gives
+// no file (an empty member name gives the destination directory itself; "." and ".." name directories), or
+// a path that leads, by any name or link, to the archive being read. 0 when it may.
+uint16_t RefusedTarget(const std::string& outPath, DosFile& archive) {
+  std::string bare = FileNamePart(outPath);
+  if (bare.empty() || bare == "." || bare == "..") return kErrCannotCreate;
+  if (DosPathIsFile(outPath, archive)) return kErrTargetIsOpen;
+  return 0;
+}
+
 }  // namespace
 
 bool IsDirectoryEntry(std::string_view name) {
@@ -78,6 +88,16 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
     if (!entry->selected) continue;
     if (IsDirectoryEntry(entry->Name())) continue;
     std::string outPath = OutputPath(entry->Name());
+    if (uint16_t refused = testOnly ? 0 : RefusedTarget(outPath, archive)) {
+      // Refused before the question whether to replace it: reported as a member that failed.
+      lastError = refused;
+      crcFailed = false;
+      if (callbacks.afterExtract) {
+        if (!callbacks.afterExtract(entry->central, outPath, lastError)) return;
+        lastError = 0;
+      }
+      continue;
+    }
     if (callbacks.extractQuery && !callbacks.extractQuery(entry->central, outPath)) continue;
     if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(entry->central.Method()), outPath);
     crcFailed = false;
@@ -169,12 +189,11 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   DosFile output;
   bool created = false;
   if (!testOnly) {
-    // "." and ".." name directories, never a file to create.
-    std::string bare = FileNamePart(outPath);
-    uint16_t result = (bare.empty() || bare == "." || bare == "..") ? kErrCannotCreate : DosCreate(outPath, output);
+    uint16_t refused = RefusedTarget(outPath, archive);
+    uint16_t result = refused ? refused : DosCreate(outPath, output);
     if (result != 0) {
       bool kept = result == kDosPathNotFound || result == kDosInvalidDrive || result == kDosWriteError ||
-                  result == kDosDriveNotReady;
+                  result == kDosDriveNotReady || result == kErrTargetIsOpen;
       lastError = kept ? result : kErrCannotCreate;
       restorePosition();
       return;

@@ -73,7 +73,12 @@ void Engine::MaintenanceRewrite(const SpecList& specs, bool deleting) {
 }
 
 void Engine::SetArchiveComment(const uint8_t* text, uint16_t length) {
-  lastError = 0;
+  // Written in place: no other program may read or change the archive meanwhile.
+  lastError = DosBreakPending() ? kErrUserStop : DosSetShare(archive, DosShare::kDenyAll);
+  if (lastError != 0) {
+    CloseArchive();
+    return;
+  }
   EndRecord record;
   uint32_t size = 0;
   if (FindEndRecord() == 0) lastError = ReadInput(record.bytes, kEndFieldsSize);

@@ -3,30 +3,40 @@
 // deleted (commit) or given its name back (rollback). Shared by the writer and by archive maintenance.
 //
 // The steps of a rewrite, and what is on the disk after each:
-//   1. PrepareRewrite refuses to start on a read-only archive, or while a ".!!!" file lies beside the archive
-//      (after a crash it may be the only copy of the archive); then it renames the archive to its ".!!!"
-//      name. The rename is atomic: the old bytes are under exactly one of the two names at every moment.
-//   2. The new archive is created under the archive's name and filled (copied members, new members, the
-//      central directory). The old bytes stay whole under the ".!!!" name; they are only read.
-//   3. CommitRewrite flushes the new archive to the disk (DosCommit) and closes it, and only then deletes
-//      the ".!!!" file. RollbackRewrite deletes the new file and renames the ".!!!" file back.
+//   1. PrepareRewrite holds the archive deny-all (it stays open from OpenArchive or CreateArchive on, so no
+//      other program can start a rewrite of its own, or read a half-written archive, until this one ends;
+//      a program already at it makes this one fail with 32 before anything changes). It refuses to start on
+//      a read-only archive, or while a ".!!!" file lies beside the archive that no running rewrite holds
+//      (after a crash it may be the only copy of the archive). An archive reached through a symbolic link
+//      is rewritten where the link leads, and the link stays. DosSetAside then gives the archive its ".!!!"
+//      name and puts a new, empty file under its own name, with its permissions, group and owner, held
+//      deny-all too: where the host can exchange two names at once, the new file is made under the ".!!!"
+//      name and the names are exchanged, so the archive's name is never free and the old bytes are under
+//      exactly one of the two names at every moment; elsewhere a rename and an exclusive create follow
+//      each other.
+//   2. The new archive is filled (copied members, new members, the central directory). The old bytes stay
+//      whole under the ".!!!" name; they are only read.
+//   3. CommitRewrite flushes the new archive to the disk (DosCommit), and only then deletes the ".!!!" file,
+//      while both files are still held; the new archive stays open as the current one. RollbackRewrite
+//      gives the old archive its name back in one step, over the new file.
 // The one window in which a crash could lose data would be the deletion of the old copy before the new
 // archive is complete on the disk; step 3's order closes it: when the delete runs, the new archive has
 // been flushed. A process killed anywhere leaves the old archive whole under one of its two names (and csk
-// tells the user how to recover a ".!!!" file).
+// tells the user how to recover a ".!!!" file that no rewrite holds). A break (DosBreakPending) before a
+// member is copied or before the commit rolls the rewrite back.
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
+#include "platform/files/dos_files.h"
 #include "util/dos_path.h"
 #include "util/text.h"
 
 namespace csk {
 
 namespace {
-
 
 // The name as it goes into a header: forward slashes as separators.
 std::string HeaderName(std::string name) {
@@ -43,8 +53,16 @@ std::string Engine::TemporaryPath(const std::string& path) {
 }
 
 bool Engine::TemporaryCopyExists(const std::string& path) {
-  uint8_t attributes = 0;
-  return DosGetAttributes(TemporaryPath(path), attributes) == 0;
+  return WorkFileResult(TemporaryPath(path)) == kErrWorkFileExists;
+}
+
+uint16_t Engine::WorkFileResult(const std::string& workPath) {
+  switch (DosHeldState(workPath)) {
+    case DosHeld::kNoFile: return 0;
+    case DosHeld::kHeld: return kDosSharingViolation;
+    case DosHeld::kFree: return kErrWorkFileExists;
+  }
+  return kErrWorkFileExists;
 }
 
 std::string Engine::FullName(const ZipEntry& entry) const {
@@ -71,32 +89,44 @@ bool Engine::WriteOut(const void* bytes, uint32_t n) {
 void Engine::PrepareRewrite() {
   outputCreated = false;
   archiveRenamed = false;
-  CloseArchive();
-  temporaryPath = TemporaryPath(archivePath);
-  if (TemporaryCopyExists(archivePath)) {
-    // An earlier rewrite was interrupted; its ".!!!" file may be the only copy of the archive.
-    lastError = kErrWorkFileExists;
+  rewritePath = archivePath;
+  if (DosBreakPending()) {
+    lastError = kErrUserStop;
     return;
   }
-  // A read-only archive is not replaced: the rename would succeed, but the old copy could not be deleted
-  // afterwards, and the new file would not be read-only. Refused before anything changes.
+  if (!archive.IsOpen()) {  // closed by an earlier rollback
+    archiveReadOnly = false;
+    lastError = DosOpen(archivePath, DosAccess::kReadWrite, archive, DosShare::kDenyAll);
+    if (lastError != 0) return;
+  }
+  // A read-only archive is not replaced: the new file would not be read-only, and the old copy could not
+  // be deleted afterwards. Refused before anything changes.
   uint8_t attributes = 0;
-  if (DosGetAttributes(archivePath, attributes) == 0 && (attributes & kAttrReadOnly)) {
+  if (archiveReadOnly || (DosGetAttributes(archivePath, attributes) == 0 && (attributes & kAttrReadOnly))) {
     lastError = kDosAccessDenied;
     return;
   }
-  lastError = DosRename(archivePath, temporaryPath);
+  lastError = DosSetShare(archive, DosShare::kDenyAll);
+  if (lastError == 0) lastError = DosFollowLinks(archivePath, rewritePath);
+  if (lastError != 0) return;
+  temporaryPath = TemporaryPath(rewritePath);
+  // A ".!!!" file that no rewrite holds is left by one that was interrupted and may be the only copy of
+  // the archive; one that is held belongs to a rewrite of another archive of the same base name.
+  lastError = WorkFileResult(temporaryPath);
+  if (lastError == 0) lastError = DosSetAside(rewritePath, archive, temporaryPath, output);
+  if (lastError == kDosFileExists) lastError = WorkFileResult(temporaryPath);
+  if (lastError == 0 && !output.IsOpen()) lastError = kDosSharingViolation;  // the work file came and went
   if (lastError != 0) return;
   archiveRenamed = true;
-  lastError = DosOpen(temporaryPath, DosAccess::kReadOnly, archive);
-  if (lastError != 0) return;
-  lastError = DosCreate(archivePath, output);
-  if (lastError != 0) return;
   outputCreated = true;
   if (!archiveOutput.Start(output, memory)) lastError = kErrNoMemory;
 }
 
 void Engine::CopyMember(ZipEntry& entry) {
+  if (DosBreakPending()) {
+    lastError = kErrUserStop;
+    return;
+  }
   // Each member is found through its own local header, not by assuming that it starts where the previous
   // one ended: archives of other programs have gaps, leading programs, data descriptors and local extra
   // fields of other lengths than the central ones.
@@ -204,37 +234,36 @@ void Engine::WriteDirectory(const EntryList& list) {
 }
 
 void Engine::CommitRewrite() {
-  // The new archive reaches the disk before the old copy goes: written out, flushed and closed, then the
-  // delete.
-  lastError = archiveOutput.Flush();
+  // The new archive reaches the disk before the old copy goes: written out and flushed, then the delete.
+  lastError = DosBreakPending() ? kErrUserStop : archiveOutput.Flush();
   archiveOutput.Stop();
   if (lastError == 0) lastError = DosCommit(output);
-  uint16_t closed = DosClose(output);
-  if (lastError == 0) lastError = closed;
   if (lastError != 0) {
     RollbackRewrite();
     return;
   }
-  outputCreated = false;
-  if (archive.IsOpen()) DosClose(archive);
-  // The new archive is complete; a ".!!!" file that cannot be deleted is reported, since it would stop the
-  // next rewrite.
+  // The new archive is complete. The ".!!!" file goes while it is still held, so that no other program
+  // ever finds it without its rewrite; one that cannot be deleted is reported, since it would stop the next
+  // rewrite. The new archive stays open as the current one, in the share mode the archive had.
   uint16_t deleted = DosDelete(temporaryPath);
+  if (archive.IsOpen()) DosClose(archive);
+  archive = std::move(output);
+  archiveReadOnly = false;
+  outputCreated = false;
   archiveRenamed = false;
-  lastError = DosOpen(archivePath, DosAccess::kReadWrite, archive);
-  if (lastError == 0) lastError = deleted;
+  if (archiveShare != DosShare::kDenyAll) DosSetShare(archive, archiveShare);
+  lastError = deleted;
   endRecordPos = -1;
   archiveIsNew = false;
 }
 
 void Engine::RollbackRewrite() {
   archiveOutput.Stop();
+  if (archiveRenamed) DosPutBack(archive, output);
   if (output.IsOpen()) DosClose(output);
-  if (outputCreated) DosDelete(archivePath);
   outputCreated = false;
-  if (archive.IsOpen()) DosClose(archive);
-  if (archiveRenamed) DosRename(temporaryPath, archivePath);
   archiveRenamed = false;
+  if (archive.IsOpen()) DosClose(archive);
   endRecordPos = -1;
 }
 

@@ -82,11 +82,19 @@ void Engine::CreateArchive(const std::string& pathIn) {
     lastError = kErrArchiveExists;
     return;
   }
+  // A ".!!!" file beside a missing archive may be all that is left of it: nothing is created over its name.
+  lastError = WorkFileResult(TemporaryPath(path));
+  if (lastError != 0) return;
+  // Created exclusively, so that an archive that appeared since the look above is never truncated, and held
+  // deny-all from the start: it is built, not yet an archive.
   DosFile file;
-  lastError = DosCreate(path, file);
+  lastError = DosCreateNew(path, file, DosShare::kDenyAll);
+  if (lastError == kDosFileExists) lastError = kErrArchiveExists;
   if (lastError != 0) return;
   CloseArchive();
   archive = std::move(file);
+  archiveShare = DosShare::kDenyAll;
+  archiveReadOnly = false;
   archivePath = path;
   endRecordPos = -1;
   memberCount = 0;
@@ -242,8 +250,10 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     return NameKey(DosFullPath(path, full) == 0 ? full : path);
   };
   std::string archiveKey = fullKey(archivePath);
-  std::string temporaryKey = fullKey(TemporaryPath(archivePath));
+  std::string targetKey = fullKey(rewritePath);  // the file a link of that name leads to
+  std::string temporaryKey = fullKey(temporaryPath);
   std::string archiveName = NameKey(FileNamePart(archiveKey));
+  std::string targetName = NameKey(FileNamePart(targetKey));
   std::string temporaryName = NameKey(FileNamePart(temporaryKey));
 
   // A file is skipped when the name it would be stored under is already an entry's name (letter case
@@ -255,9 +265,9 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     std::string dir = node->dir ? node->dir : "";
     std::string fullPath = AddBackslash(dir) + node->name + "." + node->ext;
     std::string namePart = NameKey(FileNamePart(fullPath));
-    if (namePart == archiveName || namePart == temporaryName) {
+    if (namePart == archiveName || namePart == targetName || namePart == temporaryName) {
       std::string key = fullKey(fullPath);
-      if (key == archiveKey || key == temporaryKey) continue;
+      if (key == archiveKey || key == targetKey || key == temporaryKey) continue;
     }
     std::string stored = StoredName(fullPath);
     std::string storedKey = NameKey(stored);
@@ -274,9 +284,19 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     }
     ZipEntry* entry = list.tail;
     lastError = DosOpen(fullPath, DosAccess::kReadOnly, source);
-    if (lastError != 0) break;
-    lastError = TakeSourceInfo();
-    if (lastError != 0) break;
+    if (lastError == 0) lastError = TakeSourceInfo();
+    if (lastError != 0) {
+      // A source that cannot be opened is reported by its path, as a member that failed is; the caller may
+      // go on without it.
+      if (source.IsOpen()) DosClose(source);
+      if (callbacks.afterMember && callbacks.afterMember(entry->central, fullPath, lastError) &&
+          !DeviceError(lastError)) {
+        lastError = 0;
+        RemoveEntry(list, entry);
+        continue;
+      }
+      break;
+    }
     memberMethod = MethodFor(methodPreference);
     std::string replacement;
     if (callbacks.replaceQuery && !callbacks.replaceQuery(fullPath, replacement, entry->central)) {

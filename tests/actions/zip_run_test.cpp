@@ -1,8 +1,8 @@
 // The zip run's rules: freshen replaces only members whose file is newer and adds nothing, update also adds
 // what matched no member, move deletes the sources of the members written and only after a run that
-// succeeded (none after a failure or a cancel), a new archive that does not complete is removed, the archive
-// is opened or created by the action, a floppy target is built in the work directory and copied, the comment
-// hooks, and the summary's figures.
+// succeeded (none after a failure or a cancel), a new archive that does not complete is removed, a break
+// between two files undoes the rewrite, the archive is opened or created by the action, a floppy target is
+// built in the work directory and copied, the comment hooks, and the summary's figures.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,6 +49,7 @@ class ZipRun : public ::testing::Test {
   }
   void SetUp() override { Map(); }
   void TearDown() override {
+    DosClearBreak();
     unsetenv("CSK_DRIVES");
     DosResetDrives();
   }
@@ -201,6 +202,36 @@ TEST_F(ZipRun, MoveDeletesSourcesOnlyAfterASuccessfulRun) {
     }
     std::filesystem::remove_all(Host("M"));
     std::filesystem::remove(Host("MOVED.ZIP", c.drive));
+  }
+}
+
+// A break of the file services (what csk's stop signals set) between two files: no further file is
+// compressed, and the rewrite is undone although no member was being written: an old archive is back byte
+// for byte, a new one removed.
+TEST_F(ZipRun, ABreakBetweenTwoFilesUndoesTheRewrite) {
+  for (bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "existing archive" : "new archive");
+    std::filesystem::remove(Host("ARC.ZIP"));
+    if (existing) PutArchive({{"OLD.TXT", "the old member", kYear1990}});
+    const Bytes before = existing ? ReadFile(Host("ARC.ZIP")) : Bytes{};
+    actions::ZipRequest request;
+    request.archivePath = "T:\\ARC.ZIP";
+    request.method = MethodPreference::kStore;
+    request.files = {Put("IN/A.TXT", "first file"), Put("IN/B.TXT", "second file")};
+    std::vector<std::string> begun;
+    actions::ZipHooks hooks;
+    hooks.beforeMember = [&](uint8_t, const std::string& name) { begun.push_back(name); };
+    hooks.afterMember = [&](const CentralFields&, const std::string&, uint16_t) { DosSetBreak(); };
+    actions::ZipResult r = Run(request, hooks);
+    DosClearBreak();
+    EXPECT_EQ(r.outcome, ZipOutcome::kCancelled);
+    EXPECT_EQ(r.lastError, kErrUserStop);
+    EXPECT_EQ(begun, std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(std::filesystem::exists(Host("ARC.ZIP")), existing);
+    if (existing) {
+      EXPECT_EQ(ReadFile(Host("ARC.ZIP")), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Host("ARC.!!!")));
   }
 }
 

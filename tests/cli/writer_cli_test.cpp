@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <map>
 #include <random>
-#include <thread>
 
 #include "support/host_files.h"
 #include "support/outside_tools.h"
@@ -296,47 +295,73 @@ TEST_F(CskWriter, WarnsExactlyWhenTheTemporaryCopyBlocksTheRewrite) {
   }
 }
 
+// csk killed at points spread over a rewrite, each reached without any timing: its output goes to a pipe
+// of one page that the test reads only so far, so that csk, which prints a line per member, stops in a
+// write after the set-aside and long before the commit (the lines before the commit are more than the pipe,
+// its stdio buffer and what the test reads can hold). Killed there, the old archive is whole under one of
+// its two names.
 TEST_F(CskWriter, KillDuringARewriteNeverLosesTheOldArchive) {
-  // A large archive (stored, so that the copy pass has much to do) and a large file to add.
-  for (int i = 0; i < 8; ++i) Put("big/part" + std::to_string(i) + ".bin", RandomBytes(3000000, 100 + i));
-  Put("more.bin", RandomBytes(8000000, 99));
+  // A large stored archive, so that the copy pass has much to do, and many small files to add, so that the
+  // add pass prints many lines.
+  for (int i = 0; i < 4; ++i) Put("big/part" + std::to_string(i) + ".bin", RandomBytes(2000000, 100 + i));
   ASSERT_EQ(Csk("a old.zip -m store big").exit, 0);
-  Bytes old = ReadFile(Path("old.zip"));
-  std::mt19937 rng(2024);
-  int killedMidway = 0;
-  for (int round = 0; round < 12; ++round) {
-    SCOPED_TRACE(round);
+  constexpr int kFiles = 1200;  // "Deflating FILE0001.TXT": about 23 bytes a line, 27 kB in all
+  for (int i = 0; i < kFiles; ++i) {
+    std::string n = std::to_string(10000 + i).substr(1);
+    Put("in/file" + n + ".txt", SampleText(40, static_cast<uint32_t>(i)));
+  }
+  const Bytes old = ReadFile(Path("old.zip"));
+  constexpr int kPage = 4096;
+  const std::string drives = "C=/;T=" + temp_.str();
+  for (int round = 0; round < 8; ++round) {
+    // How much of csk's output is read before it is killed: none (the kill comes in the copy pass or the
+    // first lines of the add pass) up to three pages (further into the add pass).
+    const int readBeforeKill = (round % 4) * kPage;
+    SCOPED_TRACE(testing::Message() << "killed after " << readBeforeKill << " bytes of output");
     WriteFile(Path("arc.zip"), old);
     fs::remove(Path("arc.!!!"));
-    std::string drives = "C=/;T=" + temp_.str();
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    ASSERT_EQ(fcntl(out[1], F_SETPIPE_SZ, kPage), kPage);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       if (chdir(temp_.str().c_str()) != 0) _exit(99);
       setenv("CSK_DRIVES", drives.c_str(), 1);
       int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
+      dup2(out[1], 1);
       dup2(devnull, 2);
-      execl(CSK_CLI_PATH, CSK_CLI_PATH, "a", "arc.zip", "-1", "more.bin", static_cast<char*>(nullptr));
+      execl(CSK_CLI_PATH, CSK_CLI_PATH, "a", "arc.zip", "-1", "in", static_cast<char*>(nullptr));
       _exit(98);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 250000));
+    close(out[1]);
+    int taken = 0;
+    char block[kPage];
+    while (taken < readBeforeKill) {
+      ssize_t n = read(out[0], block, static_cast<size_t>(readBeforeKill - taken));
+      ASSERT_GT(n, 0) << "csk ended after " << taken << " bytes of output";
+      taken += static_cast<int>(n);
+    }
+    // The rewrite has begun once the work file is there: before the first line, so at once after a read.
+    // Output that comes while the test looks for it is drained, so that a csk that never shows the work file
+    // runs to its end instead of waiting on the pipe for ever.
+    ASSERT_EQ(fcntl(out[0], F_SETFL, O_NONBLOCK), 0);
+    bool exited = false;
+    while (!fs::exists(Path("arc.!!!")) && !exited) {
+      while (read(out[0], block, sizeof block) > 0) {
+      }
+      exited = waitpid(pid, nullptr, WNOHANG) == pid;
+    }
+    ASSERT_FALSE(exited) << "csk ended before its rewrite began";
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    bool finished = WIFEXITED(status);
-    if (!finished) ++killedMidway;
+    close(out[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "csk finished a rewrite whose output it could not write";
     bool archiveIsOld = fs::exists(Path("arc.zip")) && ReadFile(Path("arc.zip")) == old;
     bool workIsOld = fs::exists(Path("arc.!!!")) && ReadFile(Path("arc.!!!")) == old;
-    if (finished || (!archiveIsOld && !workIsOld)) {
-      // Only a completed rewrite may leave the old bytes nowhere: then the new archive is whole.
-      ASSERT_FALSE(fs::exists(Path("arc.!!!")));
-      Ran t = Csk("t arc.zip");
-      ASSERT_EQ(t.exit, 0) << t.output;
-      EXPECT_NE(t.output.find("Tested 9 files."), std::string::npos);
-    }
+    EXPECT_TRUE(archiveIsOld || workIsOld);
   }
-  EXPECT_GT(killedMidway, 0);
 }
 
 TEST_F(CskWriter, RandomFileSetsAndOptionsRoundTrip) {

@@ -10,7 +10,8 @@
 // root through cached directories is also remembered as trusted: while no directory below the root is
 // removed, renamed or replaced (each of which notifies its parent) and the root itself is the same
 // directory (checked by the caller), the path names the same directory, and resolving it needs no call
-// to the host.
+// to the host. A move away from a name is checked against the directory, since an exchange of two names
+// (which a rewrite makes) is reported as two moves.
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -40,6 +41,7 @@ struct CachedDir {
   bool complete = false;  // its file system notifies every change made on this host
   bool changed = false;  // notifications were applied since the last use
   uint64_t lastUse = 0;
+  std::string path;  // a host path it was last read by
   DosNameIndex index;
 };
 
@@ -127,7 +129,13 @@ void Drain(Cache& c) {
       if ((e->mask & IN_ISDIR) && (e->mask & (IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))) c.trusted.clear();
       std::string name(e->name);  // the name is zero-padded
       if (e->mask & (IN_CREATE | IN_MOVED_TO)) d->index.Add(name);
-      if (e->mask & (IN_DELETE | IN_MOVED_FROM)) d->index.Remove(name);
+      if (e->mask & IN_DELETE) d->index.Remove(name);
+      // An exchange of two names reports two moves, each to a name that stays: a name moved away is gone
+      // only when nothing has it now (its later events, queued behind, bring the index to the same state).
+      struct stat st;
+      if ((e->mask & IN_MOVED_FROM) && (d->path.empty() || lstat((d->path + "/" + name).c_str(), &st) != 0)) {
+        d->index.Remove(name);
+      }
       d->changed = true;
     }
   }
@@ -243,6 +251,7 @@ DosNameIndex* DirectoryIndex(const std::string& hostDir, int drive, const std::s
     Drain(c);
     ++c.generation;
     if (!Fill(d->index, hostDir)) return nullptr;
+    d->path = hostDir;
     d->mtime = st.st_mtim;
     d->changed = false;
     d->valid = true;

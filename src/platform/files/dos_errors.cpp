@@ -1,5 +1,7 @@
-// Host errors as DOS result numbers, and the fault seam that lets tests fail the Nth operation of a kind.
+// Host errors as DOS result numbers, the fault seam that lets tests fail the Nth operation of a kind, and the
+// break flag.
 #include <cerrno>
+#include <csignal>
 #include <vector>
 
 #include "platform/files/dos_internal.h"
@@ -57,6 +59,7 @@ struct Fault {
 struct FaultState {
   std::vector<Fault> faults;
   int counts[static_cast<int>(DosFaultOp::kDelete) + 1] = {};
+  bool noExchange = false;
 };
 
 FaultState& Faults() {
@@ -110,7 +113,20 @@ bool FaultFires(DosFaultOp op, bool ioOp, uint16_t& result) {
   return fired;
 }
 
+bool ExchangeDisabled() { return Faults().noExchange; }
+
+namespace {
+// Set from signal handlers: a plain flag of the one type they may write.
+volatile std::sig_atomic_t breakPending = 0;
+}  // namespace
+
 }  // namespace dos
+
+void DosSetBreak() { dos::breakPending = 1; }
+bool DosBreakPending() { return dos::breakPending != 0; }
+void DosClearBreak() { dos::breakPending = 0; }
+
+void DosDisableExchange() { dos::Faults().noExchange = true; }
 
 void DosInjectFault(DosFaultOp op, int nth, uint16_t result) {
   dos::FaultState& s = dos::Faults();
@@ -122,6 +138,7 @@ void DosClearFaults() {
   dos::FaultState& s = dos::Faults();
   s.faults.clear();
   for (int& c : s.counts) c = 0;
+  s.noExchange = false;
 }
 
 int DosFaultCount(DosFaultOp op) { return dos::Faults().counts[static_cast<int>(op)]; }

@@ -46,8 +46,13 @@ int CloseHost(DosFile& file) {
 
 bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
-// Fills in an opened file; its DOS path is the path as given, made absolute.
-void Bind(DosFile& file, int fd, const dos::Resolved& r, bool writable, const std::string& typed) {
+const dos::Drive& DriveOf(DosFile& file) { return dos::Drives().drives[DosFileAccess::Drive(file) - 1]; }
+
+}  // namespace
+
+namespace dos {
+
+void BindFile(DosFile& file, int fd, const Resolved& r, bool writable, const std::string& typed) {
   DosFileAccess::Fd(file) = fd;
   DosFileAccess::Drive(file) = r.drive + 1;
   DosFileAccess::Writable(file) = writable;
@@ -56,9 +61,7 @@ void Bind(DosFile& file, int fd, const dos::Resolved& r, bool writable, const st
   DosFileAccess::DosPath(file) = r.dosFull.empty() ? typed : r.dosFull;
 }
 
-const dos::Drive& DriveOf(DosFile& file) { return dos::Drives().drives[DosFileAccess::Drive(file) - 1]; }
-
-}  // namespace
+}  // namespace dos
 
 DosFile::~DosFile() {
   if (fd_ >= 0) CloseHost(*this);
@@ -81,22 +84,40 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   return *this;
 }
 
-uint16_t DosOpen(const std::string& path, DosAccess access, DosFile& file) {
+uint16_t DosOpen(const std::string& path, DosAccess access, DosFile& file, DosShare share) {
   if (file.IsOpen()) CloseHost(file);
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kOpen, false, fault)) return fault;
   dos::Resolved r;
   if (uint16_t rc = dos::Resolve(path, r, true)) return rc;
   if (!r.exists) return kDosFileNotFound;
-  struct stat st;
-  if (stat(r.hostPath.c_str(), &st) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
-  if (!S_ISREG(st.st_mode)) return kDosAccessDenied;  // a directory or device is not a file
   const bool writable = access == DosAccess::kReadWrite;
-  if (writable && !OwnerMayWrite(st)) return kDosAccessDenied;  // the read-only attribute
-  int fd = open(r.hostPath.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return dos::FromErrno(errno, ErrorContext::kPath);
-  Bind(file, fd, r, writable, path);
-  return kDosOk;
+  // A name that another file takes while the lock is being had (a rewrite that ends just then) is opened
+  // again; a name that keeps changing under the lock is a file that another program is changing.
+  constexpr int kAttempts = 8;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    struct stat st;
+    if (stat(r.hostPath.c_str(), &st) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
+    if (!S_ISREG(st.st_mode)) return kDosAccessDenied;  // a directory or device is not a file
+    if (writable && !OwnerMayWrite(st)) return kDosAccessDenied;  // the read-only attribute
+    int fd = open(r.hostPath.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) return dos::FromErrno(errno, ErrorContext::kPath);
+    if (share != DosShare::kDenyNone) {
+      if (uint16_t rc = dos::LockForShare(fd, share, writable)) {
+        close(fd);
+        return rc;
+      }
+      struct stat opened, named;
+      if (fstat(fd, &opened) != 0 || stat(r.hostPath.c_str(), &named) != 0 || opened.st_dev != named.st_dev ||
+          opened.st_ino != named.st_ino) {
+        close(fd);
+        continue;
+      }
+    }
+    dos::BindFile(file, fd, r, writable, path);
+    return kDosOk;
+  }
+  return kDosSharingViolation;
 }
 
 uint16_t DosCreate(const std::string& path, DosFile& file) {
@@ -106,16 +127,43 @@ uint16_t DosCreate(const std::string& path, DosFile& file) {
   dos::Resolved r;
   if (uint16_t rc = dos::Resolve(path, r, true)) return rc;
   if (r.IsRoot()) return kDosAccessDenied;
+  bool link = false;
   if (r.exists) {
     struct stat st;
-    if (stat(r.hostPath.c_str(), &st) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
-    if (!S_ISREG(st.st_mode) || !OwnerMayWrite(st)) return kDosAccessDenied;
+    if (lstat(r.hostPath.c_str(), &st) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
+    link = S_ISLNK(st.st_mode);
+    if (!link && (!S_ISREG(st.st_mode) || !OwnerMayWrite(st))) return kDosAccessDenied;
   }
-  int fd = open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Never through a link, also one that appears after the look above: a link under the name is removed
+  // and the file created in its place.
+  int fd = link ? -1 : open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (link || (fd < 0 && errno == ELOOP)) {
+    struct stat st;
+    if (lstat(r.hostPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return kDosAccessDenied;
+    if (unlink(r.hostPath.c_str()) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
+    fd = open(r.hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  }
   if (fd < 0) return dos::FromErrno(errno, ErrorContext::kPath);
   dos::ForgetUsage(r.drive);
   r.exists = true;
-  Bind(file, fd, r, true, path);
+  dos::BindFile(file, fd, r, true, path);
+  return kDosOk;
+}
+
+uint16_t DosCreateNew(const std::string& path, DosFile& file, DosShare share) {
+  if (file.IsOpen()) CloseHost(file);
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kCreate, false, fault)) return fault;
+  dos::Resolved r;
+  if (uint16_t rc = dos::Resolve(path, r, true)) return rc;
+  if (r.IsRoot()) return kDosAccessDenied;
+  if (r.exists) return kDosFileExists;
+  uint16_t result = 0;
+  int fd = dos::CreateExclusive(r.hostParent, r.hostPath, share, nullptr, result);
+  if (fd < 0) return result;
+  dos::ForgetUsage(r.drive);
+  r.exists = true;
+  dos::BindFile(file, fd, r, true, path);
   return kDosOk;
 }
 

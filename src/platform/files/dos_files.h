@@ -23,6 +23,8 @@ constexpr uint16_t kDosInvalidDrive = 15;
 constexpr uint16_t kDosCurrentDirectory = 16;  // removing a directory that is a drive's current directory
 constexpr uint16_t kDosNotSameDevice = 17;     // rename from one drive to another
 constexpr uint16_t kDosNoMoreFiles = 18;
+constexpr uint16_t kDosSharingViolation = 32;  // another open of the file refuses this one by its share mode
+constexpr uint16_t kDosFileExists = 80;        // DosCreateNew: a file of that name exists
 constexpr uint16_t kDosReadError = 100;    // a block read delivered fewer bytes than the caller requires
 constexpr uint16_t kDosWriteError = 101;   // a block write stored fewer bytes than asked (disk full)
 constexpr uint16_t kDosFileNotOpen = 103;  // an operation on a DosFile that is not open
@@ -43,6 +45,14 @@ constexpr uint8_t kAttrDirectory = 0x10;
 constexpr uint8_t kAttrArchive = 0x20;
 
 enum class DosAccess { kReadOnly, kReadWrite };
+
+// Share modes: what an open allows other opens of the same file meanwhile. They stand on the host's advisory
+// locks (open file description locks over the whole file), which every program using these services takes:
+// deny-write is a shared lock (a reader: others may read, no one may change the file), deny-all an exclusive
+// one (a rewrite: no one else may use the file); deny-none takes no lock and no lock refuses it. An open
+// that another open's share mode refuses is 32 at once; nothing waits. Opens of one process refuse each other
+// as those of two processes do. On a file system without locks every share mode is granted.
+enum class DosShare { kDenyNone, kDenyWrite, kDenyAll };
 
 // An open file. Move-only; closing is explicit (DosClose), and a DosFile destroyed while open is closed
 // silently.
@@ -86,8 +96,29 @@ class DosFile {
 //
 // Read-only is the owner's write permission and is enforced also where the host would allow the access
 // (as the superuser): opening such a file for writing, creating over it or deleting it is 5.
-uint16_t DosOpen(const std::string& path, DosAccess access, DosFile& file);  // position 0
-uint16_t DosCreate(const std::string& path, DosFile& file);                  // truncates; read/write
+//
+// A symbolic link is followed when a file is opened, never when one is created: DosCreate over a link
+// replaces the link by a new file and leaves what it pointed to alone.
+//
+// With a share mode other than deny-none, DosOpen takes its lock once the file is open and then checks that
+// the name still leads to that file; a name that was given to another file meanwhile (a rewrite finished)
+// is opened again.
+uint16_t DosOpen(const std::string& path, DosAccess access, DosFile& file,
+                 DosShare share = DosShare::kDenyNone);  // position 0
+uint16_t DosCreate(const std::string& path, DosFile& file);  // truncates; read/write
+// Creates a new file, never over an existing name (80, also for a link of that name). Where the host can
+// make a file before it has a name, the lock of the share mode is held before the name appears, so that no
+// other open can come between.
+uint16_t DosCreateNew(const std::string& path, DosFile& file, DosShare share = DosShare::kDenyNone);
+// Whether another open holds a file deny-all (a program is changing it: a rewrite that runs now). kNoFile
+// when no file has that name; kHeld while one is held, or while the name keeps leading to other files as
+// such programs begin and end; kFree for a file that no one holds so.
+enum class DosHeld { kNoFile, kHeld, kFree };
+DosHeld DosHeldState(const std::string& path);
+bool DosBeingChanged(const std::string& path);  // DosHeldState is kHeld
+// Changes the share mode of an open file (a reader becoming a rewrite, or back): 32 when another open
+// refuses it, and then the old mode stays; deny-all needs a file open for writing (5).
+uint16_t DosSetShare(DosFile& file, DosShare share);
 uint16_t DosRead(DosFile& file, void* buffer, uint32_t count, uint32_t& got);
 uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& written);  // short: 101
 uint16_t DosSeek(DosFile& file, uint32_t position);
@@ -111,6 +142,32 @@ uint16_t DosGetFileInfo(DosFile& file, DosFileInfo& info);
 // round down); times before 1980 read as 1 January 1980, 00:00:00, times after 2107 as its last second.
 DosDateTime DosStampFromHostTime(int64_t seconds);
 int64_t HostTimeFromDosStamp(DosDateTime stamp);
+
+// Whether two open files are one file, and whether a path leads (through links) to an open file.
+bool DosSameFile(DosFile& a, DosFile& b);
+bool DosPathIsFile(const std::string& path, DosFile& file);
+// The DOS path of the file that path leads to when its last component is a symbolic link (after every link
+// on the way); otherwise path itself. 2 for a link to nothing; 15 when the file lies outside every drive.
+uint16_t DosFollowLinks(const std::string& path, std::string& target);
+
+// The two steps of a rewrite that change names. DosSetAside gives the open file under path the name
+// asidePath (in the same directory) and puts a new, empty file in its place under path: open for reading
+// and writing, held deny-all, with the old file's permissions, group and, where the host allows, owner
+// (group permissions are dropped when the group cannot be kept). Both files keep their locks, and each
+// DosFile afterwards names where its file now lies. Where the host can exchange two names in one step, the
+// name path is never free: the new file is made under asidePath, then the names are exchanged. Elsewhere
+// the file is renamed and the new one created after it. 80 when asidePath exists; 32 when path no longer
+// leads to the open file (another program replaced it); after any failure nothing has changed.
+// DosPutBack undoes it: the set-aside file takes its name back in one step, over the new file, which goes.
+uint16_t DosSetAside(const std::string& path, DosFile& file, const std::string& asidePath, DosFile& fresh);
+uint16_t DosPutBack(DosFile& aside, DosFile& fresh);
+
+// Break: a stop that the user asked for outside the program's own call-backs, as Ctrl-Break stopped a DOS
+// program between its system calls (csk's signal handlers ask for it). The engine looks at it before each
+// step of a rewrite and rolls the rewrite back. DosSetBreak may be called from a signal handler.
+void DosSetBreak();
+bool DosBreakPending();
+void DosClearBreak();
 
 // Paths.
 uint16_t DosDelete(const std::string& path);
@@ -177,10 +234,14 @@ void DosResetDrives();
 // Test seam: make the nth matching operation (counted from 1 after this call) fail with result.
 // kAnyIo counts every operation on an open file (read, write, seek, position, size, truncate, commit, file
 // stamp, close) besides its own kind. A failed read or write moves no bytes; a failed close still releases
-// the host file; failed path operations change nothing.
+// the host file; failed path operations change nothing. DosCreateNew and DosSetAside count as creates,
+// DosSetAside and DosPutBack also as renames (a fault in either step of DosSetAside undoes the other);
+// DosSetShare counts with the operations on an open file.
 enum class DosFaultOp { kRead, kWrite, kAnyIo, kOpen, kCreate, kRename, kSeek, kClose, kDelete };
 void DosInjectFault(DosFaultOp op, int nth, uint16_t result);
-void DosClearFaults();
+// As on a host that cannot exchange two names in one step: DosSetAside then renames and creates.
+void DosDisableExchange();
+void DosClearFaults();  // also makes the exchange available again
 // How many operations of the kind have been counted since the last DosInjectFault or DosClearFaults.
 int DosFaultCount(DosFaultOp op);
 

@@ -109,6 +109,23 @@ uint16_t FromErrno(int hostError, ErrorContext context);
 // Counts an operation for the fault seam; true (with the chosen result) when an injected fault fires.
 // File I/O operations (ioOp) are also counted as kAnyIo.
 bool FaultFires(DosFaultOp op, bool ioOp, uint16_t& result);
+// True while the seam makes the host's exchange of two names unavailable.
+bool ExchangeDisabled();
+
+// The host lock of a share mode on an open descriptor (writable: open for writing): 0, 32 when another
+// open's lock refuses it, 5 for deny-all on a descriptor open for reading only.
+uint16_t LockForShare(int fd, DosShare share, bool writable);
+// Creates a new host file hostPath in the directory hostDir, never over an existing entry or through a link,
+// open for reading and writing and holding the lock of share; where the host can make a file without a name
+// first, the lock (and the mode and owner) are there before the name appears. like: a file whose
+// permissions, group and owner the new file takes (none: 0666 less the umask). The descriptor, or -1 with
+// result set (80 when the name exists).
+int CreateExclusive(const std::string& hostDir, const std::string& hostPath, DosShare share, const struct stat* like,
+                    uint16_t& result);
+// Fills in an opened file; its DOS path is the path as given (typed), made absolute.
+void BindFile(DosFile& file, int fd, const Resolved& r, bool writable, const std::string& typed);
+// Renames a host entry without replacing an existing one: 0 or the host error.
+int RenameNoReplace(const std::string& from, const std::string& to);
 
 }  // namespace csk::dos
 

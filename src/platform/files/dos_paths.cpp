@@ -15,6 +15,15 @@ using dos::ErrorContext;
 
 namespace dos {
 
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the flag: the check and the rename are two steps.
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0) return EEXIST;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 uint8_t AttributesOf(const struct stat& st, const std::string& hostName) {
   uint8_t attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
   if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
@@ -69,13 +78,8 @@ uint16_t DosRename(const std::string& from, const std::string& to) {
     destination = target.hostParent + (target.hostParent.back() == '/' ? "" : "/") + target.typed;
   }
   // The host would replace an existing destination silently; DOS never does.
-  if (renameat2(AT_FDCWD, source.hostPath.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) return dos::FromErrno(errno, ErrorContext::kPath);
-    struct stat st;
-    if (!target.exists && lstat(destination.c_str(), &st) == 0) return kDosAccessDenied;
-    if (rename(source.hostPath.c_str(), destination.c_str()) != 0) {
-      return dos::FromErrno(errno, ErrorContext::kPath);
-    }
+  if (int err = dos::RenameNoReplace(source.hostPath, destination)) {
+    return err == EEXIST ? kDosAccessDenied : dos::FromErrno(err, ErrorContext::kPath);
   }
   return kDosOk;
 }

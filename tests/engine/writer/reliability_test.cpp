@@ -52,36 +52,34 @@ TEST_F(Reliability, FaultAtEveryFileOperationOfARewriteLeavesTheOldArchive) {
       {"delete", [&] { return DeleteFrom("S:\\ARC.ZIP", "TWO.BIN"); }, 2},
   };
   const DosFaultOp ops[] = {DosFaultOp::kAnyIo, DosFaultOp::kRename, DosFaultOp::kCreate, DosFaultOp::kOpen};
-  for (const Rewrite& rewrite : rewrites) {
-    for (DosFaultOp op : ops) {
-      int failures = 0;
-      for (int nth = 1;; ++nth) {
-        SCOPED_TRACE(testing::Message() << rewrite.name << " fault kind " << static_cast<int>(op) << " at " << nth);
-        DosInjectFault(op, nth, op == DosFaultOp::kAnyIo ? kDosWriteError : kDosAccessDenied);
-        uint16_t result = rewrite.run();
-        bool fired = DosFaultCount(op) >= nth;
-        DosClearFaults();
-        bool committed = Snapshot(Host("", 'S')) != old_;
-        if (result != 0 && op == DosFaultOp::kOpen && committed) {
-          // Only the reopening of the finished archive comes after the commit: the new archive is complete
-          // and the old copy is gone, and the failure to open it is reported.
-          EXPECT_EQ(Members("S:\\ARC.ZIP").size(), rewrite.members);
-          EXPECT_FALSE(std::filesystem::exists(Host("ARC.!!!", 'S')));
-          for (auto& [name, bytes] : old_) WriteFile(Host(name, 'S'), bytes);
-        } else if (result != 0) {
-          ++failures;
-          ExpectOldArchive();
-        } else {
-          // A fault whose outcome the writer may ignore (closing a source file): the archive is complete.
-          EXPECT_EQ(Members("S:\\ARC.ZIP").size(), rewrite.members);
-          EXPECT_EQ(Extract("S:\\ARC.ZIP").size(), rewrite.members);
-          EXPECT_FALSE(std::filesystem::exists(Host("ARC.!!!", 'S')));
-          for (auto& [name, bytes] : old_) WriteFile(Host(name, 'S'), bytes);
+  // With the host's exchange of two names, and as on a host without it (a rename, then a create).
+  for (bool exchange : {true, false}) {
+    for (const Rewrite& rewrite : rewrites) {
+      for (DosFaultOp op : ops) {
+        int failures = 0;
+        for (int nth = 1;; ++nth) {
+          SCOPED_TRACE(testing::Message() << rewrite.name << " fault kind " << static_cast<int>(op) << " at " << nth
+                                          << (exchange ? "" : " without the exchange"));
+          DosInjectFault(op, nth, op == DosFaultOp::kAnyIo ? kDosWriteError : kDosAccessDenied);
+          if (!exchange) DosDisableExchange();
+          uint16_t result = rewrite.run();
+          bool fired = DosFaultCount(op) >= nth;
+          DosClearFaults();
+          if (result != 0) {
+            ++failures;
+            ExpectOldArchive();
+          } else {
+            // A fault whose outcome the writer may ignore (closing a source file): the archive is complete.
+            EXPECT_EQ(Members("S:\\ARC.ZIP").size(), rewrite.members);
+            EXPECT_EQ(Extract("S:\\ARC.ZIP").size(), rewrite.members);
+            EXPECT_FALSE(std::filesystem::exists(Host("ARC.!!!", 'S')));
+            for (auto& [name, bytes] : old_) WriteFile(Host(name, 'S'), bytes);
+          }
+          if (!fired) break;
+          ASSERT_LT(nth, 2000);
         }
-        if (!fired) break;
-        ASSERT_LT(nth, 2000);
+        EXPECT_GT(failures, 0) << rewrite.name << " " << static_cast<int>(op);
       }
-      EXPECT_GT(failures, 0) << rewrite.name << " " << static_cast<int>(op);
     }
   }
 }
@@ -113,7 +111,8 @@ TEST_F(Reliability, FullDiskInEachPassLeavesTheOldArchive) {
 
 TEST_F(Reliability, SourceThatCannotBeOpenedOrEndsEarlyRollsBack) {
   MakeOldArchive();
-  // The first open of a rewrite is the old archive under its temporary name; the second is the first source.
+  // The first open of a rewrite is the old archive's (it stays open through the rewrite); the second is the
+  // first source.
   DosInjectFault(DosFaultOp::kOpen, 2, kDosAccessDenied);
   EXPECT_EQ(AddNew(), kDosAccessDenied);
   DosClearFaults();
