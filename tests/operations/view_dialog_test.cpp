@@ -286,6 +286,33 @@ TEST_F(ViewDialogTest, DeleteRemovesTheTaggedMembersAndShowsTheRest) {
   EXPECT_EQ(StoredComments().size(), 0u);
 }
 
+// A full disk at the first write fails each rewrite; the archive stays as it was and the viewer says so.
+TEST_F(ViewDialogTest, FailedDeleteCommentAndRewriteAreReported) {
+  MakeArchive(kArchive, Sample());
+  View([this](ArchiveViewer& v, DialogDriver& d) {
+    v.List().TagOnly({1});
+    DosInjectFault(DosFaultOp::kWrite, 1, kDosWriteError);
+    Modals().Message(kMembersNotDeletedText);
+    d.Press(kBtnDelete);
+    EXPECT_EQ(v.Entries().size(), 4u);
+    Modals().OnDialog("ZIPCOMMENTDLG", [](DialogDriver& c) {
+      c.TypeInto(kZipCommentEdit, "new");
+      c.Press(kBtnOk);
+    });
+    Modals().Message(kArchiveCommentNotWrittenText);
+    DosInjectFault(DosFaultOp::kWrite, 1, kDosWriteError);
+    d.Press(kBtnComment);
+    d.TypeInto(kViewComment, "changed");
+    ClickLine(v, 1);
+    Modals().Query(true, kSaveCommentsQuestion).Message(kCommentsNotUpdatedText);
+    DosInjectFault(DosFaultOp::kWrite, 1, kDosWriteError);
+    d.Press(kBtnCancel);
+  });
+  DosClearFaults();
+  EXPECT_EQ(StoredComments(), (std::vector<std::string>{"the main program", "", "", kLongComment}));
+  EXPECT_TRUE(logLines.empty());
+}
+
 TEST_F(ViewDialogTest, AnArchiveOf65535MembersOpensAndTagsAll) {
   ZipArchive archive;
   archive.members.reserve(65535);
