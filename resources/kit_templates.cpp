@@ -39,11 +39,11 @@ constexpr ControlTemplate kStatusControls[] = {
     {ControlKind::kFrame, kStatusFrame, "", 5, 5, 200, 104, 0},
     {ControlKind::kListBox, kStatusList, "", 10, 10, 190, 60, kWsVScroll},  // eight lines
     {ControlKind::kCustom, kStatusGauge, "", 12, 78, 186, 12, 0, kGaugeClass},
-    // Two lines: the summaries of the operations begin with a line feed.
-    {ControlKind::kFrame, kStatusTextFrame, "", 5, 114, 200, 20, 0},
-    {ControlKind::kStatic, kStatusText, "", 8, 116, 194, 16, kSsNoPrefix},
-    {ControlKind::kOwnerButton, kStatusOkay, "Okay", 65, 138, 32, 20, kTab},
-    {ControlKind::kOwnerButton, kStatusCancel, "Cancel", 113, 138, 32, 20, kTab},
+    // Room for the four lines of a zip summary.
+    {ControlKind::kFrame, kStatusTextFrame, "", 5, 114, 200, 36, 0},
+    {ControlKind::kStatic, kStatusText, "", 8, 116, 194, 32, kSsNoPrefix},
+    {ControlKind::kOwnerButton, kStatusOkay, "Okay", 65, 154, 32, 20, kTab},
+    {ControlKind::kOwnerButton, kStatusCancel, "Cancel", 113, 154, 32, 20, kTab},
 };
 
 constexpr ControlTemplate kCommentControls[] = {
@@ -94,7 +94,7 @@ constexpr ControlTemplate kDropControls[] = {
 constexpr DialogTemplate kKitDialogs[] = {
     {"MSGDLG", "A Caskell Message", 40, 40, 180, 70, kDsModalFrame, 0, kMsgControls},
     {"QUERYDLG", "A Caskell Query", 40, 40, 180, 70, kDsModalFrame, 0, kQueryControls},
-    {"STATUSDLG", "Status", 30, 20, 210, 162, kDsModalFrame, 0, kStatusControls},
+    {"STATUSDLG", "Status", 30, 20, 210, 178, kDsModalFrame, 0, kStatusControls},
     {"COMMENTDLG", "Add File Comment", 40, 40, 224, 88, kDsModalFrame, 0, kCommentControls},
     {"ZIPCOMMENTDLG", "Archive Comment", 20, 20, 320, 172, kDsModalFrame, 0, kZipCommentControls},
     {"GETFILEDLG", "Select a File to Import", 20, 20, 262, 148, kDsModalFrame, 0, kGetFileControls},

@@ -6,7 +6,14 @@
 //      and in move mode the deletion of the sources of the members written.
 // A new archive that does not reach the end of step 3 intact is removed again, so that no empty or partial
 // file is left under the archive's name (where it would also stand in the way of renaming an interrupted
-// rewrite's ".!!!" copy back).
+// rewrite's ".!!!" copy back). An old archive is as it was after a failed or cancelled run: each writer pass
+// undoes its own rewrite when it stops, and update, which rewrites twice, keeps a copy of the archive from
+// before its first pass (NAME.!U!) that is put back when the second pass does not complete.
+// A cancel stops the writer through its progress call-back: once the caller's cancelled hook has said so,
+// the next file is let in only for its first block of data to stop the pass. A cancel that comes after the
+// last file's data has been read can no longer stop the rewrite; the run then counts as cancelled, but an
+// old archive holds what was written. (The program's dialog sees its Cancel only inside the progress
+// call-back, so that its cancel always stops the writer.)
 #include "actions/zip_run.h"
 
 #include <cstring>
@@ -31,6 +38,12 @@ std::string AsciiUpper(std::string s) {
 }
 
 bool IsRefresh(ZipAction action) { return action == ZipAction::kFreshen || action == ZipAction::kUpdate; }
+
+// The name of update's copy of the archive from before its first pass: NAME.!U! beside it.
+std::string UpdateBackupPath(const std::string& archive) {
+  std::string path = Engine::TemporaryPath(archive);
+  return path.substr(0, path.size() - 3) + "!U!";
+}
 
 // The end of a run that did not complete (the archive is closed): a new archive goes again.
 void EndIncomplete(ZipResult& result, ZipOutcome outcome, uint16_t error) {
@@ -65,6 +78,7 @@ class ZipRun {
       return;
     }
     if (!Finish()) return;
+    DropBackup();
     if (request_.action == ZipAction::kMove) DeleteSources();
     result_.outcome = ZipOutcome::kDone;
   }
@@ -72,7 +86,34 @@ class ZipRun {
  private:
   void End(ZipOutcome outcome, uint16_t error) {
     engine_.CloseArchive();
+    RestoreBackup();
     EndIncomplete(result_, outcome, error);
+  }
+
+  // Update: the copy of the archive from before the run, made before the first pass. False when it cannot
+  // be made (the run then fails before anything is written).
+  bool MakeBackup() {
+    backup_ = UpdateBackupPath(result_.archivePath);
+    if (FileExists(backup_)) {  // an earlier run's copy may be the only one of the archive: keep it
+      backup_.clear();
+      return false;
+    }
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kFloppyCopyBuffer]);
+    if (buffer && CopyFile(result_.archivePath, backup_, buffer.get(), kFloppyCopyBuffer) == kCopyOk) return true;
+    DosDelete(backup_);
+    backup_.clear();
+    return false;
+  }
+  void RestoreBackup() {
+    if (backup_.empty()) return;
+    DosDelete(result_.archivePath);
+    if (DosRename(backup_, result_.archivePath) == 0) backup_.clear();
+  }
+  void DropBackup() {
+    if (backup_.empty()) return;
+    DosSetAttributes(backup_, 0);
+    DosDelete(backup_);
+    backup_.clear();
   }
 
   // The caller's cancel, or a break of the file services (DosSetBreak: csk's stop signals, which may come
@@ -189,6 +230,9 @@ class ZipRun {
 
   // Runs the writer's pass or passes; the engine's result.
   uint16_t Compress() {
+    if (request_.action == ZipAction::kUpdate && !request_.files.empty() && !result_.created && !MakeBackup()) {
+      return kErrWorkFileExists;
+    }
     if (IsRefresh(request_.action)) {
       engine_.SetReplaceQuery([this](const std::string& memberName, std::string& replacement, CentralFields& c) {
         return Freshen(memberName, replacement, c);
@@ -204,7 +248,9 @@ class ZipRun {
   }
 
   uint16_t AddFiles(const std::vector<std::string>& files) {
-    engine_.SetReplaceQuery([this](const std::string&, std::string&, CentralFields&) { return !Cancelled(); });
+    // After a cancel the next file is let in: its first progress call stops the pass, which undoes the
+    // rewrite (dropping the file instead would let the pass complete with what it has written).
+    engine_.SetReplaceQuery([](const std::string&, std::string&, CentralFields&) { return true; });
     ScopedSpecList specs(engine_);
     for (const std::string& f : files) {
       if (!engine_.AddExactName(specs, f)) return kErrNoMemory;
@@ -232,11 +278,15 @@ class ZipRun {
     int copied = buffer ? CopyFile(engine_.WorkArchivePath(), engine_.FinalArchivePath(), buffer.get(),
                                    kFloppyCopyBuffer)
                         : kCopySourceFailed;
-    DosDelete(engine_.WorkArchivePath());
     if (copied != kCopyOk) {
+      // Nothing is left on the floppy (the copy removes its file on most failures; this covers the rest);
+      // the finished archive stays in the work directory for the user.
+      DosDelete(engine_.FinalArchivePath());
       result_.outcome = ZipOutcome::kFloppyCopyFailed;
+      result_.archivePath = engine_.WorkArchivePath();
       return false;
     }
+    DosDelete(engine_.WorkArchivePath());
     result_.archivePath = engine_.FinalArchivePath();
     return true;
   }
@@ -258,6 +308,7 @@ class ZipRun {
   ZipResult& result_;
   std::vector<std::string> remaining_;  // listed files not yet matched to a member by the freshen rule
   std::string replacement_;             // the file of the member being replaced in the refresh pass
+  std::string backup_;                  // update: the copy of the archive from before the run, while it exists
   bool refreshing_ = false;
   bool cancelSeen_ = false;
 };

@@ -57,9 +57,9 @@ struct ZipHooks {
   std::function<std::optional<std::string>()> archiveComment;
   // The finished archive is about to be copied from the work directory to the floppy disk.
   std::function<void()> copyingToFloppy;
-  // Polled while the run goes on; true stops it: inside a member at once (the rewrite is undone), between
-  // members before the next file. Once true, the run counts as cancelled. A break of the file services
-  // (DosSetBreak) stops the run in the same way, and also undoes a rewrite stopped between members.
+  // Polled while the run goes on; true stops it: inside a member at once, between members at the next
+  // file's first block; the rewrite is undone. Once true, the run counts as cancelled. A break of the file
+  // services (DosSetBreak) stops the run in the same way.
   std::function<bool()> cancelled;
 };
 
@@ -69,15 +69,17 @@ enum class ZipOutcome {
   kCannotOpen,        // the archive is there but does not open (lastError)
   kCannotCreate,      // add or move: the new archive cannot be created (lastError)
   kFailed,            // the run failed (lastError): an old archive is as it was, a new one is removed
-  kCancelled,         // stopped by the user: a new archive is removed, an old one left as the engine left it
-  kFloppyCopyFailed,  // the archive does not fit on the floppy: nothing is left there, the work copy is removed
+  kCancelled,         // stopped by the user: a new archive is removed, an old one is as it was (see the .cpp)
+  // The archive does not fit on the floppy: nothing is left there; the finished archive stays in the work
+  // directory (archivePath).
+  kFloppyCopyFailed,
 };
 
 struct ZipResult {
   ZipOutcome outcome = ZipOutcome::kDone;
   uint16_t lastError = 0;    // the engine's result of the step that ended the run (0 for kDone)
   bool created = false;      // this run created the archive
-  std::string archivePath;   // the archive the engine wrote (the work copy for a floppy target)
+  std::string archivePath;   // the archive written: the floppy's, or the work copy kept when it did not fit
   unsigned filesWritten = 0;
   int64_t bytesIn = 0;   // uncompressed sizes of the members written
   int64_t bytesOut = 0;  // their compressed sizes

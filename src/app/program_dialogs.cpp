@@ -1,6 +1,8 @@
 // The dialogs the main window runs. Those still to come say so in the message dialog.
 #include "app/program_dialogs.h"
 
+#include "app/main_window.h"
+#include "operations/zip_dialog.h"
 #include "ui/message_dialogs.h"
 
 namespace csk {
@@ -13,7 +15,11 @@ int NotAvailable(Window* owner, const std::string& text) {
 
 }  // namespace
 
-int RunZipDialog(Window* owner) { return NotAvailable(owner, kZipDialogMissing); }
+int RunZipDialog(Window* owner) {
+  MainWindow* main = MainWindow::Instance();
+  return main ? ExecuteZipDialog(owner, main->Marked(), main->ProgramEngine(), AddLogLine)
+              : NotAvailable(owner, kZipDialogMissing);
+}
 
 int RunUnzipDialog(Window* owner, const std::string&, const std::string&) {
   return NotAvailable(owner, kUnzipDialogMissing);

@@ -8,6 +8,7 @@
 #include "app/program_values.h"
 #include "app/transaction_log.h"
 #include "marking/master_list.h"
+#include "marking/refresh_flags.h"
 #include "platform/window/application.h"
 #include "resources/ids/mainwin.h"
 #include "resources/tool_resources.h"
@@ -191,6 +192,7 @@ void RunCopyMoveDialog(Window* owner, MasterList& list, TransactionLog& log) {
   list.ForEach([&files](const MasterEntry& e) { files.push_back({e.Name, e.Size, e.Time}); });
   CopyMoveHooks hooks;
   hooks.clearList = [&list]() { list.Clear(); };
+  hooks.filesChanged = []() { RefreshFlags().toolsChangedFiles = true; };
   hooks.askDestination = [owner]() {
     if (owner != nullptr) owner->SendCommand(kCmdDestination);
   };

@@ -21,6 +21,7 @@
 #include "ui/message_dialogs.h"
 #include "util/dos_path.h"
 #include "util/format.h"
+#include "viewer/text_viewer.h"
 
 namespace csk {
 namespace {
@@ -244,7 +245,7 @@ void MarkDialog::OnView() {
     ShowMessage(this, kFileNotFoundText);
     return;
   }
-  RunTextViewer(this, path);
+  ViewTextFile(this, path);
 }
 
 void MarkDialog::ViewArchive(const std::string& path) {

@@ -12,6 +12,4 @@ bool RunUnzipForArchive(Window* owner, const std::string&, const std::string&) {
   return false;
 }
 
-void RunTextViewer(Window* owner, const std::string&) { ShowMessage(owner, kTextViewerMissing); }
-
 }  // namespace csk

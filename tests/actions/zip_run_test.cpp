@@ -162,7 +162,7 @@ TEST_F(ZipRun, MoveDeletesSourcesOnlyAfterASuccessfulRun) {
   } cases[] = {
       {"success", 'T', 0, -1, false, ZipOutcome::kDone, 0},
       {"full disk", 'S', 300, -1, false, ZipOutcome::kFailed, kDosWriteError},
-      {"cancel between members", 'T', 0, 1, false, ZipOutcome::kCancelled, 0},
+      {"cancel between members", 'T', 0, 1, false, ZipOutcome::kCancelled, kErrUserStop},
       {"cancel inside a member", 'T', 0, 1, true, ZipOutcome::kCancelled, kErrUserStop},
   };
   for (const Case& c : cases) {
@@ -205,9 +205,74 @@ TEST_F(ZipRun, MoveDeletesSourcesOnlyAfterASuccessfulRun) {
   }
 }
 
-// A break of the file services (what csk's stop signals set) between two files: no further file is
-// compressed, and the rewrite is undone although no member was being written: an old archive is back byte
-// for byte, a new one removed.
+// A cancel, wherever it comes, leaves an old archive byte for byte: inside a member and between members of
+// an add, in update's refresh pass, and in update's add pass after the refresh pass has rewritten the
+// archive. No copy of update's is left behind.
+TEST_F(ZipRun, ACancelledRunLeavesTheOldArchiveAsItWas) {
+  struct Case {
+    const char* what;
+    ZipAction action;
+    int cancelAfter;      // members written before the user stops
+    bool cancelInMember;  // the stop comes inside the next member instead
+  } cases[] = {
+      {"add, inside a member", ZipAction::kAdd, 0, true},
+      {"add, between members", ZipAction::kAdd, 1, false},
+      {"update, refresh pass", ZipAction::kUpdate, 0, true},
+      {"update, add pass", ZipAction::kUpdate, 1, true},
+      {"update, between the passes", ZipAction::kUpdate, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string archive = PutArchive({{"OLD.TXT", "old member", kYear1990}});
+    const std::vector<uint8_t> before = ReadFile(Host("ARC.ZIP"));
+    actions::ZipRequest request;
+    request.archivePath = archive;
+    request.action = c.action;
+    request.files = {Put("OLD.TXT", std::string(5000, 'o')), Put("NEW1.TXT", std::string(5000, 'n')),
+                     Put("NEW2.TXT", std::string(5000, 'm'))};
+    int written = 0;
+    bool stop = false;
+    actions::ZipHooks hooks;
+    hooks.afterMember = [&](const CentralFields&, const std::string&, uint16_t error) {
+      if (error == 0 && ++written == c.cancelAfter && !c.cancelInMember) stop = true;
+    };
+    hooks.progress = [&](uint32_t, uint32_t) {
+      if (c.cancelInMember && written == c.cancelAfter) stop = true;
+    };
+    hooks.cancelled = [&] { return stop; };
+    actions::ZipResult r = Run(request, hooks);
+    EXPECT_EQ(r.outcome, ZipOutcome::kCancelled);
+    EXPECT_EQ(ReadFile(Host("ARC.ZIP")), before);
+    EXPECT_FALSE(std::filesystem::exists(Host("ARC.!U!")));
+    EXPECT_FALSE(std::filesystem::exists(Host("ARC.!!!")));
+  }
+}
+
+// Update's copy of the archive goes once the run has succeeded; an earlier run's copy, which may be the only
+// one of an archive, is never overwritten: the run does not start.
+TEST_F(ZipRun, UpdateKeepsItsCopyOnlyWhileItRuns) {
+  std::string archive = PutArchive({{"OLD.TXT", "old member", kYear1990}});
+  actions::ZipRequest request;
+  request.archivePath = archive;
+  request.action = ZipAction::kUpdate;
+  request.files = {Put("OLD.TXT", "fresh"), Put("NEW.TXT", "new")};
+  actions::ZipResult r = Run(request);
+  ASSERT_EQ(r.outcome, ZipOutcome::kDone);
+  EXPECT_EQ(Names(Members(archive)), (std::vector<std::string>{"OLD.TXT", "NEW.TXT"}));
+  EXPECT_FALSE(std::filesystem::exists(Host("ARC.!U!")));
+
+  WriteFile(Host("ARC.!U!"), ToBytes("an earlier copy"));
+  const std::vector<uint8_t> before = ReadFile(Host("ARC.ZIP"));
+  r = Run(request);
+  EXPECT_EQ(r.outcome, ZipOutcome::kFailed);
+  EXPECT_EQ(r.lastError, kErrWorkFileExists);
+  EXPECT_EQ(ReadFile(Host("ARC.ZIP")), before);
+  EXPECT_EQ(ReadFile(Host("ARC.!U!")), ToBytes("an earlier copy"));
+}
+
+// A break of the file services (what csk's stop signals set) between two files: the next file is let in
+// only for its first block, which stops the pass, so the rewrite is undone: an old archive is back byte for
+// byte, a new one removed.
 TEST_F(ZipRun, ABreakBetweenTwoFilesUndoesTheRewrite) {
   for (bool existing : {true, false}) {
     SCOPED_TRACE(existing ? "existing archive" : "new archive");
@@ -226,7 +291,7 @@ TEST_F(ZipRun, ABreakBetweenTwoFilesUndoesTheRewrite) {
     DosClearBreak();
     EXPECT_EQ(r.outcome, ZipOutcome::kCancelled);
     EXPECT_EQ(r.lastError, kErrUserStop);
-    EXPECT_EQ(begun, std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(begun, (std::vector<std::string>{"A.TXT", "B.TXT"}));
     EXPECT_EQ(std::filesystem::exists(Host("ARC.ZIP")), existing);
     if (existing) {
       EXPECT_EQ(ReadFile(Host("ARC.ZIP")), before);
@@ -265,8 +330,8 @@ TEST_F(ZipRun, TheActionDecidesWhetherAMissingArchiveIsCreated) {
   EXPECT_EQ(ReadFile(Host("NOTZIP.ZIP")), ToBytes("not an archive"));
 }
 
-// A floppy target: built in the work directory, copied to the floppy when complete, and the work copy
-// removed whether the copy fits or not.
+// A floppy target: built in the work directory and copied to the floppy when complete; the work copy is
+// removed once the copy is there, and kept (with nothing left on the floppy) when it does not fit.
 TEST_F(ZipRun, FloppyTargetIsBuiltInTheWorkDirectoryAndCopied) {
   std::filesystem::create_directories(Host("WORK"));
   for (uint64_t floppy : {uint64_t{0}, uint64_t{200}}) {
@@ -283,7 +348,7 @@ TEST_F(ZipRun, FloppyTargetIsBuiltInTheWorkDirectoryAndCopied) {
     hooks.copyingToFloppy = [&] { copying = true; };
     actions::ZipResult r = Run(request, hooks);
     EXPECT_TRUE(copying);
-    EXPECT_FALSE(std::filesystem::exists(Host("WORK/DISK.ZIP")));
+    EXPECT_EQ(std::filesystem::exists(Host("WORK/DISK.ZIP")), floppy != 0);
     if (floppy == 0) {
       EXPECT_EQ(r.outcome, ZipOutcome::kDone);
       EXPECT_EQ(r.archivePath, "A:\\DISK.ZIP");
@@ -292,6 +357,9 @@ TEST_F(ZipRun, FloppyTargetIsBuiltInTheWorkDirectoryAndCopied) {
     } else {
       EXPECT_EQ(r.outcome, ZipOutcome::kFloppyCopyFailed);
       EXPECT_FALSE(std::filesystem::exists(Host("DISK.ZIP", 'A')));
+      EXPECT_EQ(r.archivePath, "T:\\WORK\\DISK.ZIP");
+      EXPECT_EQ(Names(Members(r.archivePath)), (std::vector<std::string>{"BIG.TXT"}));
+      std::filesystem::remove(Host("WORK/DISK.ZIP"));
     }
   }
 }

@@ -146,6 +146,7 @@ TEST_F(MainWindowTest, CommandsOpenTheirDialogsOrSayTheyAreNotAvailable) {
     const char* message;        // the message dialog's text, for dialogs still to come
     const char* mask;           // the mark dialog's initial name
     const char* hintWhileOpen;  // the left pane while the dialog runs
+    int close = kBtnFileCancel;  // the button that closes a dialog other than the message
   };
   const Case cases[] = {
       {kCmdMarkFiles, "MARKDLG", nullptr, "*.*", kMarkHint},
@@ -153,7 +154,7 @@ TEST_F(MainWindowTest, CommandsOpenTheirDialogsOrSayTheyAreNotAvailable) {
       {kCmdUnzipFile, "MARKDLG", nullptr, "*.ZIP", kMarkHint},
       {kCmdTools, "MARKDLG", nullptr, "*.*", kBannerText},
       {kCmdSelectFiles, "MARKDLG", nullptr, "*.*", kBannerText},
-      {kCmdZipDialog, "MSGDLG", kZipDialogMissing, nullptr, kBannerText},
+      {kCmdZipDialog, "ZIPDLG", nullptr, nullptr, kBannerText, kBtnCancel},
       {kCmdDestination, "DESTDIRDLG", nullptr, nullptr, kDestinationHint},
   };
   WriteFile("C:\\DATA\\A.TXT", "a");
@@ -173,7 +174,7 @@ TEST_F(MainWindowTest, CommandsOpenTheirDialogsOrSayTheyAreNotAvailable) {
       }
       EXPECT_EQ(main.LeftPane().ShownText(), c.hintWhileOpen);
       EXPECT_EQ(main.IsMarkDialogOpen(), marks);
-      d.Press(c.message != nullptr ? kMsgContinue : kBtnFileCancel);
+      d.Press(c.message != nullptr ? kMsgContinue : c.close);
     });
     main.SendCommand(c.command);
     Modals().ExpectAllUsed();

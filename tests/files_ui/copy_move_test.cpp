@@ -1,33 +1,39 @@
-// The copy, move and delete dialog over a temporary drive map (C: and D: in folders of their own):
-// copies across drives, moves by rename and by copy and delete, deletes of read-only files, the
-// overwrite question, the same-directory refusal, a disk that fills part way, and what the master list,
-// the log and the status dialog show afterwards.
-#include "files/copy_move_dialog.h"
-
+// The copy, move and delete dialog run modally over a clean start (C: and D: in folders of their own),
+// driven by control number: copies across drives, moves by rename and by copy and delete, deletes of
+// read-only files, the overwrite question, the same-directory refusal, a disk that fills part way, and
+// what the master list, the log and the status dialog show afterwards. Every message the dialog shows is
+// queued as the preset it must be.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <vector>
 
 #include "app/program_values.h"
+#include "files/copy_move_dialog.h"
 #include "platform/window/window.h"
 #include "resources/ids/statusdlg.h"
+#include "support/host_files.h"
+#include "support/ui/clean_start.h"
+#include "support/ui/dialog_driver.h"
+#include "support/ui/test_app.h"
 #include "ui/kit_state.h"
 #include "ui/status_dialog.h"
 #include "util/delay.h"
 #include "util/file_helpers.h"
-#include "viewer/tool_fixture.h"
 
 namespace csk {
 namespace {
 
 namespace fs = std::filesystem;
+using test::DialogDriver;
 
-class CopyMoveTest : public test::ToolFixture {
+class CopyMoveTest : public test::CleanStart {
  protected:
   void SetUp() override {
-    test::ToolFixture::SetUp();
+    CleanStart::SetUp();
     // The pause after the status dialog appears passes at once: every look at the clock is a tick on.
     SetTickSource([this]() { return tick_ += 100; });
     Program().currentDir = "C:\\SRC";
@@ -39,11 +45,12 @@ class CopyMoveTest : public test::ToolFixture {
   void TearDown() override {
     SetTickSource({});
     DosChangeDir("C:\\");
-    test::ToolFixture::TearDown();
+    CleanStart::TearDown();
   }
-  // A file in C:\SRC, marked.
+  // A file in C:\SRC (or another folder of C:), marked.
   void Mark(const std::string& name, const std::string& bytes, const fs::path& dir = "src") {
-    Write(C() / dir / name, bytes);
+    fs::create_directories(C() / dir);
+    std::ofstream(C() / dir / name, std::ios::binary) << bytes;
     std::string dos = "C:\\" + dir.string();
     for (char& ch : dos) {
       if (ch == '/') ch = '\\';
@@ -52,32 +59,43 @@ class CopyMoveTest : public test::ToolFixture {
     marked.push_back({dos, static_cast<int32_t>(bytes.size()), Stamp(dos)});
   }
   static std::string AddBackslashed(const std::string& dir) { return dir.back() == '\\' ? dir : dir + "\\"; }
-
-  // Makes the dialog (modeless, for driving its commands) with hooks that record.
-  CopyMoveDialog& Dialog() {
-    dialog = std::make_unique<CopyMoveDialog>(nullptr, marked, CopyMoveHooks{
-                                                                   [this]() { ++cleared; },
-                                                                   [this]() { ++refreshed; },
-                                                                   [this]() { ++asked; },
-                                                                   [this](const std::string& l) { log.push_back(l); },
-                                                               });
-    EXPECT_TRUE(dialog->Create());
-    return *dialog;
+  static std::string Read(const fs::path& path) { return test::ReadText(path); }
+  static void Write(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
   }
-  // Presses "Okay" in the status dialog of this title once a loop runs, and notes what it showed.
+
+  // Runs the dialog modally over the marked files with hooks that record; the function drives it, then
+  // "Cancel" closes it. messages queues the answers for the messages it shows.
+  void Run(std::function<void(DialogDriver&, CopyMoveDialog&)> drive, std::function<void()> messages = {}) {
+    Modals().OnDialog("COPYMOVEDLG", [this, drive](DialogDriver& d) {
+      auto& dialog = dynamic_cast<CopyMoveDialog&>(d.Target());
+      drive(d, dialog);
+      lines = d.Lines(kCopyList);
+      files = dialog.Files();
+      d.Press(kCopyCancel);
+    });
+    if (messages) messages();
+    RunCopyMoveDialog(nullptr, marked,
+                      CopyMoveHooks{
+                          [this]() { ++cleared; },
+                          [this]() { ++refreshed; },
+                          [this]() { ++asked; },
+                          [this](const std::string& l) { log.push_back(l); },
+                      });
+  }
+  // Presses the button with the status dialog of this title answered "Okay" once it is there.
+  void Press(DialogDriver& d, int id, const std::string& title) {
+    OkayWhenShown(title);
+    d.Press(id);
+  }
   void OkayWhenShown(const std::string& title) {
-    test::WhenLoopRuns([this, title]() {
+    test::App().Post([this, title]() {
       auto* status = dynamic_cast<StatusDialog*>(FindTopWindow(title));
       if (status == nullptr) return OkayWhenShown(title);  // not made yet: look again at the next turn
       statusHelpMode = HelpMode;
       status->SendCommand(kStatusOkay);
     });
-  }
-  // Runs a command of the dialog with the status dialog answered.
-  void Press(int id, const std::string& title) {
-    OkayWhenShown(title);
-    dialog->SendCommand(id);
-    PumpAll();
   }
   static DosDateTime Stamp(const std::string& path) {
     DosFile file;
@@ -87,10 +105,10 @@ class CopyMoveTest : public test::ToolFixture {
     DosClose(file);
     return info.stamp;
   }
-  int Lines() { return dialog->Item(kCopyList).GetCount(); }
 
   std::vector<MarkedFile> marked;
-  std::unique_ptr<CopyMoveDialog> dialog;
+  std::vector<std::string> lines;  // the dialog's list when it closed
+  std::vector<MarkedFile> files;   // the files it knew then
   int cleared = 0;
   int refreshed = 0;
   int asked = 0;
@@ -103,25 +121,26 @@ TEST_F(CopyMoveTest, SetsUpTheListTotalsAndDestination) {
   Mark("a.txt", std::string(1234, 'a'));
   Mark("b.txt", "bb");
   marked[0].time = (((1994 - 1980) << 9 | 3 << 5 | 7) << 16);
-  CopyMoveDialog& d = Dialog();
-  EXPECT_EQ(d.Item(kCopyList).GetItemText(0), "a.txt          03-07-94       1,234");
-  EXPECT_EQ(d.Item(kCopyTotals).GetText(), "1,236 bytes in 2 files");
-  EXPECT_EQ(d.Item(kCopyDestDir).GetText(), "D:\\DEST");
-  EXPECT_EQ(d.Item(kCopyOverwritePrompt).GetCheck(), kChecked);
+  Run([](DialogDriver& d, CopyMoveDialog&) {
+    EXPECT_EQ(d.Lines(kCopyList)[0], "a.txt          03-07-94       1,234");
+    EXPECT_EQ(d.Text(kCopyTotals), "1,236 bytes in 2 files");
+    EXPECT_EQ(d.Text(kCopyDestDir), "D:\\DEST");
+    EXPECT_TRUE(d.IsChecked(kCopyOverwritePrompt));
+  });
   // A destination equal to the current directory is emptied.
   Program().settings.destDir = "C:\\SRC";
   Program().settings.copyOverWritePrompt = false;
-  CopyMoveDialog& again = Dialog();
-  EXPECT_EQ(again.Item(kCopyDestDir).GetText(), "");
-  EXPECT_EQ(Program().settings.destDir, "");
-  EXPECT_EQ(again.Item(kCopyOverwritePrompt).GetCheck(), kUnchecked);
+  Run([](DialogDriver& d, CopyMoveDialog&) {
+    EXPECT_EQ(d.Text(kCopyDestDir), "");
+    EXPECT_EQ(Program().settings.destDir, "");
+    EXPECT_FALSE(d.IsChecked(kCopyOverwritePrompt));
+  });
 }
 
 TEST_F(CopyMoveTest, CopiesToAnotherDriveKeepingStampsAndTheList) {
   Mark("a.txt", "alpha");
   Mark("b.txt", "beta");
-  Dialog();
-  Press(kCopyCopy, "COPYING FILES");
+  Run([this](DialogDriver& d, CopyMoveDialog&) { Press(d, kCopyCopy, "COPYING FILES"); });
   EXPECT_EQ(Read(D() / "dest" / "a.txt"), "alpha");
   EXPECT_EQ(Read(D() / "dest" / "b.txt"), "beta");
   EXPECT_TRUE(fs::exists(C() / "src" / "a.txt"));
@@ -129,8 +148,8 @@ TEST_F(CopyMoveTest, CopiesToAnotherDriveKeepingStampsAndTheList) {
   EXPECT_EQ(log, (std::vector<std::string>{"Copied 2 files to D:\\DEST"}));
   EXPECT_EQ(cleared, 0);
   EXPECT_EQ(refreshed, 0);
-  EXPECT_EQ(Lines(), 2);
-  EXPECT_EQ(statusHelpMode, 0);
+  EXPECT_EQ(lines.size(), 2u);
+  EXPECT_EQ(statusHelpMode, 0) << "the status dialog has no help of its own";
   // Nothing but the two copies is left in the destination.
   EXPECT_EQ(std::distance(fs::directory_iterator(D() / "dest"), fs::directory_iterator()), 2);
 }
@@ -142,8 +161,7 @@ TEST_F(CopyMoveTest, MoveOnOneDriveRenamesAndClearsTheList) {
   struct stat before {};
   ASSERT_EQ(stat((C() / "src" / "a.txt").c_str(), &before), 0);
   Program().settings.destDir = "C:\\OUT";
-  Dialog();
-  Press(kCopyMove, "MOVING FILES");
+  Run([this](DialogDriver& d, CopyMoveDialog&) { Press(d, kCopyMove, "MOVING FILES"); });
   struct stat after {};
   ASSERT_EQ(stat((C() / "out" / "a.txt").c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino) << "a rename, not a copy";
@@ -151,16 +169,15 @@ TEST_F(CopyMoveTest, MoveOnOneDriveRenamesAndClearsTheList) {
   EXPECT_EQ(Read(C() / "out" / "b.txt"), "beta");
   EXPECT_EQ(cleared, 1);
   EXPECT_EQ(refreshed, 1);
-  EXPECT_EQ(Lines(), 0);
-  EXPECT_TRUE(dialog->Files().empty());
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(files.empty());
   EXPECT_EQ(log, (std::vector<std::string>{"Moved 2 files to C:\\OUT"}));
 }
 
 TEST_F(CopyMoveTest, MoveAcrossDrivesCopiesThenDeletesAReadOnlySource) {
   Mark("ro.txt", "read only");
   ASSERT_EQ(DosSetAttributes("C:\\SRC\\RO.TXT", kAttrReadOnly), kDosOk);
-  Dialog();
-  Press(kCopyMove, "MOVING FILES");
+  Run([this](DialogDriver& d, CopyMoveDialog&) { Press(d, kCopyMove, "MOVING FILES"); });
   EXPECT_FALSE(fs::exists(C() / "src" / "ro.txt"));
   EXPECT_EQ(Read(D() / "dest" / "ro.txt"), "read only");
   EXPECT_EQ(cleared, 1);
@@ -172,45 +189,39 @@ TEST_F(CopyMoveTest, AMoveWithOneFailureStillClearsTheListAndLogsTwo) {
   Mark("b.txt", "b");
   Mark("c.txt", "c");
   fs::remove(C() / "src" / "b.txt");  // vanished since it was marked
-  PresetDialogAnswer(kIdCancel);      // "Error copying file!"
-  const int dialogs = KitDialogCount();
-  Dialog();
-  Press(kCopyMove, "MOVING FILES");
-  EXPECT_EQ(KitDialogCount(), dialogs + 1);
-  EXPECT_EQ(LastKitDialog().text, "Error copying file!");
+  Run([this](DialogDriver& d, CopyMoveDialog&) { Press(d, kCopyMove, "MOVING FILES"); },
+      [&] { Modals().Message("Error copying file!"); });
   EXPECT_EQ(cleared, 1);
   EXPECT_EQ(log, (std::vector<std::string>{"Moved 2 files to D:\\DEST"}));
   // The line of the file that failed stays in the dialog's list.
-  ASSERT_EQ(Lines(), 1);
-  EXPECT_EQ(dialog->Item(kCopyList).GetItemText(0).substr(0, 5), "b.txt");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 5), "b.txt");
 }
 
 TEST_F(CopyMoveTest, AMoveThatMovesNothingSaysSoAndKeepsTheList) {
   Mark("a.txt", "a");
   Program().settings.destDir = "C:\\SRC";  // the same directory: emptied at set-up, so type it again
-  CopyMoveDialog& d = Dialog();
-  d.Item(kCopyDestDir).SetText("c:\\src");
-  PresetDialogAnswer(kIdCancel);  // "Cannot copy to same dir!"
-  PresetDialogAnswer(kIdCancel);  // "No files moved!"
-  Press(kCopyMove, "MOVING FILES");
-  EXPECT_EQ(LastKitDialog().text, "No files moved!");
+  Run(
+      [this](DialogDriver& d, CopyMoveDialog&) {
+        d.SetText(kCopyDestDir, "c:\\src");
+        Press(d, kCopyMove, "MOVING FILES");
+      },
+      [&] { Modals().Message("Cannot copy to same dir!").Message("No files moved!"); });
   EXPECT_EQ(cleared, 0);
+  EXPECT_EQ(lines.size(), 1u);
   EXPECT_TRUE(fs::exists(C() / "src" / "a.txt"));
   EXPECT_EQ(log, (std::vector<std::string>{"Moved 0 files to c:\\src"}));
 }
 
 TEST_F(CopyMoveTest, CopyIntoTheSourceDirectoryIsRefusedPerFile) {
-  fs::create_directories(C() / "data");
   Mark("a.txt", "a", "data");
   Mark("b.txt", "b", "data");
-  CopyMoveDialog& d = Dialog();
-  d.Item(kCopyDestDir).SetText("c:\\data");
-  PresetDialogAnswer(kIdCancel);
-  PresetDialogAnswer(kIdCancel);
-  const int dialogs = KitDialogCount();
-  Press(kCopyCopy, "COPYING FILES");
-  EXPECT_EQ(KitDialogCount(), dialogs + 2);
-  EXPECT_EQ(LastKitDialog().text, "Cannot copy to same dir!");
+  Run(
+      [this](DialogDriver& d, CopyMoveDialog&) {
+        d.SetText(kCopyDestDir, "c:\\data");
+        Press(d, kCopyCopy, "COPYING FILES");
+      },
+      [&] { Modals().Message("Cannot copy to same dir!").Message("Cannot copy to same dir!"); });
   EXPECT_EQ(Read(C() / "data" / "a.txt"), "a");
   EXPECT_EQ(log, (std::vector<std::string>{"Copied 0 files to c:\\data"}));
 }
@@ -219,40 +230,42 @@ TEST_F(CopyMoveTest, OverwriteRulesAskOnlyWithThePromptTicked) {
   Mark("a.txt", "new");
   struct Case {
     bool prompt;
-    int answer;  // 0: no question expected
+    int answer;  // 0: no question expected, else kIdYes or kIdNo
     std::string result;
   };
-  for (const Case& c : {Case{true, kIdCancel, "old"}, Case{true, kIdOk, "new"}, Case{false, 0, "new"}}) {
+  for (const Case& c : {Case{true, kIdNo, "old"}, Case{true, kIdYes, "new"}, Case{false, 0, "new"}}) {
     Write(D() / "dest" / "a.txt", "old");
-    CopyMoveDialog& d = Dialog();
-    d.Item(kCopyOverwritePrompt).SetCheck(c.prompt ? kChecked : kUnchecked);
-    const int dialogs = KitDialogCount();
-    if (c.answer != 0) PresetDialogAnswer(c.answer);
-    Press(kCopyCopy, "COPYING FILES");
+    Run(
+        [&](DialogDriver& d, CopyMoveDialog&) {
+          d.SetCheck(kCopyOverwritePrompt, c.prompt);
+          Press(d, kCopyCopy, "COPYING FILES");
+        },
+        [&] {
+          if (c.answer != 0) Modals().Query(c.answer == kIdYes, "a.txt exists.  Overwrite it?");
+        });
+    Modals().ExpectAllUsed();
     EXPECT_EQ(Read(D() / "dest" / "a.txt"), c.result);
-    EXPECT_EQ(KitDialogCount(), dialogs + (c.answer != 0 ? 1 : 0));
-    if (c.answer != 0) {
-      EXPECT_EQ(LastKitDialog().text, "a.txt exists.  Overwrite it?");
-    }
     EXPECT_EQ(Program().settings.copyOverWritePrompt, c.prompt);
   }
 }
 
 TEST_F(CopyMoveTest, AFullDiskOnTheSecondOfFiveStopsWithOneMessageAndNoPartialFile) {
-  MapDrives(2500);
+  MapDrives("C=" + C().string() + ";D=" + D().string() + ":2500");
   fs::create_directories(D() / "dest");
-  for (const char* name : {"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt"}) Mark(name, std::string(1500, 'x'));
+  for (const char* name : {"f1.txt", "f2.txt", "f3.txt", "f4.txt", "f5.txt"})
+    Mark(name, std::string(1500, 'x'));
   for (bool copy : {true, false}) {
     for (const auto& e : fs::directory_iterator(D() / "dest")) fs::remove(e.path());
-    Dialog();
-    PresetDialogAnswer(kIdCancel);  // "Destination disk is full!"
-    const int dialogs = KitDialogCount();
-    Press(copy ? kCopyCopy : kCopyMove, copy ? "COPYING FILES" : "MOVING FILES");
-    EXPECT_EQ(KitDialogCount(), dialogs + 1);
-    EXPECT_EQ(LastKitDialog().text, "Destination disk is full!");
+    Run(
+        [&](DialogDriver& d, CopyMoveDialog&) {
+          Press(d, copy ? kCopyCopy : kCopyMove, copy ? "COPYING FILES" : "MOVING FILES");
+        },
+        [&] { Modals().Message("Destination disk is full!"); });
+    Modals().ExpectAllUsed();
     EXPECT_TRUE(fs::exists(D() / "dest" / "f1.txt"));
     EXPECT_FALSE(fs::exists(D() / "dest" / "f2.txt"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(D() / "dest"), fs::directory_iterator()), 1) << "no work file";
+    EXPECT_EQ(std::distance(fs::directory_iterator(D() / "dest"), fs::directory_iterator()), 1)
+        << "no work file";
     // The source of the copy that failed is never deleted; the files after it were not touched.
     EXPECT_TRUE(fs::exists(C() / "src" / "f2.txt"));
     EXPECT_TRUE(fs::exists(C() / "src" / "f5.txt"));
@@ -269,13 +282,13 @@ TEST_F(CopyMoveTest, AFullDiskOnTheSecondOfFiveStopsWithOneMessageAndNoPartialFi
 TEST_F(CopyMoveTest, AReadErrorPartWayKeepsTheOldTargetAndTheSource) {
   Mark("big.txt", std::string(20000, 'n'));
   Write(D() / "dest" / "big.txt", "old contents");
-  Dialog();
-  dialog->Item(kCopyOverwritePrompt).SetCheck(kUnchecked);
-  DosInjectFault(DosFaultOp::kRead, 2, kDosReadError);
-  PresetDialogAnswer(kIdCancel);  // "Error copying file!"
-  PresetDialogAnswer(kIdCancel);  // "No files moved!"
-  Press(kCopyMove, "MOVING FILES");
-  EXPECT_EQ(LastKitDialog().text, "No files moved!");
+  Run(
+      [this](DialogDriver& d, CopyMoveDialog&) {
+        d.SetCheck(kCopyOverwritePrompt, false);
+        DosInjectFault(DosFaultOp::kRead, 2, kDosReadError);
+        Press(d, kCopyMove, "MOVING FILES");
+      },
+      [&] { Modals().Message("Error copying file!").Message("No files moved!"); });
   EXPECT_EQ(Read(D() / "dest" / "big.txt"), "old contents");
   EXPECT_TRUE(fs::exists(C() / "src" / "big.txt"));
   EXPECT_EQ(std::distance(fs::directory_iterator(D() / "dest"), fs::directory_iterator()), 1);
@@ -285,25 +298,22 @@ TEST_F(CopyMoveTest, DeleteClearsReadOnlyFilesAndTheListOrSaysSomeWereNot) {
   Mark("a.txt", "a");
   Mark("b.txt", "b");
   ASSERT_EQ(DosSetAttributes("C:\\SRC\\A.TXT", kAttrReadOnly), kDosOk);
-  Dialog();
-  Press(kCopyDelete, "DELETING FILES");
+  Run([this](DialogDriver& d, CopyMoveDialog&) { Press(d, kCopyDelete, "DELETING FILES"); });
   EXPECT_FALSE(fs::exists(C() / "src" / "a.txt"));
   EXPECT_FALSE(fs::exists(C() / "src" / "b.txt"));
   EXPECT_EQ(cleared, 1);
   EXPECT_EQ(refreshed, 1);
-  EXPECT_EQ(Lines(), 0);
+  EXPECT_TRUE(lines.empty());
   EXPECT_EQ(log, (std::vector<std::string>{"Deleted 2 files in C:\\SRC"}));
 
   marked.clear();
   Mark("c.txt", "c");
   Mark("d.txt", "d");
   fs::remove(C() / "src" / "c.txt");
-  Dialog();
-  PresetDialogAnswer(kIdCancel);  // "Some files NOT deleted!"
-  Press(kCopyDelete, "DELETING FILES");
-  EXPECT_EQ(LastKitDialog().text, "Some files NOT deleted!");
+  Run([this](DialogDriver& d, CopyMoveDialog&) { Press(d, kCopyDelete, "DELETING FILES"); },
+      [&] { Modals().Message("Some files NOT deleted!"); });
   EXPECT_EQ(cleared, 1) << "the master list stays whole";
-  EXPECT_EQ(dialog->Files().size(), 2u);
+  EXPECT_EQ(files.size(), 2u);
   EXPECT_EQ(log.back(), "Deleted 1 files in C:\\SRC");
 }
 
@@ -313,46 +323,47 @@ TEST_F(CopyMoveTest, EmptyListAndBadDestinationDoNothing) {
     std::string dest;
     std::string message;
   };
-  for (const Case& c : {Case{false, "D:\\DEST", "No files on master list!"}, Case{true, "", "Invalid destination directory!"},
-                        Case{true, "D:\\NOWHERE", "Invalid destination directory!"}}) {
+  for (const Case& c :
+       {Case{false, "D:\\DEST", "No files on master list!"}, Case{true, "", "Invalid destination directory!"},
+        Case{true, "D:\\NOWHERE", "Invalid destination directory!"}}) {
     marked.clear();
     if (c.withFile) Mark("a.txt", "a");
-    CopyMoveDialog& d = Dialog();
-    d.Item(kCopyDestDir).SetText(c.dest);
-    PresetDialogAnswer(kIdCancel);
-    d.SendCommand(kCopyCopy);
-    EXPECT_EQ(LastKitDialog().text, c.message);
+    Run(
+        [&](DialogDriver& d, CopyMoveDialog&) {
+          d.SetText(kCopyDestDir, c.dest);
+          d.Press(kCopyCopy);
+        },
+        [&] { Modals().Message(c.message); });
+    Modals().ExpectAllUsed();
     EXPECT_TRUE(log.empty());
   }
   marked.clear();
-  CopyMoveDialog& d = Dialog();
-  PresetDialogAnswer(kIdCancel);
-  d.SendCommand(kCopyDelete);
-  EXPECT_EQ(LastKitDialog().text, "No files on master list!");
+  Run([](DialogDriver& d, CopyMoveDialog&) { d.Press(kCopyDelete); },
+      [&] { Modals().Message("No files on master list!"); });
 }
 
 TEST_F(CopyMoveTest, CreateDirMakesTheDestinationFirst) {
   Mark("a.txt", "a");
-  CopyMoveDialog& d = Dialog();
-  d.Item(kCopyDestDir).SetText("D:\\NEW");
-  d.Item(kCopyCreateDir).SetCheck(kChecked);
-  Press(kCopyCopy, "COPYING FILES");
+  Run([this](DialogDriver& d, CopyMoveDialog&) {
+    d.SetText(kCopyDestDir, "D:\\NEW");
+    d.SetCheck(kCopyCreateDir, true);
+    Press(d, kCopyCopy, "COPYING FILES");
+  });
   EXPECT_EQ(Read(D() / "NEW" / "a.txt"), "a");
 }
 
 TEST_F(CopyMoveTest, DestAsksTheMainWindowAndTakesTheCurrentDirectory) {
-  CopyMoveDialog& d = Dialog();
-  ASSERT_EQ(DosChangeDir("D:\\DEST"), kDosOk);
-  d.SendCommand(kCopyDest);
-  EXPECT_EQ(asked, 1);
-  // The directory as the file services name it (the host's "dest" is a valid name in its own case).
-  EXPECT_EQ(d.Item(kCopyDestDir).GetText(), "D:\\dest");
+  Run([this](DialogDriver& d, CopyMoveDialog&) {
+    ASSERT_EQ(DosChangeDir("D:\\DEST"), kDosOk);
+    d.Press(kCopyDest);
+    EXPECT_EQ(asked, 1);
+    // The directory as the file services name it (the host's "dest" is a valid name in its own case).
+    EXPECT_EQ(d.Text(kCopyDestDir), "D:\\dest");
+  });
   EXPECT_EQ(Program().settings.destDir, "D:\\dest");
 }
 
-class CopyMoveProgressFiles : public CopyMoveTest {};
-
-TEST_F(CopyMoveProgressFiles, ProgressOfEmptyFilesIsCountedByFiles) {
+TEST_F(CopyMoveTest, ProgressOfEmptyFilesIsCountedByFiles) {
   Mark("e1.txt", "");
   Mark("e2.txt", "");
   std::vector<int> shown;
@@ -375,11 +386,7 @@ TEST_F(CopyMoveProgressFiles, ProgressOfEmptyFilesIsCountedByFiles) {
 TEST_F(CopyMoveTest, RunsModallyWithItsHelpMode) {
   HelpMode = 100;
   int modeInside = -1;
-  test::WhenLoopRuns([&]() {
-    modeInside = HelpMode;
-    test::ToolApp().ActiveModal()->SendCommand(kCopyCancel);
-  });
-  RunCopyMoveDialog(nullptr, {}, {});
+  Run([&](DialogDriver&, CopyMoveDialog&) { modeInside = HelpMode; });
   EXPECT_EQ(modeInside, kCopyMoveHelpMode);
   EXPECT_EQ(HelpMode, 100);
 }

@@ -1,12 +1,18 @@
 // Command 414 of the main window opens the copy, move and delete dialog over the master list: a copy
 // of two marked files to another drive writes its log line into the main window's log, and a move
-// empties the master list.
+// empties the master list; a move started from the mark dialog's "&Tools" makes the mark dialog list its
+// directory anew.
 #include <gtest/gtest.h>
 
 #include "app/main_window_fixture.h"
 #include "files/copy_move_dialog.h"
+#include "resources/ids/buttons.h"
+#include "resources/ids/copymovedlg.h"
+#include "resources/ids/filedlg.h"
 #include "resources/ids/mainwin.h"
+#include "resources/ids/markdlg.h"
 #include "resources/ids/statusdlg.h"
+#include "support/host_files.h"
 #include "ui/kit_state.h"
 #include "ui/status_dialog.h"
 #include "util/delay.h"
@@ -64,6 +70,60 @@ TEST_F(ToolsCommandTest, CopiesAndMovesTheMasterListsFiles) {
   ASSERT_GE(log.Count(), 3u);
   EXPECT_EQ(log.Line(log.Count() - 2).substr(18), "Copied 2 files to D:\\OUT");
   EXPECT_EQ(LastLogMessage(), "Moved 2 files to D:\\OUT");
+}
+
+TEST_F(ToolsCommandTest, AMoveFromTheMarkDialogListsItsDirectoryAnew) {
+  WriteFile("C:\\DATA\\A.TXT", "alpha");
+  WriteFile("C:\\DATA\\B.TXT", "beta");
+  WriteFile("C:\\DATA\\C.TXT", "gamma");
+  WriteFile("D:\\OUT\\KEEP", "");
+  MainWindow& main = Open();
+  ASSERT_EQ(DosChangeDir("C:\\DATA"), kDosOk);
+  using Lines = std::vector<std::string>;
+  Modals().OnDialog("MARKDLG", [&](DialogDriver& d) {
+    ASSERT_EQ(d.Lines(kIdFileList), (Lines{"A.TXT", "B.TXT", "C.TXT"}));
+    d.SelectLines(kIdFileList, {0, 1});
+    d.Press(kBtnTools);
+    EXPECT_EQ(d.Lines(kIdFileList), (Lines{"C.TXT"})) << "the moved files are gone from the list";
+    EXPECT_EQ(d.Text(kMarkListFiles), "0");
+    EXPECT_TRUE(d.SelectedLines(kIdFileList).empty());
+    d.Press(kBtnFileCancel);
+  });
+  Modals().OnDialog("COPYMOVEDLG", [&](DialogDriver& d) {
+    EXPECT_EQ(d.Lines(kCopyList).size(), 2u);
+    d.SetText(kCopyDestDir, "D:\\OUT");
+    OkayWhenShown("MOVING FILES");
+    d.Press(kCopyMove);
+    d.Press(kCopyCancel);
+  });
+  main.SendCommand(kCmdMarkFiles);
+  Modals().ExpectAllUsed();
+  EXPECT_TRUE(std::filesystem::exists(Host("D:\\OUT\\A.TXT")));
+  EXPECT_TRUE(std::filesystem::exists(Host("C:\\DATA\\C.TXT")));
+}
+
+TEST_F(ToolsCommandTest, ACopyFromTheMarkDialogLeavesItsListAsItWas) {
+  WriteFile("C:\\DATA\\A.TXT", "alpha");
+  WriteFile("C:\\DATA\\B.TXT", "beta");
+  WriteFile("D:\\OUT\\KEEP", "");
+  MainWindow& main = Open();
+  ASSERT_EQ(DosChangeDir("C:\\DATA"), kDosOk);
+  Modals().OnDialog("MARKDLG", [&](DialogDriver& d) {
+    d.SelectLines(kIdFileList, {0});
+    d.Press(kBtnTools);
+    EXPECT_EQ(d.Lines(kIdFileList).size(), 2u);
+    EXPECT_EQ(d.Text(kMarkListFiles), "1") << "a copy keeps the master list";
+    d.Press(kBtnFileCancel);
+  });
+  Modals().OnDialog("COPYMOVEDLG", [&](DialogDriver& d) {
+    d.SetText(kCopyDestDir, "D:\\OUT");
+    OkayWhenShown("COPYING FILES");
+    d.Press(kCopyCopy);
+    d.Press(kCopyCancel);
+  });
+  main.SendCommand(kCmdMarkFiles);
+  Modals().ExpectAllUsed();
+  EXPECT_EQ(ReadText(Host("D:\\OUT\\A.TXT")), "alpha");
 }
 
 }  // namespace

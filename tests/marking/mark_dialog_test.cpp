@@ -19,10 +19,13 @@
 #include "resources/ids/buttons.h"
 #include "resources/ids/filedlg.h"
 #include "resources/ids/zipcommentdlg.h"
+#include "resources/program_resources.h"
 #include "support/ui/clean_start.h"
 #include "support/ui/dialog_driver.h"
+#include "support/ui/test_app.h"
 #include "support/zip_builder.h"
 #include "ui/kit_state.h"
+#include "viewer/text_viewer.h"
 
 namespace csk {
 namespace {
@@ -286,6 +289,7 @@ TEST_F(MarkDialogTest, AZipThatMovedFilesClearsTheListAndListsTheDirectoryAnew) 
 
 TEST_F(MarkDialogTest, ViewOpensArchivesAndTextFilesAndSaysWhatItCannot) {
   WriteFile("C:\\DOCS\\EMPTY.ZIP", AsText(test::BuildZip({})));
+  InstallProgramResources();  // the text viewer's menu
   Modals().OnDialog("MARKDLG", [&](DialogDriver& d) {
     const Lines files = d.Lines(kIdFileList);
     const auto at = [&](const std::string& name) {
@@ -294,7 +298,16 @@ TEST_F(MarkDialogTest, ViewOpensArchivesAndTextFilesAndSaysWhatItCannot) {
     d.DoubleClickLine(kIdFileList, at("D.ZIP"));
     d.DoubleClickLine(kIdFileList, at("EMPTY.ZIP"));
     d.ClickLine(kIdFileList, at("A.TXT"));
-    d.Enter();  // in the file list: as View
+    // In the file list Enter is View: the text viewer, and the dialog waits until it is closed.
+    std::function<void()> closeViewer = [&]() {
+      auto* viewer = dynamic_cast<TextViewer*>(FindTopWindow("Viewing: C:\\DOCS\\A.TXT"));
+      if (viewer == nullptr) return test::App().Post(closeViewer);
+      EXPECT_EQ(viewer->List().GetItemText(1), std::string(10, 'a'));
+      viewer->CloseWindow();
+    };
+    test::App().Post(closeViewer);
+    d.Enter();
+    EXPECT_EQ(FindTopWindow("Viewing: C:\\DOCS\\A.TXT"), nullptr);
     std::filesystem::remove(Host("C:\\DOCS\\B.TXT"));
     d.ClickLine(kIdFileList, at("B.TXT"));
     d.Press(kBtnView);
@@ -304,7 +317,6 @@ TEST_F(MarkDialogTest, ViewOpensArchivesAndTextFilesAndSaysWhatItCannot) {
   Modals()
       .OnDialog("VIEWDLG", [](DialogDriver& v) { v.Press(kBtnCancel); })
       .Message(kEmptyOrCorruptText)
-      .Message(kTextViewerMissing)
       .Message(kFileNotFoundText);
   RunMarkFiles(&owner, list, engine, AddLine(), "*.*");
   EXPECT_TRUE(Logged("Viewed C:\\DOCS\\D.ZIP"));

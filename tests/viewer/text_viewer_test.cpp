@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/window/dialog.h"
+#include "platform/window/help.h"
 #include "platform/window/window_qt.h"
 #include "resources/ids/finddlg.h"
 #include "resources/menus.h"
@@ -173,6 +174,26 @@ TEST_F(TextViewerTest, CtrlKeysInTheListRunFindNextAndPrint) {
   // The list's own keys still work, and the characters did not move the selection.
   Type(Qt::Key_Home);
   EXPECT_EQ(v.List().GetCurrent(), 1);
+}
+
+TEST_F(TextViewerTest, F1InTheListAndTheHelpCommandOpenHelpAtTheViewersContext) {
+  WriteLines(20, {});
+  TextViewer& v = Open();
+  v.List().SetCurrent(7);
+  const int savedHelpMode = HelpMode;
+  HelpMode = 101;  // the viewer's help does not follow the part that opened it
+  const int before = LastHelpRequest().count;
+  Type(Qt::Key_F1);
+  PumpAll();
+  EXPECT_EQ(LastHelpRequest().count, before + 1);
+  EXPECT_EQ(LastHelpRequest().context, kViewerHelpContext);
+  EXPECT_EQ(v.List().GetCurrent(), 7) << "F1 leaves the list where it was";
+  v.SendCommand(kCmdViewerHelp);
+  PumpAll();
+  EXPECT_EQ(LastHelpRequest().count, before + 2);
+  EXPECT_EQ(LastHelpRequest().context, 190);
+  CloseHelp();
+  HelpMode = savedHelpMode;
 }
 
 TEST_F(TextViewerTest, EachWaitEndsWhenItsOwnViewerIsGone) {
