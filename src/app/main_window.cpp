@@ -14,6 +14,7 @@
 #include "marking/dest_dir_dialog.h"
 #include "marking/mark_counters.h"
 #include "marking/mark_dialog.h"
+#include "operations/unzip_run.h"
 #include "platform/window/application.h"
 #include "platform/window/fonts.h"
 #include "platform/window/help.h"
@@ -400,7 +401,8 @@ void MainWindow::OnDropFiles(DropHandle& drop) {
   if (n == 1 && !names[0].empty() && DosFindFirst(names[0], kMarkSearchAttributes, found) == kDosOk &&
       found.name.find(".ZIP") != std::string::npos) {
     HelpMode = 103;
-    RunUnzipDialog(this, names[0], Program().settings.destDir);
+    RunUnzipForArchive(this, *engine_, [this](const std::string& line) { log_.AddLogLine(line); }, names[0],
+                       Program().settings.destDir);
     HelpMode = 100;
   } else {
     if (AddDroppedFiles(marked_, names).refused > 0) ShowMessage(this, kMasterListFullText);

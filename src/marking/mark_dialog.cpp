@@ -8,6 +8,8 @@
 #include "marking/mark_texts.h"
 #include "marking/pending_operations.h"
 #include "marking/refresh_flags.h"
+#include "operations/unzip_run.h"
+#include "operations/view_dialog.h"
 #include "platform/files/dos_files.h"
 #include "platform/window/program.h"
 #include "resources/ids/buttons.h"
@@ -255,7 +257,7 @@ void MarkDialog::ViewArchive(const std::string& path) {
   } else {
     engine_.CloseArchive();
     HelpMode = 104;
-    RunArchiveViewer(this, path);
+    RunArchiveViewer(this, engine_, log_, path);
     HelpMode = 101;
   }
   engine_.CloseArchive();
@@ -265,7 +267,7 @@ void MarkDialog::OnUnzip() {
   const std::string path = FocusedPath();
   if (path.empty()) return;
   HelpMode = 103;
-  const bool intoCurrentDir = RunUnzipForArchive(this, path, Program().settings.destDir);
+  const bool intoCurrentDir = RunUnzipForArchive(this, engine_, log_, path, Program().settings.destDir);
   HelpMode = 101;
   if (intoCurrentDir) Relist();
   FocusFileList();

@@ -55,7 +55,7 @@ class DropTest : public MainWindowTest {
 
 TEST_F(DropTest, OneArchiveAloneGoesToTheUnzipDialogAndJoinsNothing) {
   Modals().OnDialog("MSGDLG", [&](DialogDriver& d) {
-    EXPECT_EQ(d.Text(kMsgText), kUnzipDialogMissing);
+    EXPECT_EQ(d.Text(kMsgText), "BACKUP.ZIP not a ZIP, is empty, or is corrupted!");
     d.Press(kMsgContinue);
   });
   MarkedBytes = 12;

@@ -315,7 +315,7 @@ TEST_F(MarkDialogTest, ViewOpensArchivesAndTextFilesAndSaysWhatItCannot) {
     d.Press(kBtnFileCancel);
   });
   Modals()
-      .Message(kArchiveViewerMissing)
+      .OnDialog("VIEWDLG", [](DialogDriver& v) { v.Press(kBtnCancel); })
       .Message(kEmptyOrCorruptText)
       .Message(kFileNotFoundText);
   RunMarkFiles(&owner, list, engine, AddLine(), "*.*");
@@ -367,7 +367,7 @@ TEST_F(MarkDialogTest, ACommandLineArchiveIsViewedAtSettingUp) {
   Program().commandLineFile = "C:\\DOCS\\D.ZIP";
   Modals()
       .OnDialog("MARKDLG", [](DialogDriver& d) { d.Press(kBtnFileCancel); })
-      .Message(kArchiveViewerMissing);
+      .OnDialog("VIEWDLG", [](DialogDriver& v) { v.Press(kBtnCancel); });
   RunMarkFiles(&owner, list, engine, AddLine(), "*.*");
   EXPECT_TRUE(Logged("Viewed C:\\DOCS\\D.ZIP"));
   EXPECT_TRUE(Program().commandLineFile.empty());

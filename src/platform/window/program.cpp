@@ -39,6 +39,12 @@ bool StartedProgram::Start(const std::vector<std::string>& argv, ShowState) {
   for (size_t i = 1; i < argv.size(); ++i) args << ToQ(argv[i]);
   data_->process->setProgram(QString::fromStdString(program));
   data_->process->setArguments(args);
+  // The program starts in the DOS current directory, as a program started from DOS would.
+  std::string currentDir;
+  std::string hostDir;
+  if (DosGetCurrentDir(0, currentDir) == kDosOk && DosToHostPath(currentDir, hostDir) == kDosOk) {
+    data_->process->setWorkingDirectory(QString::fromStdString(hostDir));
+  }
   data_->process->setProcessChannelMode(QProcess::ForwardedChannels);
   data_->process->start(QIODevice::NotOpen);
   return data_->process->waitForStarted(5000);

@@ -1,5 +1,5 @@
-// Starting other programs with an argument vector (never through a shell), and watching whether a
-// started program still runs while the caller waits with the pump.
+// Starting other programs with an argument vector (never through a shell), in the DOS current directory,
+// and watching whether a started program still runs while the caller waits with the pump.
 #pragma once
 
 #include <memory>

@@ -1,0 +1,172 @@
+// Pictures of the archive viewer and the unzip and test run, made offscreen over an archive of its own:
+// the viewer with two tagged members, the unzip dialog, the status dialog mid-run with its gauge (while a
+// damaged member's message is up) and at the end with the summary. Usage:
+//   unzip_view_screenshots OUTPUT_DIRECTORY TARN_VEL.FON
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/program_values.h"
+#include "engine/engine.h"
+#include "operations/unzip_run.h"
+#include "operations/view_dialog.h"
+#include "platform/files/dos_files.h"
+#include "platform/window/application.h"
+#include "platform/window/fonts.h"
+#include "platform/window/window_qt.h"
+#include "resources/ids/buttons.h"
+#include "resources/ids/statusdlg.h"
+#include "ui/kit_state.h"
+#include "ui/message_dialogs.h"
+#include "ui/status_dialog.h"
+
+namespace csk {
+namespace {
+
+std::string gDir;
+int gFailures = 0;
+
+// The window as the screen shows it: a caption bar above its client area.
+void Save(Window& w, const std::string& name) {
+  PumpAll();
+  const QImage body = WidgetOf(w)->grab().toImage();
+  const int captionH = 20;
+  QImage img(body.width() + 4, body.height() + captionH + 4, QImage::Format_RGB32);
+  img.fill(QColor(192, 192, 192));
+  QPainter p(&img);
+  p.setPen(Qt::black);
+  p.drawRect(0, 0, img.width() - 1, img.height() - 1);
+  p.fillRect(2, 2, img.width() - 4, captionH - 1, QColor(0, 0, 128));
+  QFont f = WidgetOf(w)->font();
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::white);
+  p.drawText(QRect(2, 2, img.width() - 4, captionH - 1), Qt::AlignCenter, ToQ(w.Title()));
+  p.drawImage(2, captionH + 2, body);
+  p.end();
+  const std::string path = gDir + "/" + name + ".png";
+  if (!img.save(QString::fromStdString(path))) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    ++gFailures;
+  }
+}
+
+void WriteHostFile(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// An archive of deflated members, one of them damaged afterwards (its stored CRC-32 in the central
+// directory changed, so that a test finds it bad).
+bool MakeArchive(Engine& engine, const std::filesystem::path& drive) {
+  const char* names[] = {"README.TXT",       "SRC/MAIN.C",      "SRC/UNZIP.C",    "DOCS/MANUAL.TXT",
+                         "DOCS/DAMAGED.TXT", "DATA/PRICES.DAT", "DATA/STOCK.DAT", "SETUP.INI"};
+  for (const char* n : names) {
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += std::string(n) + " line " + std::to_string(i) + "\r\n";
+    WriteHostFile(drive / "SRC" / n, text);
+  }
+  DosChangeDir("C:\\SRC");
+  engine.CreateArchive("C:\\DATA\\SAMPLE.ZIP");
+  ScopedSpecList specs(engine);
+  for (const char* n : names) engine.AddSpec(specs, n);
+  engine.ZipFiles(specs);
+  const uint16_t error = engine.LastEngineError();
+  engine.CloseArchive();
+  if (error != 0) std::fprintf(stderr, "zipping the sample archive: error %u\n", error);
+  DosChangeDir("C:\\");
+  std::fstream zip(drive / "DATA" / "SAMPLE.ZIP", std::ios::in | std::ios::out | std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(zip)), std::istreambuf_iterator<char>());
+  // The central header's CRC-32 lies 30 bytes before the name that follows its 46 bytes.
+  const size_t at = bytes.rfind("DOCS/DAMAGED.TXT");
+  if (at == std::string::npos || at < 30) return false;
+  zip.seekp(static_cast<std::streamoff>(at - 30));
+  zip.put(static_cast<char>(bytes[at - 30] ^ 0x55));
+  return true;
+}
+
+}  // namespace
+}  // namespace csk
+
+int main(int argc, char** argv) {
+  using namespace csk;
+  namespace fs = std::filesystem;
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: unzip_view_screenshots OUTPUT_DIRECTORY TARN_VEL.FON\n");
+    return 2;
+  }
+  gDir = argv[1];
+  fs::create_directories(gDir);
+  const fs::path drive = fs::temp_directory_path() / "csk_unzip_screenshots";
+  fs::remove_all(drive);
+  fs::create_directories(drive / "DATA");
+  fs::create_directories(drive / "OUT");
+  fs::create_directories(drive / "WORK");
+  fs::copy_file(argv[2], drive / "TARN_VEL.FON", fs::copy_options::overwrite_existing);
+  setenv("CSK_DRIVES", ("C=" + drive.string()).c_str(), 1);
+  DosResetDrives();
+  Application app("Caskell", argc, argv);
+  InitKit();
+  AddFontFile("C:\\TARN_VEL.FON");
+  FontSpec spec;
+  spec.weight = 700;
+  spec.faceName = "HelvFixed9";
+  spec.pitchAndFamily = kFixedPitch;
+  Program().listFont = CreateFontFrom(spec);
+  Program().workDir = "C:\\WORK";
+  Program().settings.destDir = "C:\\OUT";
+
+  Engine engine;
+  if (!MakeArchive(engine, drive)) {
+    std::fprintf(stderr, "the sample archive could not be made (see %s)\n", drive.c_str());
+    return 1;
+  }
+  const LogLineFn log = [](const std::string&) {};
+
+  // The viewer with two members tagged and the caret on a member in a directory.
+  app.SetModalWatcher([&](Window& dialog) {
+    auto* viewer = dynamic_cast<ArchiveViewer*>(&dialog);
+    if (viewer == nullptr) return;
+    app.Post([viewer]() {
+      viewer->List().TagOnly({1, 3});
+      Save(*viewer, "viewer");
+      viewer->EndDialog(kBtnCancel);
+    });
+  });
+  RunArchiveViewer(nullptr, engine, log, "C:\\DATA\\SAMPLE.ZIP");
+
+  // The unzip dialog, then a test run: the status dialog while the damaged member's message is up, and
+  // with the summary at the end.
+  StatusDialog* running = nullptr;
+  app.SetModalWatcher([&](Window& dialog) {
+    auto* d = dynamic_cast<Dialog*>(&dialog);
+    if (d == nullptr || d->TemplateName() != "UNZIPDLG") return;
+    app.Post([d]() {
+      Save(*d, "unzip_dialog");
+      d->SendMessage(kWmCommand, MakeLong(kBtnTest, kBnClicked), 0);
+    });
+  });
+  SetKitDialogAnswerer([&](const KitDialogRecord&) -> std::optional<int> {
+    if (running != nullptr) Save(*running, "unzip_status_running");
+    return kMsgContinue;
+  });
+  SetUnzipStatusWatcher([&](StatusDialog& status, UnzipRun::Stage stage) {
+    running = &status;
+    if (stage != UnzipRun::Stage::kWaitingForOkay) return;
+    Save(status, "unzip_status_done");
+    status.SendMessage(kWmCommand, MakeLong(kStatusOkay, kBnClicked), 0);
+  });
+  UnzipRun run(nullptr, engine, log, "C:\\DATA\\SAMPLE.ZIP", "C:\\OUT");
+  run.Run();
+  SetUnzipStatusWatcher(nullptr);
+  SetKitDialogAnswerer(nullptr);
+  app.SetModalWatcher(nullptr);
+  RemoveFontFile("C:\\TARN_VEL.FON");
+  fs::remove_all(drive);
+  return gFailures == 0 ? 0 : 1;
+}
