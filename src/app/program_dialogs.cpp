@@ -1,4 +1,4 @@
-// The dialogs the main window runs. Those still to come say so in the message dialog.
+// The dialogs of other parts that the main window runs through one function each.
 #include "app/program_dialogs.h"
 
 #include "app/main_window.h"
@@ -20,11 +20,5 @@ int RunZipDialog(Window* owner) {
   return main ? ExecuteZipDialog(owner, main->Marked(), main->ProgramEngine(), AddLogLine)
               : NotAvailable(owner, kZipDialogMissing);
 }
-
-int RunUnzipDialog(Window* owner, const std::string&, const std::string&) {
-  return NotAvailable(owner, kUnzipDialogMissing);
-}
-
-int RunToolsDialog(Window* owner) { return NotAvailable(owner, kToolsDialogMissing); }
 
 }  // namespace csk

@@ -6,7 +6,6 @@
 #include "app/program_values.h"
 #include "marking/mark_counters.h"
 #include "marking/mark_texts.h"
-#include "marking/pending_operations.h"
 #include "marking/refresh_flags.h"
 #include "operations/unzip_run.h"
 #include "operations/view_dialog.h"

@@ -13,7 +13,6 @@
 #include "app/program_values.h"
 #include "app/transaction_log.h"
 #include "marking/mark_counters.h"
-#include "marking/pending_operations.h"
 #include "marking/refresh_flags.h"
 #include "platform/files/dos_files.h"
 #include "resources/ids/buttons.h"
