@@ -192,6 +192,84 @@ TEST_F(Csk, ExtractAsksBeforeOverwritingUnlessToldAndKeepsNewerFiles) {
   EXPECT_EQ(ReadFile(Dir("out/A.TXT")), a.members[0].data);
 }
 
+// A wheel-like archive of long names in folders, for the member patterns of every command.
+ZipArchive WheelArchive() {
+  ZipArchive a;
+  for (const char* name : {"wheel/__init__.py", "wheel/macosx_libfile.py", "wheel/cli/pack.py",
+                           "setuptools/bdist_wheel.py", "org/x/Main.class", "README"}) {
+    ZipMember m;
+    m.name = name;
+    m.data = ToBytes(std::string("contents of ") + name + "\n");
+    a.members.push_back(m);
+  }
+  return a;
+}
+
+// Patterns take whole names (the stumbles of the 8.3 rules: '*.cla' took '.class' files, '*macosx*' and
+// '*_wheel.py' took every member or every '.py'), for l, t, x, d and c alike, and -x leaves members out.
+TEST_F(Csk, PatternsSelectWholeNamesForEveryCommand) {
+  const std::string zip = Dir("w.zip").string(), out = Dir("out").string();
+  WriteFile(Dir("w.zip"), BuildZip(WheelArchive()));
+
+  RunResult cla = Run({"l", zip, "*.cla"});
+  EXPECT_EQ(cla.exit, 1);
+  EXPECT_EQ(cla.out.find("Main.class"), std::string::npos) << cla.out;
+  EXPECT_NE(cla.err.find("has no member matching *.cla"), std::string::npos) << cla.err;
+  RunResult cls = Run({"l", zip, "*.CLASS", "readme"});
+  EXPECT_EQ(cls.exit, 0) << cls.err;
+  EXPECT_NE(cls.out.find("org/x/Main.class"), std::string::npos) << cls.out;
+  EXPECT_NE(cls.out.find("README"), std::string::npos) << cls.out;
+  EXPECT_NE(cls.out.find(" 2 files"), std::string::npos) << cls.out;
+
+  RunResult t = Run({"t", zip, "*macosx*"});
+  EXPECT_EQ(t.exit, 0) << t.err;
+  EXPECT_NE(t.out.find("wheel/macosx_libfile.py tested ok\nTested 1 files."), std::string::npos) << t.out;
+
+  RunResult x = Run({"x", zip, "-d", out, "*.py", "-x", "*_wheel.py", "wheel/cli/*"});
+  EXPECT_EQ(x.exit, 0) << x.err;
+  std::set<std::string> written;
+  for (const auto& e : fs::directory_iterator(Dir("out"))) written.insert(e.path().filename().string());
+  EXPECT_EQ(written, (std::set<std::string>{"__init__.py", "macosx_libfile.py"}));
+
+  RunResult c = Run({"c", zip, "wheel/cli/*", "a note"});
+  EXPECT_EQ(c.exit, 0) << c.err;
+  RunResult listed = Run({"l", zip});
+  EXPECT_NE(listed.out.find("wheel/cli/pack.py\n          comment: a note\n"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("comment: a note", listed.out.find("comment: a note") + 1), std::string::npos);
+
+  RunResult d = Run({"d", zip, "*macosx*", "*_wheel.py"});
+  EXPECT_EQ(d.exit, 0) << d.err;
+  EXPECT_NE(d.out.find("Deleting wheel/macosx_libfile.py\nDeleting setuptools/bdist_wheel.py\n"), std::string::npos)
+      << d.out;
+  EXPECT_NE(d.out.find("Deleted 2 members"), std::string::npos) << d.out;
+  RunResult after = Run({"l", zip});
+  EXPECT_NE(after.out.find(" 4 files"), std::string::npos) << after.out;
+  for (const char* kept : {"wheel/__init__.py", "wheel/cli/pack.py", "org/x/Main.class", "README"}) {
+    EXPECT_NE(after.out.find(kept), std::string::npos) << kept;
+  }
+}
+
+// The engine's names compare in the 8.3 manner: a member without a folder stands for that name in every
+// folder. d would then delete more than was matched, so it refuses and changes nothing.
+TEST_F(Csk, DeleteRefusesWhatTheEngineCannotTellApart) {
+  ZipArchive a;
+  for (const char* name : {"setup.py", "pkg/setup.py"}) {
+    ZipMember m;
+    m.name = name;
+    m.data = ToBytes(name);
+    a.members.push_back(m);
+  }
+  WriteFile(Dir("s.zip"), BuildZip(a));
+  Bytes before = ReadFile(Dir("s.zip"));
+  RunResult d = Run({"d", Dir("s.zip").string(), "setup.py"});
+  EXPECT_EQ(d.exit, 2);
+  EXPECT_NE(d.err.find("setup.py cannot be deleted without pkg/setup.py"), std::string::npos) << d.err;
+  EXPECT_EQ(ReadFile(Dir("s.zip")), before);
+  RunResult inFolder = Run({"d", Dir("s.zip").string(), "pkg/*"});
+  EXPECT_EQ(inFolder.exit, 0) << inFolder.err;
+  EXPECT_NE(inFolder.out.find("Deleting pkg/setup.py\nDeleted 1 members"), std::string::npos) << inFolder.out;
+}
+
 TEST_F(Csk, WarnsAboutAnInterruptedRewrite) {
   WriteFile(Dir("KEEP.ZIP"), BuildZip(SmallArchive()));
   WriteFile(Dir("KEEP.!!!"), BuildZip(SmallArchive()));
