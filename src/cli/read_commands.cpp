@@ -2,6 +2,7 @@
 // under their bare file names into a destination directory.
 #include "cli/read_commands.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -154,7 +155,10 @@ int OpenForRun(Engine& engine, const ParsedArgs& args, MemberFilter& filter, Sco
   const std::string& archiveArg = args.positional[0];
   if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
   engine.ClearOptions(kOptKeepComments);
-  if (!ReadMembers(engine, archiveArg, list)) return kExitMemberFailed;
+  // An archive without members leaves nothing undone; one whose directory cannot be read cannot be used.
+  if (!ReadMembers(engine, archiveArg, list)) {
+    return engine.LastEngineError() == kErrNothingSelected ? kExitMemberFailed : kExitFatal;
+  }
   SelectMembers(list, rest, filter);
   unmatched = ReportUnmatched(filter, archiveArg);
   if (list.count == 0) {
@@ -282,12 +286,34 @@ int RunTest(const ParsedArgs& args) {
 }
 
 // Answer of the overwrite question, kept across members once "all" or "none" was chosen.
-enum class Overwrite { kAsk, kAll, kNone };
+// kNoInput: no one answers (the input has ended), and each existing file is kept with a word about -o.
+enum class Overwrite { kAsk, kAll, kNone, kNoInput };
+
+// A byte read ahead from standard input to see whether anyone can answer; -1 when none is held.
+int heldInput = -1;
+
+// True when standard input has ended, found without waiting: a file or /dev/null at its end, or a closed
+// pipe. Input that has not come yet (a terminal, an open pipe) may still bring an answer.
+bool InputHasEnded() {
+  if (heldInput >= 0) return false;
+  pollfd p = {0, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return false;
+  char c = 0;
+  ssize_t n = read(0, &c, 1);
+  if (n == 1) heldInput = static_cast<unsigned char>(c);
+  return n == 0;
+}
 
 // One line from standard input, read a byte at a time so that nothing beyond it is taken from the next
 // question's answer; false at the end of the input or when a stop signal came.
 bool ReadAnswer(std::string& answer) {
   answer.clear();
+  if (heldInput >= 0) {
+    char c = static_cast<char>(heldInput);
+    heldInput = -1;
+    if (c == '\n') return true;
+    answer.push_back(c);
+  }
   while (WaitForInput(0)) {
     char c = 0;
     ssize_t n = read(0, &c, 1);
@@ -305,6 +331,11 @@ bool AskOverwrite(const std::string& hostPath, Overwrite& mode) {
   if (mode == Overwrite::kAll) return true;
   if (mode == Overwrite::kNone) return false;
   std::fflush(stdout);  // what was reported so far comes before the question
+  if (mode == Overwrite::kAsk && InputHasEnded()) mode = Overwrite::kNoInput;
+  if (mode == Overwrite::kNoInput) {
+    std::fprintf(stderr, "csk: %s exists; use -o to overwrite.\n", hostPath.c_str());
+    return false;
+  }
   while (true) {
     std::fprintf(stderr, "%s exists. Overwrite? [y]es, [n]o, [A]ll, [N]one: ", hostPath.c_str());
     std::fflush(stderr);
@@ -315,8 +346,8 @@ bool AskOverwrite(const std::string& hostPath, Overwrite& mode) {
       return false;
     }
     if (!answered) {
-      std::fprintf(stderr, "\n");
-      mode = Overwrite::kNone;  // no one to ask: keep every existing file
+      std::fprintf(stderr, "\ncsk: %s exists; use -o to overwrite.\n", hostPath.c_str());
+      mode = Overwrite::kNoInput;  // no one to ask: keep every existing file, saying so for each
       return false;
     }
     if (answer == "y" || answer == "Y" || answer == "yes") return true;
@@ -386,15 +417,14 @@ int RunExtract(const ParsedArgs& args) {
       bool known = DosOpen(outPath, DosAccess::kReadOnly, existing) == 0 && DosGetFileTime(existing, stamp) == 0;
       if (existing.IsOpen()) DosClose(existing);
       // Date in the high, time in the low half: one comparison orders date first, then time.
-      if (known && c.Stamp() <= stamp) {
+      if (known && c.Stamp() <= stamp) {  // as asked: not a skip that makes the run incomplete
         std::printf("%s skipped: the existing file is not older.\n", name.c_str());
-        ++skipped;
         return false;
       }
     }
     if (AskOverwrite(Printable(DosToHost(outPath)), mode)) return true;
-    std::printf("%s skipped: the existing file is kept.\n", name.c_str());
     ++skipped;
+    if (mode != Overwrite::kNoInput) std::printf("%s skipped: the existing file is kept.\n", name.c_str());
     return false;
   });
   engine.SetBeforeMember([&](uint8_t method, const std::string& outPath) {
@@ -431,10 +461,14 @@ int RunExtract(const ParsedArgs& args) {
     std::fprintf(stderr, "csk: %s\n", ResultMessage(lastError).c_str());
     return kExitMemberFailed;
   }
-  std::printf("Extracted %s bytes from %u files.\n", FormatCount(static_cast<int64_t>(run.bytes)).c_str(),
-              run.members - run.failed);
-  if (run.failed) std::printf("%u files failed.\n", run.failed);
-  return run.failed || unmatched ? kExitMemberFailed : kExitOk;
+  // The last line counts what was not done: members skipped or failed, patterns that matched nothing.
+  std::string undone;
+  if (skipped) undone += "; " + std::to_string(skipped) + " skipped";
+  if (run.failed) undone += "; " + std::to_string(run.failed) + " failed";
+  if (unmatched) undone += "; " + std::to_string(unmatched) + " patterns matched no member";
+  std::printf("Extracted %s bytes from %u files%s.\n", FormatCount(static_cast<int64_t>(run.bytes)).c_str(),
+              run.members - run.failed, undone.c_str());
+  return undone.empty() ? kExitOk : kExitMemberFailed;
 }
 
 }  // namespace

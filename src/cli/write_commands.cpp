@@ -232,6 +232,7 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
       // A rewrite stopped inside a member was undone; one stopped between members kept what it had written.
       if (!result.created && result.lastError != 0) {
         std::fprintf(stderr, "csk: %s was left as it was.\n", hostArchive.c_str());
+        return kExitFatal;  // rolled back: nothing was done
       }
       return kExitMemberFailed;
     case actions::ZipOutcome::kFailed:
@@ -258,6 +259,7 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
     if (skipped) {
       std::printf("%zu files were not added: a member of the same stored name is already in the archive%s.\n",
                   skipped, args.Has('p') ? "" : " (use -p to store paths)");
+      return kExitMemberFailed;
     }
   }
   return kExitOk;

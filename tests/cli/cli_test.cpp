@@ -171,13 +171,24 @@ TEST_F(Csk, ExtractAsksBeforeOverwritingUnlessToldAndKeepsNewerFiles) {
   EXPECT_NE(first.out.find("Extracted 3,018 bytes from 2 files."), std::string::npos) << first.out;
 
   WriteFile(Dir("out/A.TXT"), ToBytes("mine"));
+  // A file kept leaves the run incomplete: exit 1, with the count in the last line.
   RunResult no = Run({"x", zip, "-d", out}, "n\nn\n");
-  EXPECT_EQ(no.exit, 0);
+  EXPECT_EQ(no.exit, 1);
   EXPECT_NE(no.err.find("exists. Overwrite?"), std::string::npos);
   EXPECT_EQ(ReadFile(Dir("out/A.TXT")), ToBytes("mine"));
+  EXPECT_NE(no.out.find("Extracted 0 bytes from 0 files; 2 skipped.\n"), std::string::npos) << no.out;
 
-  RunResult noInput = Run({"x", zip, "-d", out});  // no one to answer: nothing is replaced
+  // No one to answer: nothing is replaced, no question is left open, and each file kept is named once.
+  RunResult noInput = Run({"x", zip, "-d", out});
+  EXPECT_EQ(noInput.exit, 1);
   EXPECT_EQ(ReadFile(Dir("out/A.TXT")), ToBytes("mine"));
+  EXPECT_EQ(noInput.err.find("Overwrite?"), std::string::npos) << noInput.err;
+  for (const char* file : {"A.TXT exists; use -o to overwrite.\n", "B.BIN exists; use -o to overwrite.\n"}) {
+    size_t at = noInput.err.find(file);
+    EXPECT_NE(at, std::string::npos) << file << noInput.err;
+    EXPECT_EQ(noInput.err.find(file, at + 1), std::string::npos) << file << noInput.err;
+  }
+  EXPECT_NE(noInput.out.find("; 2 skipped.\n"), std::string::npos) << noInput.out;
 
   RunResult yes = Run({"x", zip, "-d", out}, "y\ny\n");
   EXPECT_EQ(ReadFile(Dir("out/A.TXT")), a.members[0].data) << yes.out << yes.err;
@@ -268,6 +279,46 @@ TEST_F(Csk, DeleteRefusesWhatTheEngineCannotTellApart) {
   RunResult inFolder = Run({"d", Dir("s.zip").string(), "pkg/*"});
   EXPECT_EQ(inFolder.exit, 0) << inFolder.err;
   EXPECT_NE(inFolder.out.find("Deleting pkg/setup.py\nDeleted 1 members"), std::string::npos) << inFolder.out;
+}
+
+// One rule for every command: 0 when all that was asked was done, 1 when some of it was skipped or failed
+// while the rest was done (the count in the last line), 2 when the run could not start.
+TEST_F(Csk, ExitStatusFollowsOneRuleForEveryCommand) {
+  ZipArchive a = SmallArchive();
+  Bytes good = BuildZip(a);
+  WriteFile(Dir("good.zip"), good);
+  Bytes damaged = good;
+  damaged[LayoutOf(a).directoryOffset + 2] ^= 0x40;  // the first central signature
+  WriteFile(Dir("damaged.zip"), damaged);
+  a.members[1].crc = 0xDEADBEEF;
+  WriteFile(Dir("badcrc.zip"), BuildZip(a));
+  const std::string g = Dir("good.zip").string(), d = Dir("damaged.zip").string();
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    const char* lastLine;  // the end of stdout, or of stderr for a "csk:" line ("" when not checked)
+  } cases[] = {
+      {{"t", g}, 0, "Tested 2 files.  Found 0 bad files.\n"},
+      {{"t", d}, 2, ""},
+      {{"l", d}, 2, ""},
+      {{"x", d, "-d", Dir("out").string()}, 2, ""},
+      {{"t", Dir("badcrc.zip").string()}, 1, "Tested 2 files.  Found 1 bad files.\n"},
+      {{"t", g, "*.BIN", "NONE.*"}, 1, "Tested 1 files.  Found 0 bad files.  1 patterns matched no member.\n"},
+      {{"l", g, "*.BIN", "NONE.*"}, 1, "csk: 1 of the patterns matched no member.\n"},
+      {{"x", g, "-d", Dir("out").string(), "*.BIN", "NONE.*"}, 1, "; 1 patterns matched no member.\n"},
+      {{"t", Dir("missing.zip").string()}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + (c.args.size() > 2 ? " " + c.args.back() : ""));
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
+    std::string end(c.lastLine);
+    const std::string& tail = end.rfind("csk:", 0) == 0 ? r.err : r.out;
+    if (!end.empty()) {
+      EXPECT_TRUE(tail.size() >= end.size() && tail.compare(tail.size() - end.size(), end.size(), end) == 0)
+          << "ends with: " << end << "\n" << r.out << r.err;
+    }
+  }
 }
 
 TEST_F(Csk, WarnsAboutAnInterruptedRewrite) {
