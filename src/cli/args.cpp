@@ -19,6 +19,11 @@ const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, const std::stri
   return nullptr;
 }
 
+// Takes the arguments after position i that belong to a list option: up to the next option or "--".
+void TakeList(const std::vector<std::string>& args, size_t& i, std::vector<std::string>& values) {
+  while (i + 1 < args.size() && !(args[i + 1].size() >= 2 && args[i + 1][0] == '-')) values.push_back(args[++i]);
+}
+
 }  // namespace
 
 ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs) {
@@ -48,6 +53,13 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
         out.error = "Unknown option --" + name + ".";
         return out;
       }
+      if (spec->takesList) {
+        std::vector<std::string>& values = out.lists[spec->shortName];
+        if (hasValue) values.push_back(value);
+        TakeList(args, i, values);
+        out.options[spec->shortName] = "";
+        continue;
+      }
       if (spec->takesValue && !hasValue) {
         if (i + 1 >= args.size()) {
           out.error = "Option --" + name + " needs a value.";
@@ -66,6 +78,13 @@ ParsedArgs ParseArgs(const std::vector<std::string>& args, const std::vector<Opt
       if (!spec) {
         out.error = std::string("Unknown option -") + a[k] + ".";
         return out;
+      }
+      if (spec->takesList) {
+        std::vector<std::string>& values = out.lists[spec->shortName];
+        if (k + 1 < a.size()) values.push_back(a.substr(k + 1));
+        TakeList(args, i, values);
+        out.options[spec->shortName] = "";
+        break;
       }
       if (!spec->takesValue) {
         out.options[spec->shortName] = "";

@@ -22,6 +22,11 @@ constexpr int kExitOk = 0;
 constexpr int kExitMemberFailed = 1;  // at least one member failed, or nothing to do
 constexpr int kExitFatal = 2;         // bad arguments, or the archive cannot be used at all
 
+// -x PATTERN...: the members to leave out, for every command that takes member patterns.
+inline OptionSpec ExcludeOption() {
+  return {'x', "exclude", false, "leave out the members that match any PATTERN after it", true};
+}
+
 // The reading commands: l, t, x.
 const std::vector<Command>& ReadCommands();
 // The writing commands: a, f, u, m, d, z, c.

@@ -22,11 +22,13 @@ std::vector<const Command*> AllCommands() {
 
 void PrintHelp() {
   std::printf(
-      "Usage: csk COMMAND ARCHIVE [OPTIONS] [SPEC...]\n"
+      "Usage: csk COMMAND ARCHIVE [OPTIONS] [PATTERN...]\n"
       "\n"
-      "A ZIP archive tool. ARCHIVE and DIR are host paths. SPEC selects members by DOS name pattern (8.3, with\n"
-      "'*' and '?', directories with '\\' or '/', compared without regard to case); no SPEC selects every\n"
-      "member. Options may stand anywhere among the arguments; \"--\" ends them.\n"
+      "A ZIP archive tool. ARCHIVE and DIR are host paths. A PATTERN selects members by their whole stored\n"
+      "name: '*' matches any run of characters (also across '/'), '?' one character, [abc] or [a-z] one of a\n"
+      "set ([!a-z] one outside it); letter case is ignored; quote patterns so that the shell leaves them.\n"
+      "No PATTERN selects every member, and -x PATTERN... leaves members out. Options may stand anywhere\n"
+      "among the arguments; \"--\" ends them.\n"
       "\n"
       "Commands:\n");
   for (const Command* c : AllCommands()) {

@@ -2,6 +2,7 @@
 // under their bare file names into a destination directory.
 #include "cli/read_commands.h"
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/member_glob.h"
 #include "cli/messages.h"
 #include "cli/progress.h"
 #include "cli/session.h"
@@ -66,15 +68,42 @@ std::string Ratio(uint64_t compressed, uint64_t uncompressed) {
   return text;
 }
 
-// The specs named after the archive, or none (every member).
-bool BuildSpecs(Engine& engine, const std::vector<std::string>& names, ScopedSpecList& specs) {
-  for (const std::string& n : names) {
-    if (!engine.AddSpec(specs, n)) {
-      std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());
-      return false;
+// Keeps in list the members that the filter selects, in directory order, and moves the others to rest
+// (released with it).
+void SelectMembers(ScopedEntryList& list, ScopedEntryList& rest, MemberFilter& filter) {
+  ZipEntry* entry = list.head;
+  list.head = list.tail = nullptr;
+  list.count = 0;
+  while (entry) {
+    ZipEntry* next = entry->next;
+    entry->next = nullptr;
+    bool cut = entry->central.NameLength() > entry->Name().size();
+    EntryList& to = filter.Selects(entry->Name(), cut) ? static_cast<EntryList&>(list) : rest;
+    if (to.tail) {
+      to.tail->next = entry;
+    } else {
+      to.head = entry;
     }
+    to.tail = entry;
+    ++to.count;
+    entry = next;
   }
-  return true;
+}
+
+// The member arguments after the archive, and the exclusions of -x.
+MemberFilter FilterOf(const ParsedArgs& args) {
+  return MemberFilter({args.positional.begin() + 1, args.positional.end()}, args.List('x'));
+}
+
+// Says which member arguments matched no member. Their number.
+unsigned ReportUnmatched(const MemberFilter& filter, const std::string& archiveArg) {
+  std::vector<std::string> unmatched = filter.Unmatched();
+  if (unmatched.empty()) return 0;
+  std::fflush(stdout);
+  for (const std::string& pattern : unmatched) {
+    std::fprintf(stderr, "csk: %s has no member matching %s\n", archiveArg.c_str(), Printable(pattern).c_str());
+  }
+  return static_cast<unsigned>(unmatched.size());
 }
 
 // Finds the entry whose central fields a call-back was given: the engine passes each entry's own fields and
@@ -105,14 +134,11 @@ int NeedArchive(const ParsedArgs& args, const char* command) {
   return kExitOk;
 }
 
-// Whether the archive holds no members: its central directory holds none (what the end record counts is
-// not asked; l, t and x follow this one rule).
-bool EmptyArchive(uint16_t readResult, const SpecList& specs) { return readResult == kErrNothingSelected && !specs.head; }
-
-// Reads the directory of the open archive for the given specs. Prints why on failure.
-bool ReadMembers(Engine& engine, const std::string& archiveArg, const SpecList& specs, ScopedEntryList& list) {
-  engine.ReadDirectory(list, specs);
-  if (EmptyArchive(engine.LastEngineError(), specs)) {
+// Reads the whole directory of the open archive (an archive without members is said to be empty). Prints
+// why on failure.
+bool ReadMembers(Engine& engine, const std::string& archiveArg, ScopedEntryList& list) {
+  engine.ReadDirectory(list, SpecList{});
+  if (engine.LastEngineError() == kErrNothingSelected) {
     std::fprintf(stderr, "csk: %s is empty: it has no members.\n", archiveArg.c_str());
     return false;
   }
@@ -124,15 +150,24 @@ bool ReadMembers(Engine& engine, const std::string& archiveArg, const SpecList& 
   return true;
 }
 
-// Opens the archive named first among args, builds the spec list of the other arguments and reads the
-// matching members without their comments, as testing and extracting need them. Returns 0, or the exit code
-// after a message.
-int OpenForRun(Engine& engine, const ParsedArgs& args, ScopedSpecList& specs, ScopedEntryList& list) {
+// Opens the archive named first among args and reads the members that the filter selects, without their
+// comments, as testing and extracting need them. Returns 0, or the exit code after a message.
+// unmatched: the number of member arguments that matched no member (each named on stderr).
+int OpenForRun(Engine& engine, const ParsedArgs& args, MemberFilter& filter, ScopedEntryList& list,
+               ScopedEntryList& rest, unsigned& unmatched) {
   const std::string& archiveArg = args.positional[0];
   if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
-  if (!BuildSpecs(engine, {args.positional.begin() + 1, args.positional.end()}, specs)) return kExitFatal;
   engine.ClearOptions(kOptKeepComments);
-  if (!ReadMembers(engine, archiveArg, specs, list)) return kExitMemberFailed;
+  // An archive without members leaves nothing undone; one whose directory cannot be read cannot be used.
+  if (!ReadMembers(engine, archiveArg, list)) {
+    return engine.LastEngineError() == kErrNothingSelected ? kExitMemberFailed : kExitFatal;
+  }
+  SelectMembers(list, rest, filter);
+  unmatched = ReportUnmatched(filter, archiveArg);
+  if (list.count == 0) {
+    std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNothingSelected).c_str());
+    return kExitMemberFailed;
+  }
   return 0;
 }
 
@@ -141,20 +176,26 @@ int RunList(const ParsedArgs& args) {
   const std::string& archiveArg = args.positional[0];
   Engine engine;
   if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
-  ScopedSpecList specs(engine);
-  if (!BuildSpecs(engine, {args.positional.begin() + 1, args.positional.end()}, specs)) return kExitFatal;
   engine.SetOptions(kOptKeepComments | kOptKeepExtras);
-  ScopedEntryList list(engine);
-  engine.ReadDirectory(list, specs);  // also for an empty archive, which still has its comment to show
+  ScopedEntryList list(engine), rest(engine);
+  engine.ReadDirectory(list, SpecList{});  // also for an empty archive, which still has its comment to show
   uint16_t error = engine.LastEngineError();
   int rc = kExitOk;
   std::printf("Archive: %s\n", archiveArg.c_str());
-  bool emptyArchive = EmptyArchive(error, specs);
+  bool emptyArchive = error == kErrNothingSelected;
   if (error != 0 && !emptyArchive) {
     std::fflush(stdout);
     std::fprintf(stderr, "csk: cannot read the directory of %s: %s\n", archiveArg.c_str(),
                  ResultMessage(error).c_str());
-    rc = error == kErrNothingSelected ? kExitMemberFailed : kExitFatal;
+    rc = kExitFatal;
+  }
+  MemberFilter filter = FilterOf(args);
+  SelectMembers(list, rest, filter);
+  unsigned unmatched = emptyArchive || error != 0 ? 0 : ReportUnmatched(filter, archiveArg);
+  if (!emptyArchive && error == 0 && list.count == 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNothingSelected).c_str());
+    rc = kExitMemberFailed;
   }
   if (list.count != 0) {
     std::printf("  Length     Size  Ratio  Date       Time   Method   CRC-32    Name\n");
@@ -186,6 +227,11 @@ int RunList(const ParsedArgs& args) {
     std::printf("Archive comment:\n%s\n", Printable(engine.ArchiveComment(), true).c_str());
   }
   engine.CloseArchive();
+  if (unmatched && rc == kExitOk) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "csk: %u of the patterns matched no member.\n", unmatched);
+    rc = kExitMemberFailed;
+  }
   return rc;
 }
 
@@ -202,9 +248,10 @@ struct RunState {
 int RunTest(const ParsedArgs& args) {
   if (int rc = NeedArchive(args, "t")) return rc;
   Engine engine;
-  ScopedSpecList specs(engine);
-  ScopedEntryList list(engine);
-  if (int rc = OpenForRun(engine, args, specs, list)) return rc;
+  MemberFilter filter = FilterOf(args);
+  ScopedEntryList list(engine), rest(engine);
+  unsigned unmatched = 0;
+  if (int rc = OpenForRun(engine, args, filter, list, rest, unmatched)) return rc;
   RunState run(list);
   CatchInterrupt();
   engine.SetTestOnly(true);
@@ -236,17 +283,40 @@ int RunTest(const ParsedArgs& args) {
     std::fprintf(stderr, "csk: %s\n", ResultMessage(error).c_str());
     return kExitMemberFailed;
   }
-  std::printf("Tested %u files.  Found %u bad files.\n", run.members, run.failed);
-  return run.failed ? kExitMemberFailed : kExitOk;
+  std::printf("Tested %u files.  Found %u bad files.%s\n", run.members, run.failed,
+              unmatched ? ("  " + std::to_string(unmatched) + " patterns matched no member.").c_str() : "");
+  return run.failed || unmatched ? kExitMemberFailed : kExitOk;
 }
 
 // Answer of the overwrite question, kept across members once "all" or "none" was chosen.
-enum class Overwrite { kAsk, kAll, kNone };
+// kNoInput: no one answers (the input has ended), and each existing file is kept with a word about -o.
+enum class Overwrite { kAsk, kAll, kNone, kNoInput };
+
+// A byte read ahead from standard input to see whether anyone can answer; -1 when none is held.
+int heldInput = -1;
+
+// True when standard input has ended, found without waiting: a file or /dev/null at its end, or a closed
+// pipe. Input that has not come yet (a terminal, an open pipe) may still bring an answer.
+bool InputHasEnded() {
+  if (heldInput >= 0) return false;
+  pollfd p = {0, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return false;
+  char c = 0;
+  ssize_t n = read(0, &c, 1);
+  if (n == 1) heldInput = static_cast<unsigned char>(c);
+  return n == 0;
+}
 
 // One line from standard input, read a byte at a time so that nothing beyond it is taken from the next
 // question's answer; false at the end of the input or when a stop signal came.
 bool ReadAnswer(std::string& answer) {
   answer.clear();
+  if (heldInput >= 0) {
+    char c = static_cast<char>(heldInput);
+    heldInput = -1;
+    if (c == '\n') return true;
+    answer.push_back(c);
+  }
   while (WaitForInput(0)) {
     char c = 0;
     ssize_t n = read(0, &c, 1);
@@ -264,6 +334,11 @@ bool AskOverwrite(const std::string& hostPath, Overwrite& mode) {
   if (mode == Overwrite::kAll) return true;
   if (mode == Overwrite::kNone) return false;
   std::fflush(stdout);  // what was reported so far comes before the question
+  if (mode == Overwrite::kAsk && InputHasEnded()) mode = Overwrite::kNoInput;
+  if (mode == Overwrite::kNoInput) {
+    std::fprintf(stderr, "csk: %s exists; use -o to overwrite.\n", hostPath.c_str());
+    return false;
+  }
   while (true) {
     std::fprintf(stderr, "%s exists. Overwrite? [y]es, [n]o, [A]ll, [N]one: ", hostPath.c_str());
     std::fflush(stderr);
@@ -274,8 +349,8 @@ bool AskOverwrite(const std::string& hostPath, Overwrite& mode) {
       return false;
     }
     if (!answered) {
-      std::fprintf(stderr, "\n");
-      mode = Overwrite::kNone;  // no one to ask: keep every existing file
+      std::fprintf(stderr, "\ncsk: %s exists; use -o to overwrite.\n", hostPath.c_str());
+      mode = Overwrite::kNoInput;  // no one to ask: keep every existing file, saying so for each
       return false;
     }
     if (answer == "y" || answer == "Y" || answer == "yes") return true;
@@ -324,9 +399,10 @@ int RunExtract(const ParsedArgs& args) {
   }
 
   Engine engine;
-  ScopedSpecList specs(engine);
-  ScopedEntryList list(engine);
-  if (int rc = OpenForRun(engine, args, specs, list)) return rc;
+  MemberFilter filter = FilterOf(args);
+  ScopedEntryList list(engine), rest(engine);
+  unsigned unmatched = 0;
+  if (int rc = OpenForRun(engine, args, filter, list, rest, unmatched)) return rc;
   RunState run(list);
   Overwrite mode = overwrite ? Overwrite::kAll : Overwrite::kAsk;
   unsigned skipped = 0;
@@ -346,15 +422,14 @@ int RunExtract(const ParsedArgs& args) {
       bool known = stat(outputHostPath().c_str(), &st) == 0;
       DosDateTime stamp = known ? DosStampFromHostTime(st.st_mtime) : 0;
       // Date in the high, time in the low half: one comparison orders date first, then time.
-      if (known && c.Stamp() <= stamp) {
+      if (known && c.Stamp() <= stamp) {  // as asked: not a skip that makes the run incomplete
         std::printf("%s skipped: the existing file is not older.\n", name.c_str());
-        ++skipped;
         return false;
       }
     }
     if (AskOverwrite(Printable(outputHostPath()), mode)) return true;
-    std::printf("%s skipped: the existing file is kept.\n", name.c_str());
     ++skipped;
+    if (mode != Overwrite::kNoInput) std::printf("%s skipped: the existing file is kept.\n", name.c_str());
     return false;
   });
   engine.SetBeforeMember([&](uint8_t method, const std::string&) {
@@ -391,31 +466,36 @@ int RunExtract(const ParsedArgs& args) {
     std::fprintf(stderr, "csk: %s\n", ResultMessage(lastError).c_str());
     return kExitMemberFailed;
   }
-  std::printf("Extracted %s bytes from %u files.\n", FormatCount(static_cast<int64_t>(run.bytes)).c_str(),
-              run.members - run.failed);
-  if (run.failed) std::printf("%u files failed.\n", run.failed);
-  return run.failed ? kExitMemberFailed : kExitOk;
+  // The last line counts what was not done: members skipped or failed, patterns that matched nothing.
+  std::string undone;
+  if (skipped) undone += "; " + std::to_string(skipped) + " skipped";
+  if (run.failed) undone += "; " + std::to_string(run.failed) + " failed";
+  if (unmatched) undone += "; " + std::to_string(unmatched) + " patterns matched no member";
+  std::printf("Extracted %s bytes from %u files%s.\n", FormatCount(static_cast<int64_t>(run.bytes)).c_str(),
+              run.members - run.failed, undone.c_str());
+  return undone.empty() ? kExitOk : kExitMemberFailed;
 }
 
 }  // namespace
 
 const std::vector<Command>& ReadCommands() {
   static const std::vector<Command> commands = {
-      {"l", "l ARCHIVE [SPEC...]",
+      {"l", "l ARCHIVE [PATTERN...] [-x PATTERN...]",
        "List the members (sizes, ratio, date, time, method, CRC-32, name, comment), the totals and the archive "
        "comment.",
-       {},
+       {ExcludeOption()},
        RunList},
-      {"t", "t ARCHIVE [SPEC...]",
+      {"t", "t ARCHIVE [PATTERN...] [-x PATTERN...]",
        "Test the members: decode each one and check its CRC-32 without writing anything.",
-       {},
+       {ExcludeOption()},
        RunTest},
-      {"x", "x ARCHIVE [-d DIR] [-o] [-n] [SPEC...]",
+      {"x", "x ARCHIVE [-d DIR] [-o] [-n] [PATTERN...] [-x PATTERN...]",
        "Extract the members under their bare file names into DIR (default: the current directory); stored "
        "directories are not recreated.",
        {{'d', "dir", true, "extract into DIR (created when missing)"},
         {'o', "overwrite", false, "replace existing files without asking"},
-        {'n', "newer", false, "replace an existing file only by a newer member"}},
+        {'n', "newer", false, "replace an existing file only by a newer member"},
+        ExcludeOption()},
        RunExtract},
   };
   return commands;

@@ -19,6 +19,7 @@
 
 #include "actions/zip_run.h"
 #include "cli/command.h"
+#include "cli/member_glob.h"
 #include "cli/messages.h"
 #include "cli/progress.h"
 #include "cli/session.h"
@@ -37,11 +38,6 @@ volatile std::sig_atomic_t interrupted = 0;
 
 // Every stop signal (cli/stop_signals.h) sets interrupted from now on.
 void CatchInterrupt() { StopOnSignals(&interrupted); }
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  return s;
-}
 
 // Letters named in a drive map text "C=/;D=/srv".
 bool LetterInMap(const std::string& map, char letter) {
@@ -236,6 +232,7 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
       // A rewrite stopped inside a member was undone; one stopped between members kept what it had written.
       if (!result.created && result.lastError != 0) {
         std::fprintf(stderr, "csk: %s was left as it was.\n", hostArchive.c_str());
+        return kExitFatal;  // rolled back: nothing was done
       }
       return kExitMemberFailed;
     case actions::ZipOutcome::kFailed:
@@ -262,6 +259,7 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
     if (skipped) {
       std::printf("%zu files were not added: a member of the same stored name is already in the archive%s.\n",
                   skipped, args.Has('p') ? "" : " (use -p to store paths)");
+      return kExitMemberFailed;
     }
   }
   return kExitOk;
@@ -327,11 +325,56 @@ int RunFreshen(const ParsedArgs& a) { return RunZip(a, actions::ZipAction::kFres
 int RunUpdate(const ParsedArgs& a) { return RunZip(a, actions::ZipAction::kUpdate, "u"); }
 int RunMove(const ParsedArgs& a) { return RunZip(a, actions::ZipAction::kMove, "m"); }
 
-// Checks that some member matches the specs, so that a command that would change nothing says so.
-bool AnyMemberMatches(Engine& engine, const SpecList& specs) {
+// The stored names of the open archive's members, in directory order, and which of them the filter selects.
+// False, with a sentence on stderr, when the directory cannot be read or nothing is selected (exit in rc).
+bool SelectNames(Engine& engine, const char* command, const std::string& hostArchive, MemberFilter& filter,
+                 std::vector<std::string>& every, std::vector<bool>& selected, int& rc) {
   ScopedEntryList list(engine);
-  engine.ReadDirectory(list, specs);
-  return engine.LastEngineError() == 0 && list.count != 0;
+  engine.ReadDirectory(list, SpecList{});
+  uint16_t error = engine.LastEngineError();
+  if (error != 0 && error != kErrNothingSelected) {
+    std::fprintf(stderr, "csk %s: %s\n", command, ResultMessage(error).c_str());
+    rc = kExitFatal;
+    return false;
+  }
+  bool any = false;
+  for (const ZipEntry* e = list.head; e; e = e->next) {
+    every.emplace_back(e->Name());
+    selected.push_back(filter.Selects(e->Name(), e->central.NameLength() > e->Name().size()));
+    any = any || selected.back();
+  }
+  for (const std::string& pattern : filter.Unmatched()) {
+    std::fprintf(stderr, "csk %s: %s has no member matching %s\n", command, hostArchive.c_str(),
+                 Printable(pattern).c_str());
+  }
+  if (!any) {
+    std::fprintf(stderr, "csk %s: %s\n", command, ResultMessage(kErrNothingSelected).c_str());
+    rc = kExitMemberFailed;
+    return false;
+  }
+  return true;
+}
+
+// Hands the engine the exact names selected. The engine's specs compare a name in the 8.3 manner (a name
+// without a folder stands for that name in every folder; base names count to 8, extensions to 3
+// characters), so an exact spec can take in other members too: then false, with the first such member in
+// swept, and nothing may run on the specs.
+bool ExactSpecs(Engine& engine, const std::vector<std::string>& every, const std::vector<bool>& selected,
+                ScopedSpecList& specs, std::string& wanted, std::string& swept) {
+  for (size_t i = 0; i < every.size(); ++i) {
+    if (selected[i] && !engine.AddExactName(specs, every[i])) return false;
+  }
+  for (size_t i = 0; i < every.size(); ++i) {
+    if (selected[i] || !MatchSpecs(every[i], specs)) continue;
+    swept = every[i];
+    for (size_t k = 0; k < every.size() && wanted.empty(); ++k) {
+      if (!selected[k]) continue;
+      ScopedSpecList one(engine);
+      if (engine.AddExactName(one, every[k]) && MatchSpecs(swept, one)) wanted = every[k];
+    }
+    return false;
+  }
+  return true;
 }
 
 int RunDelete(const ParsedArgs& args) {
@@ -344,17 +387,21 @@ int RunDelete(const ParsedArgs& args) {
   Engine engine;
   std::string dosArchive;
   if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;
+  MemberFilter filter({args.positional.begin() + 1, args.positional.end()}, args.List('x'));
+  std::vector<std::string> every;
+  std::vector<bool> selected;
+  int rc = kExitOk;
+  if (!SelectNames(engine, "d", hostArchive, filter, every, selected, rc)) return rc;
   ScopedSpecList specs(engine);
-  for (size_t i = 1; i < args.positional.size(); ++i) {
-    if (!engine.AddSpec(specs, args.positional[i])) {
+  std::string wanted, swept;
+  if (!ExactSpecs(engine, every, selected, specs, wanted, swept)) {
+    if (swept.empty()) {
       std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());
-      return kExitFatal;
+    } else {
+      std::fprintf(stderr, "csk d: %s cannot be deleted without %s, which the archive's name rules take for "
+                   "the same member; nothing was deleted.\n", Printable(wanted).c_str(), Printable(swept).c_str());
     }
-  }
-  if (!AnyMemberMatches(engine, specs)) {
-    uint16_t error = engine.LastEngineError();
-    std::fprintf(stderr, "csk d: %s\n", ResultMessage(error ? error : kErrNothingSelected).c_str());
-    return error == kErrNothingSelected ? kExitMemberFailed : kExitFatal;
+    return kExitFatal;
   }
   unsigned deleted = 0;
   engine.SetBeforeMember([&](uint8_t, const std::string& name) {
@@ -445,15 +492,27 @@ int RunMemberComment(const ParsedArgs& args) {
   Engine engine;
   std::string dosArchive;
   if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;
+  MemberFilter filter({member}, args.List('x'));
+  std::vector<std::string> every;
+  std::vector<bool> selected;
+  int rc = kExitOk;
+  if (!SelectNames(engine, "c", hostArchive, filter, every, selected, rc)) return rc;
+  // The engine offers every member its specs take in; the call-back takes only the names selected.
+  std::vector<std::string> chosen;
+  for (size_t i = 0; i < every.size(); ++i) {
+    if (selected[i]) chosen.push_back(every[i]);
+  }
+  std::sort(chosen.begin(), chosen.end());
   ScopedSpecList specs(engine);
-  std::string key = member;
-  for (char& c : key) c = c == '\\' ? '/' : c;
-  key = Upper(key);  // members keep their whole names
-  unsigned changed = 0;
+  for (const std::string& name : chosen) {
+    if (!engine.AddExactName(specs, name)) {
+      std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());
+      return kExitFatal;
+    }
+  }
+  std::vector<std::string> changed;
   engine.SetMemberComment([&](const CentralFields&, const std::string& name, uint8_t*& block, uint16_t& length) {
-    std::string n = name;
-    for (char& c : n) c = c == '\\' ? '/' : c;
-    if (Upper(n) != key) return false;
+    if (!std::binary_search(chosen.begin(), chosen.end(), name)) return false;
     uint8_t* fresh = nullptr;
     if (!comment.empty()) {
       fresh = static_cast<uint8_t*>(engine.Memory().Allocate(comment.size()));
@@ -462,21 +521,15 @@ int RunMemberComment(const ParsedArgs& args) {
     }
     block = fresh;
     length = static_cast<uint16_t>(comment.size());
-    ++changed;
+    changed.push_back(name);
     return true;
   });
-  if (!engine.AddSpec(specs, member) || !AnyMemberMatches(engine, specs)) {
-    std::fprintf(stderr, "csk c: %s has no member %s.\n", hostArchive.c_str(), member.c_str());
-    return kExitMemberFailed;
-  }
   engine.RewriteComments(specs);
   if (!EndMaintenance(engine, hostArchive)) return kExitFatal;
-  if (changed == 0) {
-    std::fprintf(stderr, "csk c: %s has no member %s.\n", hostArchive.c_str(), member.c_str());
-    return kExitMemberFailed;
+  for (const std::string& name : changed) {
+    std::printf("%s of %s now has a comment of %zu bytes.\n", Printable(name).c_str(),
+                fs::path(hostArchive).filename().c_str(), comment.size());
   }
-  std::printf("%s of %s now has a comment of %zu bytes.\n", member.c_str(), fs::path(hostArchive).filename().c_str(),
-              comment.size());
   return kExitOk;
 }
 
@@ -510,11 +563,14 @@ const std::vector<Command>& WriteCommands() {
       {"m", "m ARCHIVE [-m METHOD] [-1..-9] [-p] [-l] FILE...",
        "Move: add, then delete the source of every member written once the archive is complete.", ZipOptions(),
        RunMove},
-      {"d", "d ARCHIVE SPEC...", "Delete the members that match the specs.", {}, RunDelete},
+      {"d", "d ARCHIVE PATTERN... [-x PATTERN...]", "Delete the members that match a PATTERN, naming each one.",
+       {ExcludeOption()}, RunDelete},
       {"z", "z ARCHIVE [FILE]", "Set the archive comment from FILE, or from standard input.", {},
        RunArchiveComment},
-      {"c", "c ARCHIVE MEMBER [TEXT]",
-       "Set the comment of MEMBER to TEXT (or standard input); an empty text removes it.", {}, RunMemberComment},
+      {"c", "c ARCHIVE PATTERN [TEXT] [-x PATTERN...]",
+       "Set the comment of each member that matches PATTERN to TEXT (or standard input); an empty text removes "
+       "it.",
+       {ExcludeOption()}, RunMemberComment},
   };
   return commands;
 }

@@ -176,13 +176,24 @@ TEST_F(Csk, ExtractAsksBeforeOverwritingUnlessToldAndKeepsNewerFiles) {
   EXPECT_NE(first.out.find("Extracted 3,018 bytes from 2 files."), std::string::npos) << first.out;
 
   WriteFile(Dir("out/A.TXT"), ToBytes("mine"));
+  // A file kept leaves the run incomplete: exit 1, with the count in the last line.
   RunResult no = Run({"x", zip, "-d", out}, "n\nn\n");
-  EXPECT_EQ(no.exit, 0);
+  EXPECT_EQ(no.exit, 1);
   EXPECT_NE(no.err.find("exists. Overwrite?"), std::string::npos);
   EXPECT_EQ(ReadFile(Dir("out/A.TXT")), ToBytes("mine"));
+  EXPECT_NE(no.out.find("Extracted 0 bytes from 0 files; 2 skipped.\n"), std::string::npos) << no.out;
 
-  RunResult noInput = Run({"x", zip, "-d", out});  // no one to answer: nothing is replaced
+  // No one to answer: nothing is replaced, no question is left open, and each file kept is named once.
+  RunResult noInput = Run({"x", zip, "-d", out});
+  EXPECT_EQ(noInput.exit, 1);
   EXPECT_EQ(ReadFile(Dir("out/A.TXT")), ToBytes("mine"));
+  EXPECT_EQ(noInput.err.find("Overwrite?"), std::string::npos) << noInput.err;
+  for (const char* file : {"A.TXT exists; use -o to overwrite.\n", "B.BIN exists; use -o to overwrite.\n"}) {
+    size_t at = noInput.err.find(file);
+    EXPECT_NE(at, std::string::npos) << file << noInput.err;
+    EXPECT_EQ(noInput.err.find(file, at + 1), std::string::npos) << file << noInput.err;
+  }
+  EXPECT_NE(noInput.out.find("; 2 skipped.\n"), std::string::npos) << noInput.out;
 
   RunResult yes = Run({"x", zip, "-d", out}, "y\ny\n");
   EXPECT_EQ(ReadFile(Dir("out/A.TXT")), a.members[0].data) << yes.out << yes.err;
@@ -195,6 +206,124 @@ TEST_F(Csk, ExtractAsksBeforeOverwritingUnlessToldAndKeepsNewerFiles) {
   RunResult over = Run({"x", "--overwrite", zip, "--dir=" + out, "--", "*.TXT"});
   EXPECT_EQ(over.exit, 0) << over.err;
   EXPECT_EQ(ReadFile(Dir("out/A.TXT")), a.members[0].data);
+}
+
+// A wheel-like archive of long names in folders, for the member patterns of every command.
+ZipArchive WheelArchive() {
+  ZipArchive a;
+  for (const char* name : {"wheel/__init__.py", "wheel/macosx_libfile.py", "wheel/cli/pack.py",
+                           "setuptools/bdist_wheel.py", "org/x/Main.class", "README"}) {
+    ZipMember m;
+    m.name = name;
+    m.data = ToBytes(std::string("contents of ") + name + "\n");
+    a.members.push_back(m);
+  }
+  return a;
+}
+
+// Patterns take whole names (the stumbles of the 8.3 rules: '*.cla' took '.class' files, '*macosx*' and
+// '*_wheel.py' took every member or every '.py'), for l, t, x, d and c alike, and -x leaves members out.
+TEST_F(Csk, PatternsSelectWholeNamesForEveryCommand) {
+  const std::string zip = Dir("w.zip").string(), out = Dir("out").string();
+  WriteFile(Dir("w.zip"), BuildZip(WheelArchive()));
+
+  RunResult cla = Run({"l", zip, "*.cla"});
+  EXPECT_EQ(cla.exit, 1);
+  EXPECT_EQ(cla.out.find("Main.class"), std::string::npos) << cla.out;
+  EXPECT_NE(cla.err.find("has no member matching *.cla"), std::string::npos) << cla.err;
+  RunResult cls = Run({"l", zip, "*.CLASS", "readme"});
+  EXPECT_EQ(cls.exit, 0) << cls.err;
+  EXPECT_NE(cls.out.find("org/x/Main.class"), std::string::npos) << cls.out;
+  EXPECT_NE(cls.out.find("README"), std::string::npos) << cls.out;
+  EXPECT_NE(cls.out.find(" 2 files"), std::string::npos) << cls.out;
+
+  RunResult t = Run({"t", zip, "*macosx*"});
+  EXPECT_EQ(t.exit, 0) << t.err;
+  EXPECT_NE(t.out.find("wheel/macosx_libfile.py tested ok\nTested 1 files."), std::string::npos) << t.out;
+
+  RunResult x = Run({"x", zip, "-d", out, "*.py", "-x", "*_wheel.py", "wheel/cli/*"});
+  EXPECT_EQ(x.exit, 0) << x.err;
+  std::set<std::string> written;
+  for (const auto& e : fs::directory_iterator(Dir("out"))) written.insert(e.path().filename().string());
+  EXPECT_EQ(written, (std::set<std::string>{"__init__.py", "macosx_libfile.py"}));
+
+  RunResult c = Run({"c", zip, "wheel/cli/*", "a note"});
+  EXPECT_EQ(c.exit, 0) << c.err;
+  RunResult listed = Run({"l", zip});
+  EXPECT_NE(listed.out.find("wheel/cli/pack.py\n          comment: a note\n"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("comment: a note", listed.out.find("comment: a note") + 1), std::string::npos);
+
+  RunResult d = Run({"d", zip, "*macosx*", "*_wheel.py"});
+  EXPECT_EQ(d.exit, 0) << d.err;
+  EXPECT_NE(d.out.find("Deleting wheel/macosx_libfile.py\nDeleting setuptools/bdist_wheel.py\n"), std::string::npos)
+      << d.out;
+  EXPECT_NE(d.out.find("Deleted 2 members"), std::string::npos) << d.out;
+  RunResult after = Run({"l", zip});
+  EXPECT_NE(after.out.find(" 4 files"), std::string::npos) << after.out;
+  for (const char* kept : {"wheel/__init__.py", "wheel/cli/pack.py", "org/x/Main.class", "README"}) {
+    EXPECT_NE(after.out.find(kept), std::string::npos) << kept;
+  }
+}
+
+// The engine's names compare in the 8.3 manner: a member without a folder stands for that name in every
+// folder. d would then delete more than was matched, so it refuses and changes nothing.
+TEST_F(Csk, DeleteRefusesWhatTheEngineCannotTellApart) {
+  ZipArchive a;
+  for (const char* name : {"setup.py", "pkg/setup.py"}) {
+    ZipMember m;
+    m.name = name;
+    m.data = ToBytes(name);
+    a.members.push_back(m);
+  }
+  WriteFile(Dir("s.zip"), BuildZip(a));
+  Bytes before = ReadFile(Dir("s.zip"));
+  RunResult d = Run({"d", Dir("s.zip").string(), "setup.py"});
+  EXPECT_EQ(d.exit, 2);
+  EXPECT_NE(d.err.find("setup.py cannot be deleted without pkg/setup.py"), std::string::npos) << d.err;
+  EXPECT_EQ(ReadFile(Dir("s.zip")), before);
+  RunResult inFolder = Run({"d", Dir("s.zip").string(), "pkg/*"});
+  EXPECT_EQ(inFolder.exit, 0) << inFolder.err;
+  EXPECT_NE(inFolder.out.find("Deleting pkg/setup.py\nDeleted 1 members"), std::string::npos) << inFolder.out;
+}
+
+// One rule for every command: 0 when all that was asked was done, 1 when some of it was skipped or failed
+// while the rest was done (the count in the last line), 2 when the run could not start.
+TEST_F(Csk, ExitStatusFollowsOneRuleForEveryCommand) {
+  ZipArchive a = SmallArchive();
+  Bytes good = BuildZip(a);
+  WriteFile(Dir("good.zip"), good);
+  Bytes damaged = good;
+  damaged[LayoutOf(a).directoryOffset + 2] ^= 0x40;  // the first central signature
+  WriteFile(Dir("damaged.zip"), damaged);
+  a.members[1].crc = 0xDEADBEEF;
+  WriteFile(Dir("badcrc.zip"), BuildZip(a));
+  const std::string g = Dir("good.zip").string(), d = Dir("damaged.zip").string();
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    const char* lastLine;  // the end of stdout, or of stderr for a "csk:" line ("" when not checked)
+  } cases[] = {
+      {{"t", g}, 0, "Tested 2 files.  Found 0 bad files.\n"},
+      {{"t", d}, 2, ""},
+      {{"l", d}, 2, ""},
+      {{"x", d, "-d", Dir("out").string()}, 2, ""},
+      {{"t", Dir("badcrc.zip").string()}, 1, "Tested 2 files.  Found 1 bad files.\n"},
+      {{"t", g, "*.BIN", "NONE.*"}, 1, "Tested 1 files.  Found 0 bad files.  1 patterns matched no member.\n"},
+      {{"l", g, "*.BIN", "NONE.*"}, 1, "csk: 1 of the patterns matched no member.\n"},
+      {{"x", g, "-d", Dir("out").string(), "*.BIN", "NONE.*"}, 1, "; 1 patterns matched no member.\n"},
+      {{"t", Dir("missing.zip").string()}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + (c.args.size() > 2 ? " " + c.args.back() : ""));
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.exit, c.exit) << r.out << r.err;
+    std::string end(c.lastLine);
+    const std::string& tail = end.rfind("csk:", 0) == 0 ? r.err : r.out;
+    if (!end.empty()) {
+      EXPECT_TRUE(tail.size() >= end.size() && tail.compare(tail.size() - end.size(), end.size(), end) == 0)
+          << "ends with: " << end << "\n" << r.out << r.err;
+    }
+  }
 }
 
 TEST_F(Csk, WarnsAboutAnInterruptedRewrite) {

@@ -206,7 +206,8 @@ TEST_F(CskWriter, FreshenUpdateAndMoveFollowTheDialogRules) {
   // Move deletes only the sources of members written in this run: two.txt is already a member.
   Put("four.txt", SampleText(700, 4));
   Ran m = Csk("m arc.zip four.txt two.txt");
-  ASSERT_EQ(m.exit, 0) << m.output;
+  ASSERT_EQ(m.exit, 1) << m.output;  // two.txt was not added: the run did not do all it was asked
+  EXPECT_NE(m.output.find("1 files were not added"), std::string::npos) << m.output;
   EXPECT_NE(m.output.find("1 files were MOVED"), std::string::npos) << m.output;
   EXPECT_FALSE(fs::exists(Path("four.txt")));
   EXPECT_TRUE(fs::exists(Path("two.txt")));
