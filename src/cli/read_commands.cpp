@@ -25,6 +25,10 @@ namespace csk::cli {
 
 namespace {
 
+// l and t read a directory of more members than this a part at a time (Engine::ReadDirectoryInParts), so
+// that what they hold does not grow with the archive.
+constexpr uint32_t kDirectoryPart = 65536;
+
 volatile std::sig_atomic_t interrupted = 0;
 
 // A stop signal (cli/stop_signals.h) stops at the next progress step, so that the engine removes a partial
@@ -82,6 +86,8 @@ bool BuildSpecs(Engine& engine, const std::vector<std::string>& names, ScopedSpe
 class EntryCursor {
  public:
   explicit EntryCursor(const EntryList& list) : list_(list), at_(list.head) {}
+  // The list holds the next part of the directory.
+  void Restart() { at_ = list_.head; }
   std::string NameOf(const CentralFields& fields, const std::string& fallback) {
     for (int pass = 0; pass < 2; ++pass) {
       for (; at_; at_ = at_->next) {
@@ -109,9 +115,8 @@ int NeedArchive(const ParsedArgs& args, const char* command) {
 // not asked; l, t and x follow this one rule).
 bool EmptyArchive(uint16_t readResult, const SpecList& specs) { return readResult == kErrNothingSelected && !specs.head; }
 
-// Reads the directory of the open archive for the given specs. Prints why on failure.
-bool ReadMembers(Engine& engine, const std::string& archiveArg, const SpecList& specs, ScopedEntryList& list) {
-  engine.ReadDirectory(list, specs);
+// Whether the directory read just now gave its members; prints why not.
+bool DirectoryRead(Engine& engine, const std::string& archiveArg, const SpecList& specs) {
   if (EmptyArchive(engine.LastEngineError(), specs)) {
     std::fprintf(stderr, "csk: %s is empty: it has no members.\n", archiveArg.c_str());
     return false;
@@ -122,6 +127,12 @@ bool ReadMembers(Engine& engine, const std::string& archiveArg, const SpecList& 
     return false;
   }
   return true;
+}
+
+// Reads the directory of the open archive for the given specs. Prints why on failure.
+bool ReadMembers(Engine& engine, const std::string& archiveArg, const SpecList& specs, ScopedEntryList& list) {
+  engine.ReadDirectory(list, specs);
+  return DirectoryRead(engine, archiveArg, specs);
 }
 
 // Opens the archive named first among args, builds the spec list of the other arguments and reads the
@@ -145,21 +156,33 @@ int RunList(const ParsedArgs& args) {
   if (!BuildSpecs(engine, {args.positional.begin() + 1, args.positional.end()}, specs)) return kExitFatal;
   engine.SetOptions(kOptKeepComments | kOptKeepExtras);
   ScopedEntryList list(engine);
-  engine.ReadDirectory(list, specs);  // also for an empty archive, which still has its comment to show
-  uint16_t error = engine.LastEngineError();
   int rc = kExitOk;
   std::printf("Archive: %s\n", archiveArg.c_str());
-  bool emptyArchive = EmptyArchive(error, specs);
-  if (error != 0 && !emptyArchive) {
+  // The directory's result is reported before its members are (it is known before the first part); a
+  // failure while the parts are read comes after the members read until then.
+  uint16_t reported = 0;
+  bool emptyArchive = false;
+  auto report = [&] {
+    uint16_t error = engine.LastEngineError();
+    if (error == reported) return;
+    reported = error;
+    emptyArchive = EmptyArchive(error, specs);
+    if (emptyArchive) return;
     std::fflush(stdout);
     std::fprintf(stderr, "csk: cannot read the directory of %s: %s\n", archiveArg.c_str(),
                  ResultMessage(error).c_str());
     rc = error == kErrNothingSelected ? kExitMemberFailed : kExitFatal;
-  }
-  if (list.count != 0) {
-    std::printf("  Length     Size  Ratio  Date       Time   Method   CRC-32    Name\n");
-    std::printf("--------  --------  ----  ---------- -----  -------  --------  ----\n");
-    uint64_t totalSize = 0, totalPacked = 0;
+  };
+  uint64_t totalSize = 0, totalPacked = 0;
+  uint32_t listed = 0;
+  // Also for an empty archive, which still has its comment to show.
+  engine.ReadDirectoryInParts(list, specs, kDirectoryPart, [&] {
+    report();
+    if (listed == 0) {
+      std::printf("  Length     Size  Ratio  Date       Time   Method   CRC-32    Name\n");
+      std::printf("--------  --------  ----  ---------- -----  -------  --------  ----\n");
+    }
+    listed += list.count;
     for (const ZipEntry* e = list.head; e; e = e->next) {
       const CentralFields& c = e->central;
       std::printf("%8llu  %8llu  %s  %s  %-7s  %08x  %s%s\n", static_cast<unsigned long long>(c.UncompressedSize()),
@@ -174,11 +197,14 @@ int RunList(const ParsedArgs& args) {
       totalSize += c.UncompressedSize();
       totalPacked += c.CompressedSize();
     }
+    return true;
+  });
+  report();
+  if (listed != 0) {
     std::printf("--------  --------  ----                                        ----\n");
     std::printf("%8llu  %8llu  %s                                        %u %s\n",
                 static_cast<unsigned long long>(totalSize), static_cast<unsigned long long>(totalPacked),
-                Ratio(totalPacked, totalSize).c_str(),
-                list.count, list.count == 1 ? "file" : "files");
+                Ratio(totalPacked, totalSize).c_str(), listed, listed == 1 ? "file" : "files");
   } else if (emptyArchive) {
     std::printf("The archive is empty.\n");
   }
@@ -201,12 +227,14 @@ struct RunState {
 
 int RunTest(const ParsedArgs& args) {
   if (int rc = NeedArchive(args, "t")) return rc;
+  const std::string& archiveArg = args.positional[0];
   Engine engine;
+  if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
   ScopedSpecList specs(engine);
+  if (!BuildSpecs(engine, {args.positional.begin() + 1, args.positional.end()}, specs)) return kExitFatal;
+  engine.ClearOptions(kOptKeepComments);
   ScopedEntryList list(engine);
-  if (int rc = OpenForRun(engine, args, specs, list)) return rc;
   RunState run(list);
-  CatchInterrupt();
   engine.SetTestOnly(true);
   engine.SetDestination("");
   engine.SetExtractQuery({});
@@ -228,9 +256,24 @@ int RunTest(const ParsedArgs& args) {
     }
     return error != kErrUserStop;
   });
-  engine.ExtractSelected(list);
-  uint16_t error = engine.LastEngineError();
+  // Each part of the directory is tested as it comes; a directory at fault is reported before any member is
+  // tested, and a run that ends (a stop, no memory) ends the reading too.
+  uint16_t error = 0;
+  bool catching = false;
+  engine.ReadDirectoryInParts(list, specs, kDirectoryPart, [&] {
+    if (engine.LastEngineError() != 0) return false;
+    if (!catching) {
+      CatchInterrupt();
+      catching = true;
+    }
+    run.names.Restart();
+    engine.ExtractSelected(list);
+    error = engine.LastEngineError();
+    return error == 0;
+  });
+  const bool read = DirectoryRead(engine, archiveArg, specs);
   engine.CloseArchive();
+  if (!read) return kExitMemberFailed;
   if (error == kErrUserStop) {
     std::fflush(stdout);
     std::fprintf(stderr, "csk: %s\n", ResultMessage(error).c_str());
