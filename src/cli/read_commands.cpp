@@ -27,6 +27,10 @@ namespace csk::cli {
 
 namespace {
 
+// l and t read a directory of more members than this a part at a time (Engine::ReadDirectoryInParts), so
+// that what they hold does not grow with the archive.
+constexpr uint32_t kDirectoryPart = 65536;
+
 volatile std::sig_atomic_t interrupted = 0;
 
 // A stop signal (cli/stop_signals.h) stops at the next progress step, so that the engine removes a partial
@@ -111,6 +115,8 @@ unsigned ReportUnmatched(const MemberFilter& filter, const std::string& archiveA
 class EntryCursor {
  public:
   explicit EntryCursor(const EntryList& list) : list_(list), at_(list.head) {}
+  // The list holds the next part of the directory.
+  void Restart() { at_ = list_.head; }
   std::string NameOf(const CentralFields& fields, const std::string& fallback) {
     for (int pass = 0; pass < 2; ++pass) {
       for (; at_; at_ = at_->next) {
@@ -134,11 +140,13 @@ int NeedArchive(const ParsedArgs& args, const char* command) {
   return kExitOk;
 }
 
-// Reads the whole directory of the open archive (an archive without members is said to be empty). Prints
-// why on failure.
-bool ReadMembers(Engine& engine, const std::string& archiveArg, ScopedEntryList& list) {
-  engine.ReadDirectory(list, SpecList{});
-  if (engine.LastEngineError() == kErrNothingSelected) {
+// Whether the archive holds no members: its central directory holds none (what the end record counts is
+// not asked; l, t and x follow this one rule).
+bool EmptyArchive(uint16_t readResult) { return readResult == kErrNothingSelected; }
+
+// Whether the directory read just now gave its members; prints why not.
+bool DirectoryRead(Engine& engine, const std::string& archiveArg) {
+  if (EmptyArchive(engine.LastEngineError())) {
     std::fprintf(stderr, "csk: %s is empty: it has no members.\n", archiveArg.c_str());
     return false;
   }
@@ -148,6 +156,12 @@ bool ReadMembers(Engine& engine, const std::string& archiveArg, ScopedEntryList&
     return false;
   }
   return true;
+}
+
+// Reads the whole directory of the open archive. Prints why on failure.
+bool ReadMembers(Engine& engine, const std::string& archiveArg, ScopedEntryList& list) {
+  engine.ReadDirectory(list, SpecList{});
+  return DirectoryRead(engine, archiveArg);
 }
 
 // Opens the archive named first among args and reads the members that the filter selects, without their
@@ -178,29 +192,38 @@ int RunList(const ParsedArgs& args) {
   if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
   engine.SetOptions(kOptKeepComments | kOptKeepExtras);
   ScopedEntryList list(engine), rest(engine);
-  engine.ReadDirectory(list, SpecList{});  // also for an empty archive, which still has its comment to show
-  uint16_t error = engine.LastEngineError();
   int rc = kExitOk;
   std::printf("Archive: %s\n", archiveArg.c_str());
-  bool emptyArchive = error == kErrNothingSelected;
-  if (error != 0 && !emptyArchive) {
+  MemberFilter filter = FilterOf(args);
+  // The directory's result is reported before its members are (it is known before the first part); a
+  // failure while the parts are read comes after the members read until then.
+  uint16_t reported = 0;
+  bool emptyArchive = false;
+  auto report = [&] {
+    uint16_t error = engine.LastEngineError();
+    if (error == reported) return;
+    reported = error;
+    emptyArchive = EmptyArchive(error);
+    if (emptyArchive) return;
     std::fflush(stdout);
     std::fprintf(stderr, "csk: cannot read the directory of %s: %s\n", archiveArg.c_str(),
                  ResultMessage(error).c_str());
     rc = kExitFatal;
-  }
-  MemberFilter filter = FilterOf(args);
-  SelectMembers(list, rest, filter);
-  unsigned unmatched = emptyArchive || error != 0 ? 0 : ReportUnmatched(filter, archiveArg);
-  if (!emptyArchive && error == 0 && list.count == 0) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNothingSelected).c_str());
-    rc = kExitMemberFailed;
-  }
-  if (list.count != 0) {
-    std::printf("  Length     Size  Ratio  Date       Time   Method   CRC-32    Name\n");
-    std::printf("--------  --------  ----  ---------- -----  -------  --------  ----\n");
-    uint64_t totalSize = 0, totalPacked = 0;
+  };
+  uint64_t totalSize = 0, totalPacked = 0;
+  uint32_t listed = 0;
+  // Also for an empty archive, which still has its comment to show. Each part keeps the members the
+  // patterns select; the others are released with the part.
+  engine.ReadDirectoryInParts(list, SpecList{}, kDirectoryPart, [&] {
+    report();
+    SelectMembers(list, rest, filter);
+    rest.Free();
+    if (list.count == 0) return true;
+    if (listed == 0) {
+      std::printf("  Length     Size  Ratio  Date       Time   Method   CRC-32    Name\n");
+      std::printf("--------  --------  ----  ---------- -----  -------  --------  ----\n");
+    }
+    listed += list.count;
     for (const ZipEntry* e = list.head; e; e = e->next) {
       const CentralFields& c = e->central;
       std::printf("%8llu  %8llu  %s  %s  %-7s  %08x  %s%s\n", static_cast<unsigned long long>(c.UncompressedSize()),
@@ -215,11 +238,20 @@ int RunList(const ParsedArgs& args) {
       totalSize += c.UncompressedSize();
       totalPacked += c.CompressedSize();
     }
+    return true;
+  });
+  report();
+  const unsigned unmatched = emptyArchive || rc != kExitOk ? 0 : ReportUnmatched(filter, archiveArg);
+  if (!emptyArchive && rc == kExitOk && listed == 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNothingSelected).c_str());
+    rc = kExitMemberFailed;
+  }
+  if (listed != 0) {
     std::printf("--------  --------  ----                                        ----\n");
     std::printf("%8llu  %8llu  %s                                        %u %s\n",
                 static_cast<unsigned long long>(totalSize), static_cast<unsigned long long>(totalPacked),
-                Ratio(totalPacked, totalSize).c_str(),
-                list.count, list.count == 1 ? "file" : "files");
+                Ratio(totalPacked, totalSize).c_str(), listed, listed == 1 ? "file" : "files");
   } else if (emptyArchive) {
     std::printf("The archive is empty.\n");
   }
@@ -247,13 +279,14 @@ struct RunState {
 
 int RunTest(const ParsedArgs& args) {
   if (int rc = NeedArchive(args, "t")) return rc;
+  const std::string& archiveArg = args.positional[0];
   Engine engine;
   MemberFilter filter = FilterOf(args);
+  if (!OpenArchiveArg(engine, archiveArg)) return kExitFatal;
+  engine.ClearOptions(kOptKeepComments);
   ScopedEntryList list(engine), rest(engine);
-  unsigned unmatched = 0;
-  if (int rc = OpenForRun(engine, args, filter, list, rest, unmatched)) return rc;
+  unsigned selected = 0;
   RunState run(list);
-  CatchInterrupt();
   engine.SetTestOnly(true);
   engine.SetDestination("");
   engine.SetExtractQuery({});
@@ -275,9 +308,36 @@ int RunTest(const ParsedArgs& args) {
     }
     return error != kErrUserStop;
   });
-  engine.ExtractSelected(list);
-  uint16_t error = engine.LastEngineError();
+  // Each part of the directory is tested as it comes; a directory at fault is reported before any member is
+  // tested, and a run that ends (a stop, no memory) ends the reading too.
+  uint16_t error = 0;
+  bool catching = false;
+  engine.ReadDirectoryInParts(list, SpecList{}, kDirectoryPart, [&] {
+    if (engine.LastEngineError() != 0) return false;
+    if (!catching) {
+      CatchInterrupt();
+      catching = true;
+    }
+    SelectMembers(list, rest, filter);
+    rest.Free();
+    if (list.count == 0) return true;
+    selected += list.count;
+    run.names.Restart();
+    engine.ExtractSelected(list);
+    error = engine.LastEngineError();
+    return error == 0;
+  });
+  const bool read = DirectoryRead(engine, archiveArg);
+  const uint16_t readResult = engine.LastEngineError();
   engine.CloseArchive();
+  // An archive without members leaves nothing undone; one whose directory cannot be read cannot be used.
+  if (!read) return EmptyArchive(readResult) ? kExitMemberFailed : kExitFatal;
+  const unsigned unmatched = ReportUnmatched(filter, archiveArg);
+  if (selected == 0 && error == 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNothingSelected).c_str());
+    return kExitMemberFailed;
+  }
   if (error == kErrUserStop) {
     std::fflush(stdout);
     std::fprintf(stderr, "csk: %s\n", ResultMessage(error).c_str());

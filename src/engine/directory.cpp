@@ -278,6 +278,10 @@ class BufferedInput {
     return 0;
   }
 
+  // Something else moved the file's read position (a part handed over was extracted): the next Fill or
+  // Settle seeks again.
+  void Unsettle() { positioned_ = false; }
+
   // Moves the file's read position to the first byte not yet consumed.
   uint16_t Settle() {
     if (positioned_ && fileAt_ == position_) return 0;
@@ -493,9 +497,9 @@ bool Engine::AppendEntry(EntryList& list, const CentralFields& central, std::str
 // Reads central headers from in until the end record's signature, appending the members that match specs.
 // Returns the result.
 template <class Input>
-uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs) {
-  const bool keepExtras = TestOptions(kOptKeepExtras);
-  const bool keepComments = TestOptions(kOptKeepComments);
+uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs, DirectoryWalk& walk) {
+  const bool keepExtras = walk.keep && TestOptions(kOptKeepExtras);
+  const bool keepComments = walk.keep && TestOptions(kOptKeepComments);
   EngineArray<char> name(memory, kMaxStoredName + 1);
   EngineArray<uint8_t> scratch(memory, kMaxStoredName);
   if (!name || !scratch) return kErrNoMemory;
@@ -535,27 +539,87 @@ uint16_t Engine::WalkDirectory(Input& in, EntryList& list, const SpecList& specs
       continue;
     }
     // More matching headers than a list can count cannot be a directory this engine can rewrite.
-    if (list.count == kMaxEntries) {
+    if (walk.matched == kMaxEntries) {
       memory.Release(memberComment);
       memory.Release(extra);
       return kErrBadData;
     }
+    // The order MembersOverlap checks first, followed over the whole walk.
+    if (walk.matched != 0 && central.LocalOffset() < walk.reached) walk.ordered = false;
+    walk.reached = central.LocalOffset() + kLocalHeaderSize + central.CompressedSize();
+    ++walk.matched;
+    if (!walk.keep) continue;
     if (!AppendEntry(list, central, memberName, memberComment, extra, unicodeName)) {
       return kErrNoMemory;
     }
+    if (walk.part && list.count == walk.partSize) {
+      if (!HandOverPart(list, walk)) return 0;
+      in.Unsettle();
+    }
   }
+}
+
+bool Engine::HandOverPart(EntryList& list, DirectoryWalk& walk) {
+  lastError = 0;
+  const bool go = (*walk.part)();
+  FreeEntryList(list);
+  if (!go) walk.stopped = true;
+  return go;
 }
 
 void Engine::ReadDirectory(ScopedEntryList& list, const SpecList& specs) {
   assert(&list.engine_ == this);  // entries come from, and go back to, this engine's pool
   try {
-    ReadDirectoryBody(list, specs);
+    DirectoryWalk walk;
+    ReadDirectoryBody(list, specs, walk);
   } catch (const std::bad_alloc&) {
     lastError = kErrNoMemory;
   }
 }
 
-void Engine::ReadDirectoryBody(EntryList& list, const SpecList& specs) {
+void Engine::ReadDirectoryInParts(ScopedEntryList& list, const SpecList& specs, uint32_t partSize,
+                                  const std::function<bool()>& part) {
+  assert(&list.engine_ == this);
+  try {
+    ReadDirectoryInPartsBody(list, specs, partSize, part);
+  } catch (const std::bad_alloc&) {
+    lastError = kErrNoMemory;
+  }
+}
+
+void Engine::ReadDirectoryInPartsBody(ScopedEntryList& list, const SpecList& specs, uint32_t partSize,
+                                      const std::function<bool()>& part) {
+  if (!archive.IsOpen()) {
+    lastError = kDosFileNotOpen;
+    return;
+  }
+  if (FindEndRecord() != 0) return;
+  bool whole = partSize == 0 || memberCount <= partSize;
+  if (!whole) {
+    // The first walk keeps nothing: a directory at fault, or one whose members need the sorted overlap
+    // check, is read whole instead, so that every result and what the list holds with it stay those of
+    // ReadDirectory.
+    DirectoryWalk check;
+    check.keep = false;
+    ReadDirectoryBody(list, specs, check);
+    if (lastError == kErrNoMemory) return;  // nothing to read it whole with
+    whole = lastError != 0 || !check.ordered;
+  }
+  if (whole) {
+    DirectoryWalk walk;
+    ReadDirectoryBody(list, specs, walk);
+    const uint16_t result = lastError;
+    if (list.count != 0) part();
+    lastError = result;
+    return;
+  }
+  DirectoryWalk walk;
+  walk.partSize = partSize;
+  walk.part = &part;
+  ReadDirectoryBody(list, specs, walk);
+}
+
+void Engine::ReadDirectoryBody(EntryList& list, const SpecList& specs, DirectoryWalk& walk) {
   totalUncompressed = 0;
   if (!archive.IsOpen()) {
     lastError = kDosFileNotOpen;
@@ -623,17 +687,23 @@ void Engine::ReadDirectoryBody(EntryList& list, const SpecList& specs) {
     return;
   }
   BufferedInput in(archive, buffer.get(), capacity, firstHeader);
-  lastError = WalkDirectory(in, list, specs);
+  uint16_t result = WalkDirectory(in, list, specs, walk);
+  // The last part, unless part asked to stop.
+  if (result == 0 && walk.part && !walk.stopped && list.count != 0) {
+    HandOverPart(list, walk);
+    in.Unsettle();
+  }
   // The read position ends after the last record read, as with unbuffered reading (after the end record's
   // signature for an intact directory).
   uint16_t settled = in.Settle();
-  if (lastError == 0) lastError = settled;
-  if (lastError != 0) return;
-  if (list.count == 0) {
+  lastError = result != 0 ? result : settled;
+  if (lastError != 0 || walk.stopped) return;
+  if (walk.matched == 0) {
     lastError = kErrNothingSelected;
     return;
   }
-  if (MembersOverlap(list)) lastError = kErrOverlap;
+  // Parts are only handed over for a directory whose first walk found its members in offset order.
+  if (walk.keep && !walk.part && MembersOverlap(list)) lastError = kErrOverlap;
 }
 
 bool Engine::MembersOverlap(const EntryList& list) {

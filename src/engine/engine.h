@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -108,6 +109,16 @@ class Engine {
   // Appends the members whose names match specs (empty: all) to an empty list, in directory order; sets the
   // member count, the total and the comment above. 19906 when none matches.
   void ReadDirectory(ScopedEntryList& list, const SpecList& specs);
+  // ReadDirectory for a directory too large to hold at once: the matching members are handed over in list
+  // partSize at a time, in directory order, through part (which returns false to stop); list is emptied
+  // before the next part is read. A directory whose end record counts at most partSize members is read
+  // whole, as ReadDirectory reads it, and so is one that the first walk below finds at fault or with
+  // members out of offset order (the list then holds what ReadDirectory leaves, handed over once if not
+  // empty); a first walk short of memory gives 8 and hands nothing over. Otherwise the directory is first walked keeping nothing, so that its result is known before
+  // the first part: while part runs, LastEngineError holds the directory's result; afterwards, the result
+  // of the reading (also 0 when part stopped it). Member count, total and comment as after ReadDirectory.
+  void ReadDirectoryInParts(ScopedEntryList& list, const SpecList& specs, uint32_t partSize,
+                            const std::function<bool()>& part);
 
   // --- File-spec lists and options ------------------------------------------------------------------
   // Adds a spec with wildcard expansion, or a full path as it is; false when memory is short (callers report
@@ -208,10 +219,26 @@ class Engine {
   bool AddSpecNode(SpecList& list, std::string_view spec, bool expand);
 
   // Directory reading.
-  void ReadDirectoryBody(EntryList& list, const SpecList& specs);
-  // Reads central headers from in until the end record's signature, appending the members that match specs.
+  // What a walk over the central headers does with the members that match: appends them to the list
+  // (ReadDirectory), only counts them (the first walk of ReadDirectoryInParts), or appends them and hands the
+  // list over through part each time it holds partSize of them.
+  struct DirectoryWalk {
+    bool keep = true;
+    uint32_t partSize = 0;                       // 0: the list is not handed over
+    const std::function<bool()>* part = nullptr;
+    uint32_t matched = 0;                        // members that matched, in every part
+    uint64_t reached = 0;                        // end of the last matching member's local header and data
+    bool ordered = true;                         // the matching members lie in offset order
+    bool stopped = false;                        // part asked to stop
+  };
+  void ReadDirectoryBody(EntryList& list, const SpecList& specs, DirectoryWalk& walk);
+  void ReadDirectoryInPartsBody(ScopedEntryList& list, const SpecList& specs, uint32_t partSize,
+                                const std::function<bool()>& part);
+  // Reads central headers from in until the end record's signature, taking the members that match specs.
   template <class Input>
-  uint16_t WalkDirectory(Input& in, EntryList& list, const SpecList& specs);
+  uint16_t WalkDirectory(Input& in, EntryList& list, const SpecList& specs, DirectoryWalk& walk);
+  // Hands the list over to walk.part and empties it; false when part asked to stop.
+  bool HandOverPart(EntryList& list, DirectoryWalk& walk);
   // Locates the end record (or reuses endRecordPos), sets memberCount, leaves the read position just after
   // the end record's signature. Returns the result (also in lastError).
   uint16_t FindEndRecord();
