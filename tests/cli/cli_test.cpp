@@ -265,9 +265,9 @@ TEST_F(Csk, PatternsSelectWholeNamesForEveryCommand) {
   }
 }
 
-// The engine's names compare in the 8.3 manner: a member without a folder stands for that name in every
-// folder. d would then delete more than was matched, so it refuses and changes nothing.
-TEST_F(Csk, DeleteRefusesWhatTheEngineCannotTellApart) {
+// d deletes exactly the members its patterns matched: a member without a folder does not stand for its
+// namesakes in other folders.
+TEST_F(Csk, DeleteTakesExactlyTheMatchedMembers) {
   ZipArchive a;
   for (const char* name : {"setup.py", "pkg/setup.py"}) {
     ZipMember m;
@@ -276,11 +276,12 @@ TEST_F(Csk, DeleteRefusesWhatTheEngineCannotTellApart) {
     a.members.push_back(m);
   }
   WriteFile(Dir("s.zip"), BuildZip(a));
-  Bytes before = ReadFile(Dir("s.zip"));
   RunResult d = Run({"d", Dir("s.zip").string(), "setup.py"});
-  EXPECT_EQ(d.exit, 2);
-  EXPECT_NE(d.err.find("setup.py cannot be deleted without pkg/setup.py"), std::string::npos) << d.err;
-  EXPECT_EQ(ReadFile(Dir("s.zip")), before);
+  EXPECT_EQ(d.exit, 0) << d.err;
+  EXPECT_NE(d.out.find("Deleting setup.py\nDeleted 1 members"), std::string::npos) << d.out;
+  RunResult after = Run({"l", Dir("s.zip").string()});
+  EXPECT_NE(after.out.find("pkg/setup.py"), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find(" 1 file"), std::string::npos) << after.out;
   RunResult inFolder = Run({"d", Dir("s.zip").string(), "pkg/*"});
   EXPECT_EQ(inFolder.exit, 0) << inFolder.err;
   EXPECT_NE(inFolder.out.find("Deleting pkg/setup.py\nDeleted 1 members"), std::string::npos) << inFolder.out;
