@@ -302,6 +302,7 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
     const char* verb = method == 0 ? "Storing " : method == 1 ? "Shrinking " : method == 6 ? "Imploding " : "Deflating ";
     const std::string shown = Printable(name);
     bar.Begin(shown);
+    if (quietRun) return;
     std::printf("%s%s\n", verb, shown.c_str());
     if (flushEachLine) std::fflush(stdout);
   };
@@ -390,7 +391,7 @@ int RunDelete(const ParsedArgs& args) {
   }
   unsigned deleted = 0;
   engine.SetBeforeMember([&](uint8_t, const std::string& name) {
-    std::printf("Deleting %s\n", Printable(name).c_str());
+    if (!quietRun) std::printf("Deleting %s\n", Printable(name).c_str());
     ++deleted;
   });
   engine.DeleteMembers(specs);
