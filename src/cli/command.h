@@ -17,6 +17,12 @@ struct Command {
   int (*run)(const ParsedArgs& args);
 };
 
+// The tool's version, for -v and --version.
+constexpr char kCskVersion[] = "1.0";
+
+// -q: only errors and each command's last line are shown (set by main before a command runs).
+inline bool quietRun = false;
+
 // Exit codes shared by every command.
 constexpr int kExitOk = 0;
 constexpr int kExitMemberFailed = 1;  // at least one member failed, or nothing to do
@@ -27,7 +33,7 @@ inline OptionSpec ExcludeOption() {
   return {'x', "exclude", false, "leave out the members that match any PATTERN after it", true};
 }
 
-// The reading commands: l, t, x.
+// The reading commands: l, t, x, p.
 const std::vector<Command>& ReadCommands();
 // The writing commands: a, f, u, m, d, z, c.
 const std::vector<Command>& WriteCommands();

@@ -1,7 +1,12 @@
 // csk: the command-line tool over the ZIP engine, for scripts and for checking the engine from outside.
 // The first argument names the command; each command group contributes its table (command.h).
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +33,11 @@ void PrintHelp() {
       "name: '*' matches any run of characters (also across '/'), '?' one character, [abc] or [a-z] one of a\n"
       "set ([!a-z] one outside it); letter case is ignored; quote patterns so that the shell leaves them.\n"
       "No PATTERN selects every member, and -x PATTERN... leaves members out. Options may stand anywhere\n"
-      "among the arguments; \"--\" ends them.\n"
+      "among the arguments; \"--\" ends them. An ARCHIVE without an extension that does not exist is looked\n"
+      "for as ARCHIVE.zip; \"-\" as the ARCHIVE of l, t, x and p reads the archive from standard input.\n"
+      "\n"
+      "  -q, --quiet    show only errors and each command's last line\n"
+      "  -v, --version  show the version\n"
       "\n"
       "Commands:\n");
   for (const Command* c : AllCommands()) {
@@ -39,6 +48,23 @@ void PrintHelp() {
     }
   }
   std::printf(
+      "\n"
+      "Examples:\n"
+      "  csk a docs.zip notes.txt src/          add a file and a folder (to docs.zip, made when missing)\n"
+      "  csk f docs.zip notes.txt               replace notes.txt in docs.zip only if it is newer\n"
+      "  csk u docs.zip notes.txt todo.txt      add new files and replace older members\n"
+      "  csk m old.zip *.log                    move files into old.zip (the files are deleted after)\n"
+      "  csk l docs.zip '*.txt'                 list the .txt members, in any folder\n"
+      "  csk t docs.zip                         test every member\n"
+      "  csk x docs.zip -d out -x '*.bak'       extract all but the .bak members into out\n"
+      "  csk p docs.zip notes.txt | less        write a member to standard output\n"
+      "  csk d docs.zip 'tmp/*'                 delete the members below tmp/\n"
+      "  csk c docs.zip notes.txt 'Draft'       give a member a comment\n"
+      "  echo 'Release 2' | csk z docs.zip      give the archive a comment\n"
+      "  curl -s URL | csk l -                  list an archive read from standard input\n"
+      "\n"
+      "csk cannot read or write encrypted members, and cannot decode members packed with bzip2 or LZMA (l\n"
+      "lists them; t and x report them as failed).\n"
       "\n"
       "Exit status: 0 success; 1 a member failed (or nothing was selected, or the run was stopped); 2 bad\n"
       "arguments, an archive that cannot be used, or output that could not be written. A progress bar is shown\n"
@@ -55,6 +81,71 @@ int Finish(int status) {
   return written || status != csk::cli::kExitOk ? status : csk::cli::kExitFatal;
 }
 
+// True for the commands that only read an archive, and so may read it from standard input.
+bool ReadsOnly(const std::string& name) { return name == "l" || name == "t" || name == "x" || name == "p"; }
+
+// Copies standard input into a new temporary file, since the archive's directory is read from its end and
+// its members by seeking. Its path, or empty with a sentence on stderr.
+std::string StandardInputToFile() {
+  std::string path = (std::filesystem::temp_directory_path() / "csk-stdin-XXXXXX.zip").string();
+  int fd = mkstemps(path.data(), 4);
+  if (fd < 0) {
+    std::fprintf(stderr, "csk: standard input cannot be copied to a temporary file: %s.\n", std::strerror(errno));
+    return "";
+  }
+  char buffer[65536];
+  while (true) {
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      std::fprintf(stderr, "csk: standard input cannot be read: %s.\n", std::strerror(errno));
+      close(fd);
+      unlink(path.c_str());
+      return "";
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = write(fd, buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        std::fprintf(stderr, "csk: standard input cannot be copied to %s: %s.\n", path.c_str(), std::strerror(errno));
+        close(fd);
+        unlink(path.c_str());
+        return "";
+      }
+      done += w;
+    }
+  }
+  close(fd);
+  return path;
+}
+
+// The archive argument as a command uses it: a directory is refused; a name without an extension that does
+// not exist stands for NAME.zip when that exists, as a stores a new archive; "-" is standard input, copied
+// into the temporary file named in stdinCopy. False after a sentence on stderr.
+bool ResolveArchive(const std::string& command, std::string& archive, std::string& stdinCopy) {
+  std::error_code ec;
+  if (archive == "-") {
+    if (!ReadsOnly(command)) {
+      std::fprintf(stderr, "csk %s: an archive on standard input can be listed, tested and extracted only.\n",
+                   command.c_str());
+      return false;
+    }
+    stdinCopy = StandardInputToFile();
+    archive = stdinCopy;
+    return !stdinCopy.empty();
+  }
+  if (std::filesystem::is_directory(archive, ec)) {
+    std::fprintf(stderr, "csk %s: %s is a directory, not an archive.\n", command.c_str(), archive.c_str());
+    return false;
+  }
+  if (!std::filesystem::exists(archive, ec) && std::filesystem::path(archive).extension().empty() &&
+      std::filesystem::is_regular_file(archive + ".zip", ec)) {
+    archive += ".zip";
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -63,23 +154,44 @@ int main(int argc, char** argv) {
     PrintHelp();
     return argc < 2 ? csk::cli::kExitFatal : csk::cli::kExitOk;
   }
+  if (!std::strcmp(argv[1], "-v") || !std::strcmp(argv[1], "--version")) {
+    std::printf("csk %s\n", csk::cli::kCskVersion);
+    return Finish(csk::cli::kExitOk);
+  }
   std::string name = argv[1];
   for (const Command* c : AllCommands()) {
     if (name != c->name) continue;
-    std::vector<std::string> rest(argv + 2, argv + argc);
-    for (const std::string& a : rest) {
-      if (a == "--") break;
-      if (a == "--help" || a == "-h") {
+    std::vector<std::string> rest;
+    bool optionsEnded = false;
+    for (int i = 2; i < argc; ++i) {
+      std::string a = argv[i];
+      if (a == "--") optionsEnded = true;
+      if (!optionsEnded && (a == "--help" || a == "-h")) {
         PrintHelp();
         return csk::cli::kExitOk;
       }
+      if (!optionsEnded && (a == "-v" || a == "--version")) {
+        std::printf("csk %s\n", csk::cli::kCskVersion);
+        return Finish(csk::cli::kExitOk);
+      }
+      if (!optionsEnded && (a == "-q" || a == "--quiet")) {
+        csk::cli::quietRun = true;
+        continue;
+      }
+      rest.push_back(a);
     }
     csk::cli::ParsedArgs args = csk::cli::ParseArgs(rest, c->options);
     if (!args.error.empty()) {
       std::fprintf(stderr, "csk %s: %s See csk --help.\n", c->name, args.error.c_str());
       return csk::cli::kExitFatal;
     }
-    return Finish(c->run(args));
+    std::string stdinCopy;
+    if (!args.positional.empty() && !ResolveArchive(name, args.positional[0], stdinCopy)) {
+      return csk::cli::kExitFatal;
+    }
+    int status = Finish(c->run(args));
+    if (!stdinCopy.empty()) unlink(stdinCopy.c_str());
+    return status;
   }
   std::fprintf(stderr, "csk: unknown command \"%s\". See csk --help.\n", name.c_str());
   return csk::cli::kExitFatal;

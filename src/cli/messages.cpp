@@ -66,6 +66,8 @@ std::string Printable(std::string_view text, bool multiline) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     unsigned char u = static_cast<unsigned char>(text[i]);
+    // A CR that ends a line (CR LF, as DOS wrote comments) is the line end, not a character to show.
+    if (multiline && u == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     bool keep = multiline && (u == '\n' || u == '\t');
     if ((u < 0x20 && !keep) || u == 0x7F || (u >= 0x80 && u < 0xA0)) {
       out.push_back('?');

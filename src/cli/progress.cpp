@@ -5,9 +5,11 @@
 
 #include <cstdio>
 
+#include "cli/command.h"
+
 namespace csk::cli {
 
-ProgressBar::ProgressBar() : enabled_(isatty(STDERR_FILENO) != 0) {}
+ProgressBar::ProgressBar() : enabled_(!quietRun && isatty(STDERR_FILENO) != 0) {}
 
 void ProgressBar::Begin(const std::string& label) {
   label_ = label.size() > 40 ? label.substr(0, 37) + "..." : label;

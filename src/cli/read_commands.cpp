@@ -1,5 +1,5 @@
 // csk's reading commands over the engine: l lists an archive's members, t tests them, x extracts them
-// under their bare file names into a destination directory.
+// under their bare file names into a destination directory, p writes them to standard output.
 #include "cli/read_commands.h"
 
 #include <poll.h>
@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "cli/member_glob.h"
@@ -21,6 +24,7 @@
 #include "engine/engine_errors.h"
 #include "engine/extract.h"
 #include "engine/member_names.h"
+#include "platform/files/dos_files.h"
 #include "util/format.h"
 
 namespace csk::cli {
@@ -212,6 +216,7 @@ int RunList(const ParsedArgs& args) {
   };
   uint64_t totalSize = 0, totalPacked = 0;
   uint32_t listed = 0;
+  unsigned directories = 0;  // directory entries, counted apart from files as t and x do
   // Also for an empty archive, which still has its comment to show. Each part keeps the members the
   // patterns select; the others are released with the part.
   engine.ReadDirectoryInParts(list, SpecList{}, kDirectoryPart, [&] {
@@ -225,6 +230,7 @@ int RunList(const ParsedArgs& args) {
     }
     listed += list.count;
     for (const ZipEntry* e = list.head; e; e = e->next) {
+      if (IsDirectoryEntry(e->Name())) ++directories;
       const CentralFields& c = e->central;
       std::printf("%8llu  %8llu  %s  %s  %-7s  %08x  %s%s\n", static_cast<unsigned long long>(c.UncompressedSize()),
                   static_cast<unsigned long long>(c.CompressedSize()),
@@ -249,9 +255,13 @@ int RunList(const ParsedArgs& args) {
   }
   if (listed != 0) {
     std::printf("--------  --------  ----                                        ----\n");
-    std::printf("%8llu  %8llu  %s                                        %u %s\n",
+    unsigned files = listed - directories;
+    std::string dirText = directories == 0 ? ""
+                                           : ", " + std::to_string(directories) +
+                                                 (directories == 1 ? " directory" : " directories");
+    std::printf("%8llu  %8llu  %s                                        %u %s%s\n",
                 static_cast<unsigned long long>(totalSize), static_cast<unsigned long long>(totalPacked),
-                Ratio(totalPacked, totalSize).c_str(), listed, listed == 1 ? "file" : "files");
+                Ratio(totalPacked, totalSize).c_str(), files, files == 1 ? "file" : "files", dirText.c_str());
   } else if (emptyArchive) {
     std::printf("The archive is empty.\n");
   }
@@ -301,7 +311,7 @@ int RunTest(const ParsedArgs& args) {
     ++run.members;
     // Lines go out through stdout's buffer (a line at a time on a terminal), not one write per member.
     if (error == 0) {
-      std::printf("%s tested ok\n", name.c_str());
+      if (!quietRun) std::printf("%s tested ok\n", name.c_str());
     } else {
       ++run.failed;
       std::printf("%s FAILED test!  %s\n", name.c_str(), ResultMessage(error).c_str());
@@ -495,7 +505,7 @@ int RunExtract(const ParsedArgs& args) {
   engine.SetBeforeMember([&](uint8_t method, const std::string&) {
     std::string shown = Printable(outputHostPath());
     run.bar.Begin(shown);
-    std::printf("%s%s\n", MethodVerb(method), shown.c_str());
+    if (!quietRun) std::printf("%s%s\n", MethodVerb(method), shown.c_str());
   });
   engine.SetProgress([&](uint32_t done, uint32_t total) {
     run.bar.Update(done, total);
@@ -536,6 +546,89 @@ int RunExtract(const ParsedArgs& args) {
   return undone.empty() ? kExitOk : kExitMemberFailed;
 }
 
+// p: each selected member decoded into a private temporary directory, one at a time (members of one bare
+// name in different folders would meet there), copied to standard output byte for byte and removed.
+int RunPrint(const ParsedArgs& args) {
+  if (int rc = NeedArchive(args, "p")) return rc;
+  std::string work = (std::filesystem::temp_directory_path() / "csk-p-XXXXXX").string();
+  if (!mkdtemp(work.data())) {
+    std::fprintf(stderr, "csk p: a temporary directory cannot be made: %s.\n", std::strerror(errno));
+    return kExitFatal;
+  }
+  struct RemoveWork {
+    std::string path;
+    ~RemoveWork() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  } removeWork{work};
+  std::string dosWork, error;
+  if (!HostToDos(work, true, dosWork, error)) {
+    std::fprintf(stderr, "csk p: %s\n", error.c_str());
+    return kExitFatal;
+  }
+  Engine engine;
+  MemberFilter filter = FilterOf(args);
+  ScopedEntryList list(engine), rest(engine);
+  unsigned unmatched = 0;
+  if (int rc = OpenForRun(engine, args, filter, list, rest, unmatched)) return rc;
+  RunState run(list);
+  CatchInterrupt();
+  engine.SetTestOnly(false);
+  engine.SetDestination(dosWork);
+  engine.SetExtractQuery([&](const CentralFields&, const std::string&) { return interrupted == 0; });
+  engine.SetProgress([&](uint32_t, uint32_t) { return interrupted == 0; });
+  uint16_t memberError = 0;
+  engine.SetAfterExtract([&](const CentralFields&, const std::string&, uint16_t result) {
+    memberError = result;
+    return result != kErrUserStop;
+  });
+  for (ZipEntry* e = list.head; e; e = e->next) e->selected = 0;
+  uint16_t lastError = 0;
+  for (ZipEntry* e = list.head; e && lastError == 0 && !interrupted; e = e->next) {
+    if (IsDirectoryEntry(e->Name())) continue;
+    e->selected = 1;
+    memberError = 0;
+    engine.ExtractSelected(list);
+    e->selected = 0;
+    lastError = engine.LastEngineError();
+    std::filesystem::path out = std::filesystem::path(work) / engine.MemberHostName();
+    std::string name = Printable(MemberNameUtf8(*e));
+    if (memberError == kErrUserStop) break;
+    // A member whose CRC-32 disagrees is written as decoded, as x writes it, and reported.
+    std::ifstream in(out, std::ios::binary);
+    if (in) {
+      char buffer[65536];
+      while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        if (std::fwrite(buffer, 1, static_cast<size_t>(in.gcount()), stdout) != static_cast<size_t>(in.gcount())) {
+          lastError = kErrUserStop;  // a closed pipe or a full disk: nothing more can be written
+          break;
+        }
+      }
+    }
+    in.close();
+    std::error_code ec;
+    std::filesystem::remove(out, ec);
+    ++run.members;
+    if (memberError != 0) {
+      ++run.failed;
+      std::fflush(stdout);
+      std::fprintf(stderr, "csk p: %s: %s\n", name.c_str(), ResultMessage(memberError).c_str());
+    }
+  }
+  engine.CloseArchive();
+  if (lastError == kErrUserStop || interrupted) {
+    std::fflush(stdout);
+    if (interrupted) std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrUserStop).c_str());
+    return kExitMemberFailed;
+  }
+  if (lastError != 0) {
+    std::fprintf(stderr, "csk p: %s\n", ResultMessage(lastError).c_str());
+    return kExitMemberFailed;
+  }
+  return run.failed || unmatched ? kExitMemberFailed : kExitOk;
+}
+
 }  // namespace
 
 const std::vector<Command>& ReadCommands() {
@@ -557,6 +650,11 @@ const std::vector<Command>& ReadCommands() {
         {'n', "newer", false, "replace an existing file only by a newer member"},
         ExcludeOption()},
        RunExtract},
+      {"p", "p ARCHIVE [PATTERN...] [-x PATTERN...]",
+       "Write the members' contents to standard output, one after another, byte for byte (nothing else goes "
+       "there).",
+       {ExcludeOption()},
+       RunPrint},
   };
   return commands;
 }

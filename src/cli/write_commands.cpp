@@ -26,6 +26,7 @@
 #include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
+#include "engine/member_names.h"
 #include "util/dos_path.h"
 
 namespace csk::cli {
@@ -301,6 +302,7 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
     const char* verb = method == 0 ? "Storing " : method == 1 ? "Shrinking " : method == 6 ? "Imploding " : "Deflating ";
     const std::string shown = Printable(name);
     bar.Begin(shown);
+    if (quietRun) return;
     std::printf("%s%s\n", verb, shown.c_str());
     if (flushEachLine) std::fflush(stdout);
   };
@@ -328,7 +330,8 @@ int RunMove(const ParsedArgs& a) { return RunZip(a, actions::ZipAction::kMove, "
 // The stored names of the open archive's members, in directory order, and which of them the filter selects.
 // False, with a sentence on stderr, when the directory cannot be read or nothing is selected (exit in rc).
 bool SelectNames(Engine& engine, const char* command, const std::string& hostArchive, MemberFilter& filter,
-                 std::vector<std::string>& every, std::vector<bool>& selected, int& rc) {
+                 std::vector<std::string>& every, std::vector<std::string>& specNames, std::vector<bool>& selected,
+                 int& rc) {
   ScopedEntryList list(engine);
   engine.ReadDirectory(list, SpecList{});
   uint16_t error = engine.LastEngineError();
@@ -340,6 +343,7 @@ bool SelectNames(Engine& engine, const char* command, const std::string& hostArc
   bool any = false;
   for (const ZipEntry* e = list.head; e; e = e->next) {
     every.emplace_back(e->Name());
+    specNames.push_back(MemberNameAnsi(*e));
     selected.push_back(filter.Selects(e->Name(), e->central.NameLength() > e->Name().size()));
     any = any || selected.back();
   }
@@ -355,24 +359,12 @@ bool SelectNames(Engine& engine, const char* command, const std::string& hostArc
   return true;
 }
 
-// Hands the engine the exact names selected. The engine's specs compare a name in the 8.3 manner (a name
-// without a folder stands for that name in every folder; base names count to 8, extensions to 3
-// characters), so an exact spec can take in other members too: then false, with the first such member in
-// swept, and nothing may run on the specs.
-bool ExactSpecs(Engine& engine, const std::vector<std::string>& every, const std::vector<bool>& selected,
-                ScopedSpecList& specs, std::string& wanted, std::string& swept) {
-  for (size_t i = 0; i < every.size(); ++i) {
-    if (selected[i] && !engine.AddExactName(specs, every[i])) return false;
-  }
-  for (size_t i = 0; i < every.size(); ++i) {
-    if (selected[i] || !MatchSpecs(every[i], specs)) continue;
-    swept = every[i];
-    for (size_t k = 0; k < every.size() && wanted.empty(); ++k) {
-      if (!selected[k]) continue;
-      ScopedSpecList one(engine);
-      if (engine.AddExactName(one, every[k]) && MatchSpecs(swept, one)) wanted = every[k];
-    }
-    return false;
+// Hands the engine the exact names selected (in the 1252 form its specs are matched in); an exact spec
+// selects the member of that whole name only. False when memory ran out.
+bool ExactSpecs(Engine& engine, const std::vector<std::string>& specNames, const std::vector<bool>& selected,
+                ScopedSpecList& specs) {
+  for (size_t i = 0; i < specNames.size(); ++i) {
+    if (selected[i] && !engine.AddExactName(specs, specNames[i])) return false;
   }
   return true;
 }
@@ -388,24 +380,18 @@ int RunDelete(const ParsedArgs& args) {
   std::string dosArchive;
   if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;
   MemberFilter filter({args.positional.begin() + 1, args.positional.end()}, args.List('x'));
-  std::vector<std::string> every;
+  std::vector<std::string> every, specNames;
   std::vector<bool> selected;
   int rc = kExitOk;
-  if (!SelectNames(engine, "d", hostArchive, filter, every, selected, rc)) return rc;
+  if (!SelectNames(engine, "d", hostArchive, filter, every, specNames, selected, rc)) return rc;
   ScopedSpecList specs(engine);
-  std::string wanted, swept;
-  if (!ExactSpecs(engine, every, selected, specs, wanted, swept)) {
-    if (swept.empty()) {
-      std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());
-    } else {
-      std::fprintf(stderr, "csk d: %s cannot be deleted without %s, which the archive's name rules take for "
-                   "the same member; nothing was deleted.\n", Printable(wanted).c_str(), Printable(swept).c_str());
-    }
+  if (!ExactSpecs(engine, specNames, selected, specs)) {
+    std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());
     return kExitFatal;
   }
   unsigned deleted = 0;
   engine.SetBeforeMember([&](uint8_t, const std::string& name) {
-    std::printf("Deleting %s\n", Printable(name).c_str());
+    if (!quietRun) std::printf("Deleting %s\n", Printable(name).c_str());
     ++deleted;
   });
   engine.DeleteMembers(specs);
@@ -493,22 +479,21 @@ int RunMemberComment(const ParsedArgs& args) {
   std::string dosArchive;
   if (!OpenForRewrite(engine, hostArchive, dosArchive)) return kExitFatal;
   MemberFilter filter({member}, args.List('x'));
-  std::vector<std::string> every;
+  std::vector<std::string> every, specNames;
   std::vector<bool> selected;
   int rc = kExitOk;
-  if (!SelectNames(engine, "c", hostArchive, filter, every, selected, rc)) return rc;
-  // The engine offers every member its specs take in; the call-back takes only the names selected.
+  if (!SelectNames(engine, "c", hostArchive, filter, every, specNames, selected, rc)) return rc;
+  // The call-back takes only the stored names selected: two names of characters 1252 cannot hold may
+  // share one 1252 form, and so one exact spec.
   std::vector<std::string> chosen;
   for (size_t i = 0; i < every.size(); ++i) {
     if (selected[i]) chosen.push_back(every[i]);
   }
   std::sort(chosen.begin(), chosen.end());
   ScopedSpecList specs(engine);
-  for (const std::string& name : chosen) {
-    if (!engine.AddExactName(specs, name)) {
-      std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());
-      return kExitFatal;
-    }
+  if (!ExactSpecs(engine, specNames, selected, specs)) {
+    std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());
+    return kExitFatal;
   }
   std::vector<std::string> changed;
   engine.SetMemberComment([&](const CentralFields&, const std::string& name, uint8_t*& block, uint16_t& length) {

@@ -1,5 +1,5 @@
-// File-spec lists: adding specs (with or without wildcard expansion), matching member names against them in
-// the 8.3 manner, and expanding them into the disk files that exist.
+// File-spec lists: adding specs (with or without wildcard expansion), matching member names against them
+// (exact names whole, wildcard specs in the 8.3 manner), and expanding them into the disk files that exist.
 #include "engine/spec_list.h"
 
 #include <cstring>
@@ -36,6 +36,7 @@ char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 bool Engine::AddSpecNode(SpecList& list, std::string_view spec, bool expand) {
   std::string dir;
+  std::string whole;  // an exact name's whole text
   char namePattern[13];
   char extPattern[4];
   bool explicitlyNoExt = false;
@@ -50,18 +51,27 @@ bool Engine::AddSpecNode(SpecList& list, std::string_view spec, bool expand) {
     CopyCut(extPattern, ext, 3);
     // "NAME." asks for no extension at all, "NAME" for any.
     explicitlyNoExt = ext.empty() && HasExtension(text);
+    if (!expand) whole = text;
   } catch (const std::bad_alloc&) {
     lastError = kErrNoMemory;
     return false;
   }
 
-  char* dirText = static_cast<char*>(memory.Allocate(dir.size() + 1));
+  // The directory and an exact name's whole text share one block: "DIR\0WHOLE\0".
+  size_t blockSize = dir.size() + 1 + (expand ? 0 : whole.size() + 1);
+  char* dirText = static_cast<char*>(memory.Allocate(blockSize));
   if (!dirText) {
     lastError = kErrNoMemory;
     return false;
   }
   std::memcpy(dirText, dir.data(), dir.size());
   dirText[dir.size()] = 0;
+  char* wholeText = nullptr;
+  if (!expand) {
+    wholeText = dirText + dir.size() + 1;
+    std::memcpy(wholeText, whole.data(), whole.size());
+    wholeText[whole.size()] = 0;
+  }
 
   if (expand) {
     if (namePattern[0] == 0) std::strcpy(namePattern, "????????");
@@ -77,6 +87,7 @@ bool Engine::AddSpecNode(SpecList& list, std::string_view spec, bool expand) {
   }
   SpecNode* node = new (block) SpecNode;
   node->dir = dirText;
+  node->whole = wholeText;
   std::memcpy(node->name, namePattern, sizeof namePattern);
   std::memcpy(node->ext, extPattern, sizeof extPattern);
   if (list.tail) {
@@ -132,7 +143,19 @@ bool MatchSpecs(std::string_view name, const SpecList& list) {
     }
     return true;
   };
+  // The whole name folded as exact names are when added, made when the list holds one.
+  std::string folded;
+  bool foldedMade = false;
   for (const SpecNode* node = list.head; node; node = node->next) {
+    if (node->whole) {
+      if (!foldedMade) {
+        folded.assign(name);
+        for (char& c : folded) c = c == '/' ? '\\' : UpperChar(c);
+        foldedMade = true;
+      }
+      if (folded == node->whole) return true;
+      continue;
+    }
     if (node->dir && node->dir[0] != 0 && dir != node->dir) continue;
     if (fieldMatches(node->name, base, 8) && fieldMatches(node->ext, ext, 3)) return true;
   }

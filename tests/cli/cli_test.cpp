@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "cli/command.h"
 #include "support/dos_stamps.h"
 #include "support/drive_map.h"
 #include "support/host_files.h"
@@ -17,6 +18,8 @@
 
 namespace csk::test {
 namespace {
+
+using cli::kCskVersion;
 
 namespace fs = std::filesystem;
 
@@ -265,9 +268,9 @@ TEST_F(Csk, PatternsSelectWholeNamesForEveryCommand) {
   }
 }
 
-// The engine's names compare in the 8.3 manner: a member without a folder stands for that name in every
-// folder. d would then delete more than was matched, so it refuses and changes nothing.
-TEST_F(Csk, DeleteRefusesWhatTheEngineCannotTellApart) {
+// d deletes exactly the members its patterns matched: a member without a folder does not stand for its
+// namesakes in other folders.
+TEST_F(Csk, DeleteTakesExactlyTheMatchedMembers) {
   ZipArchive a;
   for (const char* name : {"setup.py", "pkg/setup.py"}) {
     ZipMember m;
@@ -276,11 +279,12 @@ TEST_F(Csk, DeleteRefusesWhatTheEngineCannotTellApart) {
     a.members.push_back(m);
   }
   WriteFile(Dir("s.zip"), BuildZip(a));
-  Bytes before = ReadFile(Dir("s.zip"));
   RunResult d = Run({"d", Dir("s.zip").string(), "setup.py"});
-  EXPECT_EQ(d.exit, 2);
-  EXPECT_NE(d.err.find("setup.py cannot be deleted without pkg/setup.py"), std::string::npos) << d.err;
-  EXPECT_EQ(ReadFile(Dir("s.zip")), before);
+  EXPECT_EQ(d.exit, 0) << d.err;
+  EXPECT_NE(d.out.find("Deleting setup.py\nDeleted 1 members"), std::string::npos) << d.out;
+  RunResult after = Run({"l", Dir("s.zip").string()});
+  EXPECT_NE(after.out.find("pkg/setup.py"), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find(" 1 file"), std::string::npos) << after.out;
   RunResult inFolder = Run({"d", Dir("s.zip").string(), "pkg/*"});
   EXPECT_EQ(inFolder.exit, 0) << inFolder.err;
   EXPECT_NE(inFolder.out.find("Deleting pkg/setup.py\nDeleted 1 members"), std::string::npos) << inFolder.out;
@@ -721,6 +725,114 @@ TEST_F(Csk, DamagedDeflateDataIsCaught) {
       EXPECT_NE(x.err.find("CRC-32"), std::string::npos) << x.err;
     }
   }
+}
+
+// Two members of one bare name in different folders, binary data, a directory entry and a DOS comment.
+ZipArchive OptionsArchive() {
+  ZipArchive a;
+  ZipMember dir;
+  dir.name = "pkg/";
+  a.members.push_back(dir);
+  ZipMember one;
+  one.name = "pkg/data.bin";
+  one.data = RandomBytes(70000, 7);  // more than one buffer, every byte value
+  a.members.push_back(one);
+  ZipMember two;
+  two.name = "data.bin";
+  two.data = ToBytes(std::string("second\r\n\0end\0", 13));
+  a.members.push_back(two);
+  a.comment = "line one\r\nline two\rrest";
+  return a;
+}
+
+TEST_F(Csk, PrintWritesMembersToStandardOutputByteForByte) {
+  ZipArchive a = OptionsArchive();
+  WriteFile(Dir("o.zip"), BuildZip(a));
+  RunResult all = Run({"p", Dir("o.zip").string()});
+  EXPECT_EQ(all.exit, 0) << all.err;
+  Bytes expected = a.members[1].data;
+  expected.insert(expected.end(), a.members[2].data.begin(), a.members[2].data.end());
+  EXPECT_EQ(ReadFile(Dir("stdout")), expected) << "both members in directory order, nothing else";
+  EXPECT_EQ(all.err, "");
+  RunResult one = Run({"p", Dir("o.zip").string(), "data.bin"});
+  EXPECT_EQ(one.exit, 0) << one.err;
+  EXPECT_EQ(ReadFile(Dir("stdout")), a.members[2].data);
+  RunResult none = Run({"p", Dir("o.zip").string(), "*.txt"});
+  EXPECT_EQ(none.exit, 1);
+  EXPECT_EQ(ReadFile(Dir("stdout")), Bytes());
+  EXPECT_NE(none.err.find("no member matching *.txt"), std::string::npos) << none.err;
+}
+
+TEST_F(Csk, ArchiveArgumentsAsPeopleGiveThem) {
+  WriteFile(Dir("o.zip"), BuildZip(OptionsArchive()));
+  // Standard input as the archive of l, t, x and p; the writing commands refuse it.
+  const std::string zipBytes = ReadText(Dir("o.zip"));
+  RunResult l = Run({"l", "-"}, zipBytes);
+  EXPECT_EQ(l.exit, 0) << l.err;
+  EXPECT_NE(l.out.find("pkg/data.bin"), std::string::npos) << l.out;
+  RunResult t = Run({"t", "-"}, zipBytes);
+  EXPECT_EQ(t.exit, 0) << t.err;
+  EXPECT_NE(t.out.find("Tested 2 files.  Found 0 bad files."), std::string::npos) << t.out;
+  RunResult p = Run({"p", "-", "pkg/*"}, zipBytes);
+  EXPECT_EQ(p.exit, 0) << p.err;
+  EXPECT_EQ(ReadFile(Dir("stdout")), OptionsArchive().members[1].data);
+  RunResult d = Run({"d", "-", "data.bin"}, zipBytes);
+  EXPECT_EQ(d.exit, 2);
+  EXPECT_NE(d.err.find("listed, tested and extracted only"), std::string::npos) << d.err;
+  RunResult garbage = Run({"l", "-"}, "not an archive");
+  EXPECT_EQ(garbage.exit, 2) << garbage.out;
+
+  // A directory is refused as the archive, also by a, which would otherwise make DIR.zip.
+  fs::create_directory(Dir("folder"));
+  for (const char* command : {"l", "t", "x", "a", "d"}) {
+    RunResult r = Run({command, Dir("folder").string(), "in"});
+    EXPECT_EQ(r.exit, 2) << command;
+    EXPECT_NE(r.err.find("is a directory, not an archive"), std::string::npos) << command << r.err;
+  }
+  EXPECT_FALSE(fs::exists(Dir("folder.zip")));
+
+  // A name without an extension finds NAME.zip, as a makes it.
+  WriteFile(Dir("in/f.txt"), ToBytes("f"));
+  ASSERT_EQ(Run({"a", Dir("noext").string(), Dir("in/f.txt").string()}).exit, 0);
+  ASSERT_TRUE(fs::exists(Dir("noext.zip")));
+  for (const char* command : {"l", "t", "x"}) {
+    RunResult r = Run({command, Dir("noext").string(), "-d", Dir("out").string(), "-o"});
+    if (std::string(command) != "x") r = Run({command, Dir("noext").string()});
+    EXPECT_EQ(r.exit, 0) << command << r.err;
+  }
+  EXPECT_EQ(ReadText(Dir("out/F.TXT")), "f");
+}
+
+TEST_F(Csk, QuietVersionHelpAndListing) {
+  WriteFile(Dir("o.zip"), BuildZip(OptionsArchive()));
+  for (const char* flag : {"-v", "--version"}) {
+    RunResult v = Run({flag});
+    EXPECT_EQ(v.exit, 0);
+    EXPECT_EQ(v.out, std::string("csk ") + kCskVersion + "\n");
+  }
+  RunResult h = Run({"--help"});
+  for (const char* s : {"csk p ARCHIVE", "csk l docs.zip", "csk x docs.zip -d out", "csk d docs.zip", "-q, --quiet",
+                        "encrypted", "bzip2", "LZMA"}) {
+    EXPECT_NE(h.out.find(s), std::string::npos) << s;
+  }
+
+  // -q: only errors and the last line.
+  RunResult t = Run({"t", "-q", Dir("o.zip").string()});
+  EXPECT_EQ(t.exit, 0) << t.err;
+  EXPECT_EQ(t.out, "Tested 2 files.  Found 0 bad files.\n");
+  RunResult x = Run({"x", Dir("o.zip").string(), "pkg/*", "-q", "-d", Dir("out").string()});
+  EXPECT_EQ(x.exit, 0) << x.err;
+  EXPECT_EQ(x.out, "Extracted 70,000 bytes from 1 files.\n");
+  RunResult kept = Run({"x", "--quiet", Dir("o.zip").string(), "pkg/*", "-d", Dir("out").string()});
+  EXPECT_EQ(kept.exit, 1);
+  EXPECT_NE(kept.err.find("exists; use -o to overwrite"), std::string::npos) << kept.err;
+
+  // l counts the directory entry apart from the files, and shows the comment's CR LF as a line end and
+  // a lone CR as every other control character.
+  RunResult l = Run({"l", Dir("o.zip").string()});
+  EXPECT_EQ(l.exit, 0) << l.err;
+  EXPECT_NE(l.out.find(" 2 files, 1 directory\n"), std::string::npos) << l.out;
+  EXPECT_NE(l.out.find("Archive comment:\nline one\nline two?rest\n"), std::string::npos) << l.out;
 }
 
 }  // namespace

@@ -65,7 +65,19 @@ TEST_F(SpecLists, MatchingFollowsTheEightThreeRules) {
       {{"README"}, "README", true},
       {{"*.txt"}, "notes.TXT", true},
       {{"*.txt"}, "NOTES.txt", true},
-      {{"=LONGFILE.HTM"}, "LONGFILENAME.HTML", true},
+      // An exact name is the whole name, in any letter case and with either separator.
+      {{"=LONGFILE.HTM"}, "LONGFILENAME.HTML", false},
+      {{"=longfilename.html"}, "LongFileName.HTML", true},
+      {{"=setup.py"}, "pkg/setup.py", false},
+      {{"=pkg/setup.py"}, "PKG\\Setup.py", true},
+      {{"=pkg\\setup.py"}, "pkg/setup.py", true},
+      {{"=pkg/setup.py"}, "setup.py", false},
+      {{"=pkg/setup.py"}, "other/pkg/setup.py", false},
+      {{"=a.b.c.d"}, "A.B.C.D", true},
+      {{"=a.b.c.d"}, "A.B.C.E", false},
+      {{"=caf\xe9.txt"}, "CAF\xc9.TXT", true},  // 1252 letters fold too
+      {{"=docs/"}, "docs/", true},
+      {{"=docs/"}, "docs", false},
       {{"*.*"}, "LONGFILENAME.HTML", true},
       {{"AB??"}, "AB", true},   // '?' also matches a missing character
       {{"A?C"}, "ABC", true},
@@ -152,6 +164,73 @@ TEST_F(SpecLists, ExpandSpecsListsExistingFilesAndStopsAtAPatternWithoutFiles) {
   engine_.ExpandSpecs(missingFirst, files);
   EXPECT_EQ(engine_.LastEngineError(), kDosPathNotFound);
   EXPECT_EQ(files.head, nullptr);
+}
+
+// An exact name selects the member of that whole name and no other: deleting "setup.py" (a tagged member of
+// the archive viewer, or one that csk d matched) keeps "pkg/setup.py", and a long name is not cut to 8.3.
+TEST_F(SpecLists, ExactNamesSelectOnlyThoseWholeNamesInTheEngine) {
+  ZipArchive a;
+  for (const char* name : {"setup.py", "pkg/setup.py", "docs/LongFileName.html", "docs/LongFileName.htm",
+                           "docs/LongFile.html"}) {
+    ZipMember m;
+    m.name = name;
+    m.data = ToBytes(name);
+    a.members.push_back(m);
+  }
+  const std::string path = PutZip("SAME.ZIP", a);
+  auto names = [&] {
+    std::vector<std::string> out;
+    ScopedEntryList list(engine_);
+    OpenAndRead(path, list);
+    for (const ZipEntry* e = list.head; e; e = e->next) out.emplace_back(e->Name());
+    engine_.CloseArchive();
+    return out;
+  };
+
+  // Comments: the call-back is offered exactly the named members.
+  std::vector<std::string> offered;
+  engine_.SetMemberComment([&](const CentralFields&, const std::string& name, uint8_t*&, uint16_t&) {
+    offered.push_back(name);
+    return false;
+  });
+  {
+    ScopedSpecList specs(engine_);
+    ASSERT_TRUE(engine_.AddExactName(specs, "PKG\\SETUP.PY"));
+    engine_.OpenArchive(path);
+    engine_.RewriteComments(specs);
+    EXPECT_EQ(engine_.LastEngineError(), 0);
+    engine_.CloseArchive();
+  }
+  EXPECT_EQ(offered, (std::vector<std::string>{"pkg/setup.py"}));
+  engine_.ClearCallbacks();
+
+  // Extraction: only the named member is written.
+  std::filesystem::create_directory(Host("OUT"));
+  {
+    ScopedSpecList specs(engine_);
+    ASSERT_TRUE(engine_.AddExactName(specs, "docs/longfilename.htm"));
+    engine_.OpenArchive(path);
+    engine_.SetDestination("T:\\OUT");
+    engine_.ExtractMatching(specs);
+    EXPECT_EQ(engine_.LastEngineError(), 0);
+    engine_.CloseArchive();
+  }
+  std::vector<std::string> written;
+  for (auto& e : std::filesystem::directory_iterator(Host("OUT"))) written.push_back(e.path().filename().string());
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(ReadFile(Host("OUT") / written[0]), ToBytes("docs/LongFileName.htm"));
+
+  // Deletion: the named members go, their namesakes in other folders and their 8.3 look-alikes stay.
+  {
+    ScopedSpecList specs(engine_);
+    ASSERT_TRUE(engine_.AddExactName(specs, "setup.py"));
+    ASSERT_TRUE(engine_.AddExactName(specs, "docs/LongFileName.html"));
+    engine_.OpenArchive(path);
+    engine_.DeleteMembers(specs);
+    EXPECT_EQ(engine_.LastEngineError(), 0);
+    engine_.CloseArchive();
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"pkg/setup.py", "docs/LongFileName.htm", "docs/LongFile.html"}));
 }
 
 TEST_F(SpecLists, OptionBitsAreIndependent) {
