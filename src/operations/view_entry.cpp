@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/member_names.h"
 #include "util/format.h"
 
 namespace csk {
@@ -20,7 +21,7 @@ std::vector<ViewEntry> MakeViewEntries(const EntryList& list) {
   uint16_t index = 0;
   for (const ZipEntry* e = list.head; e != nullptr; e = e->next) {
     ViewEntry v;
-    v.storedName = std::string(e->Name());
+    v.storedName = MemberNameAnsi(*e);  // the form the engine matches exact names in, and the one shown
     v.name = v.storedName;
     std::replace(v.name.begin(), v.name.end(), '/', '\\');
     const uint16_t commentLength = e->central.CommentLength();

@@ -17,7 +17,7 @@ constexpr size_t kViewCommentEdit = 69;    // characters the comment field takes
 constexpr size_t kViewLineWidth = 54;
 
 struct ViewEntry {
-  std::string storedName;              // as stored, for selecting the member again
+  std::string storedName;              // the stored name in its Windows-1252 form, for selecting the member again
   std::string name;                    // every slash turned into a backslash
   std::optional<std::string> comment;  // the first 100 characters of the stored comment; none without one
   uint32_t uncompressedSize = 0;
