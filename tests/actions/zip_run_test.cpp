@@ -35,6 +35,27 @@ struct Member {
   std::string comment;
 };
 
+// A user's Cancel during a run: asked for once `members` members have been written (-1: never), or, with
+// inMember, inside the member that comes next. Hooks() hands the run the hooks that count and ask.
+struct CancelAfter {
+  int members;
+  bool inMember;
+  int written = 0;
+  bool stop = false;
+
+  actions::ZipHooks Hooks() {
+    actions::ZipHooks hooks;
+    hooks.afterMember = [this](const CentralFields&, const std::string&, uint16_t error) {
+      if (error == 0 && ++written == members && !inMember) stop = true;
+    };
+    hooks.progress = [this](uint32_t, uint32_t) {
+      if (inMember && written == members) stop = true;
+    };
+    hooks.cancelled = [this] { return stop; };
+    return hooks;
+  }
+};
+
 class ZipRun : public ::testing::Test {
  protected:
   // T: is unlimited, S: holds sCapacity bytes (0: unlimited), A: is the floppy of aCapacity bytes.
@@ -176,17 +197,8 @@ TEST_F(ZipRun, MoveDeletesSourcesOnlyAfterASuccessfulRun) {
     // The second A.TXT has the stored name of the first (file names only): it is not written, so it stays.
     request.files = {Put("M/A.TXT", std::string(2000, 'a')), Put("M/B.TXT", std::string(2000, 'b')),
                      Put("M/SUB/A.TXT", "same stored name")};
-    int written = 0;
-    bool stop = false;
-    actions::ZipHooks hooks;
-    hooks.afterMember = [&](const CentralFields&, const std::string&, uint16_t error) {
-      if (error == 0 && ++written == c.cancelAfter && !c.cancelInMember) stop = true;
-    };
-    hooks.progress = [&](uint32_t, uint32_t) {
-      if (c.cancelInMember && written == c.cancelAfter) stop = true;
-    };
-    hooks.cancelled = [&] { return stop; };
-    actions::ZipResult r = Run(request, hooks);
+    CancelAfter cancel{c.cancelAfter, c.cancelInMember};
+    actions::ZipResult r = Run(request, cancel.Hooks());
     EXPECT_EQ(r.outcome, c.outcome);
     EXPECT_EQ(r.lastError, c.error);
     EXPECT_TRUE(r.created);
@@ -230,17 +242,8 @@ TEST_F(ZipRun, ACancelledRunLeavesTheOldArchiveAsItWas) {
     request.action = c.action;
     request.files = {Put("OLD.TXT", std::string(5000, 'o')), Put("NEW1.TXT", std::string(5000, 'n')),
                      Put("NEW2.TXT", std::string(5000, 'm'))};
-    int written = 0;
-    bool stop = false;
-    actions::ZipHooks hooks;
-    hooks.afterMember = [&](const CentralFields&, const std::string&, uint16_t error) {
-      if (error == 0 && ++written == c.cancelAfter && !c.cancelInMember) stop = true;
-    };
-    hooks.progress = [&](uint32_t, uint32_t) {
-      if (c.cancelInMember && written == c.cancelAfter) stop = true;
-    };
-    hooks.cancelled = [&] { return stop; };
-    actions::ZipResult r = Run(request, hooks);
+    CancelAfter cancel{c.cancelAfter, c.cancelInMember};
+    actions::ZipResult r = Run(request, cancel.Hooks());
     EXPECT_EQ(r.outcome, ZipOutcome::kCancelled);
     EXPECT_EQ(ReadFile(Host("ARC.ZIP")), before);
     EXPECT_FALSE(std::filesystem::exists(Host("ARC.!U!")));

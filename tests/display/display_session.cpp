@@ -462,6 +462,12 @@ bool DisplaySession::Click(XWindow w, int x, int y) {
              .code == 0;
 }
 
+bool DisplaySession::ClickWith(XWindow w, const std::string& key, int x, int y) {
+  return Tool({"xdotool", "keydown", key, "mousemove", "--sync", "--window", std::to_string(w),
+               std::to_string(x), std::to_string(y), "click", "1", "keyup", key})
+             .code == 0;
+}
+
 bool DisplaySession::Grab(const std::string& window, const fs::path& png) {
   std::error_code ec;
   fs::create_directories(png.parent_path(), ec);

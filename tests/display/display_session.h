@@ -98,6 +98,8 @@ class DisplaySession {
   bool Type(const std::string& text);
   // A left click at a point of the window (in its own coordinates).
   bool Click(XWindow w, int x, int y);
+  // The same with a key held down around it: "shift" for a Shift+click, "ctrl" for a Ctrl+click.
+  bool ClickWith(XWindow w, const std::string& key, int x, int y);
 
   // A screenshot of the window as a PNG file. Shot waits until the window has painted (two shots in a row
   // alike), saves it as the PNG file and gives the image; an empty image when it could not be taken.

@@ -15,48 +15,15 @@
 #include <thread>
 
 #include "display/display_session.h"
+#include "display/program_on_display.h"
 #include "resources/ids/copymovedlg.h"
-#include "resources/ids/filedlg.h"
 #include "resources/ids/statusdlg.h"
 #include "resources/kit_resources.h"
-#include "resources/marking_resources.h"
 #include "resources/tool_resources.h"
 #include "support/host_files.h"
 
 namespace csk::test {
 namespace {
-
-constexpr int kPixelsPerUnit = 2;  // the system font's dialog units
-
-// A control's place in its dialog, in pixels of the dialog's client area.
-QRect ControlRect(const char* dialog, int id) {
-  for (const ResourceSet* set : {&MarkingResources(), &ToolResources(), &KitResources()}) {
-    for (const DialogTemplate& d : set->dialogs) {
-      if (std::string(d.name) != dialog) continue;
-      for (const ControlTemplate& c : d.controls) {
-        if (c.id == id) {
-          return QRect(c.x * kPixelsPerUnit, c.y * kPixelsPerUnit, c.cx * kPixelsPerUnit,
-                       c.cy * kPixelsPerUnit);
-        }
-      }
-    }
-  }
-  return QRect();
-}
-
-bool ClickControl(DisplaySession& session, XWindow w, const char* dialog, int id) {
-  const QRect r = ControlRect(dialog, id);
-  return !r.isNull() && session.Click(w, r.center().x(), r.center().y());
-}
-
-// xdotool with Shift held around a click, on the session's display.
-bool ShiftClick(DisplaySession& session, XWindow w, int x, int y) {
-  const std::string command = "DISPLAY=" + session.Display() +
-                              " xdotool keydown shift mousemove --sync --window " + std::to_string(w) + " " +
-                              std::to_string(x) + " " + std::to_string(y) +
-                              " click 1 keyup shift >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
 
 // Polls the condition until it holds or the display timeout has passed.
 bool Eventually(const std::function<bool()>& holds) {
@@ -75,33 +42,12 @@ std::string PdfText(const std::filesystem::path& pdf) {
   return ReadText(text);
 }
 
-// Types a directory into the mark dialog's name field, which lists it: the drive first, then the folder.
-void ChangeDir(DisplaySession& session, XWindow mark, const std::string& drive, const std::string& folder) {
-  ASSERT_TRUE(ClickControl(session, mark, "MARKDLG", kIdFileNameEdit));
-  ASSERT_TRUE(session.Key("ctrl+a"));
-  ASSERT_TRUE(session.Type(drive));
-  ASSERT_TRUE(session.Key("Return"));
-  ASSERT_TRUE(session.Key("ctrl+a"));
-  ASSERT_TRUE(session.Type(folder));
-  ASSERT_TRUE(session.Key("Return"));
-}
+using ToolsOnDisplay = MarkingOnDisplay;
 
-// The middle of each text row of the mark dialog's file list, from a shot of the dialog.
-std::vector<int> FileRows(const QImage& shot) {
-  const QRect files = ControlRect("MARKDLG", kIdFileList);
-  std::vector<int> rows;
-  for (const auto& [top, bottom] : DarkBands(shot, files.adjusted(4, 2, -20, -2), Across::kRows, 1)) {
-    rows.push_back((top + bottom) / 2);
-  }
-  return rows;
-}
-
-TEST(ToolsOnDisplay, TwoMarkedFilesCopiedToAnotherDriveThenViewedSearchedAndPrinted) {
-  DisplaySession session;
-  if (!session.Ready()) GTEST_SKIP() << "no X display for the test: " << session.Problem();
+TEST_F(ToolsOnDisplay, TwoMarkedFilesCopiedToAnotherDriveThenViewedSearchedAndPrinted) {
   if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
   const std::filesystem::path docs = session.DriveC() / "DOCS";
-  const std::filesystem::path d = session.Root() / "d";
+  const std::filesystem::path d = DriveD();
   std::filesystem::create_directories(docs);
   std::filesystem::create_directories(d / "OUT");
   std::string alpha;
@@ -115,31 +61,21 @@ TEST(ToolsOnDisplay, TwoMarkedFilesCopiedToAnotherDriveThenViewedSearchedAndPrin
   std::ofstream(docs / "BETA.DAT", std::ios::binary) << beta;
   const std::filesystem::path pdf = session.Root() / "print.pdf";
 
-  Launch launch;
-  launch.env.push_back({"CSK_DRIVES", "C=" + session.DriveC().string() + ";D=" + d.string()});
-  launch.env.push_back({"CSK_PRINT_TO", pdf.string()});
-  ASSERT_TRUE(session.Start(CSK_CASKELL_PATH, launch));
-  const auto frame = session.FindWindow("^Caskell$");
-  ASSERT_TRUE(frame) << session.Output();
+  ASSERT_NO_FATAL_FAILURE(StartWithDriveD({{"CSK_PRINT_TO", pdf.string()}}));
 
   // The mark dialog in C:\DOCS; ALPHA.TXT clicked, BETA.DAT added with Shift.
-  ASSERT_TRUE(session.Focus(*frame));
-  ASSERT_TRUE(session.Key("alt+f"));
-  ASSERT_TRUE(session.Key("m"));
-  const auto mark = session.FindWindow("^Mark Files$");
-  ASSERT_TRUE(mark) << session.Output();
-  ChangeDir(session, *mark, "c:\\", "DOCS");
-  const std::vector<int> rows = FileRows(session.Shot(*mark, ScreenshotDir() / "display_tools_mark.png"));
+  ASSERT_NO_FATAL_FAILURE(OpenMarkDialog());
+  ASSERT_NO_FATAL_FAILURE(EnterInNameField(ToNameField::kClick, {"c:\\", "DOCS"}));
+  const std::vector<int> rows = ShotFileRows("display_tools_mark.png");
   ASSERT_EQ(rows.size(), 2u) << "ALPHA.TXT and BETA.DAT in the file list";
-  const int x = ControlRect("MARKDLG", kIdFileList).left() + 30;
-  ASSERT_TRUE(session.Click(*mark, x, rows[0]));
-  ASSERT_TRUE(ShiftClick(session, *mark, x, rows[1]));
+  ASSERT_TRUE(ClickFileRow(rows[0]));
+  ASSERT_TRUE(ClickFileRowWith("shift", rows[1]));
 
   // "&Tools": the copy, move and delete dialog with the two files; D:\OUT typed as the destination.
   ASSERT_TRUE(session.Key("alt+t"));
   const auto tools = session.FindWindow("^Copy, Move, or Delete Files$");
   ASSERT_TRUE(tools) << session.Output();
-  ASSERT_TRUE(ClickControl(session, *tools, "COPYMOVEDLG", kCopyDestDir));
+  ASSERT_TRUE(ClickControl(session, *tools, ToolResources(), "COPYMOVEDLG", kCopyDestDir));
   ASSERT_TRUE(session.Key("ctrl+a"));
   ASSERT_TRUE(session.Type("D:\\OUT"));
   ASSERT_FALSE(session.Shot(*tools, ScreenshotDir() / "display_tools_copy.png").isNull());
@@ -152,16 +88,16 @@ TEST(ToolsOnDisplay, TwoMarkedFilesCopiedToAnotherDriveThenViewedSearchedAndPrin
   EXPECT_EQ(ReadText(d / "OUT" / "ALPHA.TXT"), alpha);
   EXPECT_EQ(ReadText(docs / "ALPHA.TXT"), alpha) << "a copy keeps its source";
   ASSERT_FALSE(session.Shot(*status, ScreenshotDir() / "display_tools_status.png").isNull());
-  ASSERT_TRUE(ClickControl(session, *status, "STATUSDLG", kStatusOkay));
+  ASSERT_TRUE(ClickControl(session, *status, KitResources(), "STATUSDLG", kStatusOkay));
   ASSERT_TRUE(session.WaitUntilGone(*status));
-  ASSERT_TRUE(ClickControl(session, *tools, "COPYMOVEDLG", kCopyCancel));
+  ASSERT_TRUE(ClickControl(session, *tools, ToolResources(), "COPYMOVEDLG", kCopyCancel));
   ASSERT_TRUE(session.WaitUntilGone(*tools));
 
   // The copy on D: in the text viewer through "&View".
-  ChangeDir(session, *mark, "d:\\", "OUT");
-  const std::vector<int> copies = FileRows(session.Shot(*mark, ScreenshotDir() / "display_tools_copies.png"));
+  ASSERT_NO_FATAL_FAILURE(EnterInNameField(ToNameField::kClick, {"d:\\", "OUT"}));
+  const std::vector<int> copies = ShotFileRows("display_tools_copies.png");
   ASSERT_EQ(copies.size(), 2u) << "the two copies in D:\\OUT";
-  ASSERT_TRUE(session.Click(*mark, x, copies[0]));
+  ASSERT_TRUE(ClickFileRow(copies[0]));
   ASSERT_TRUE(session.Key("alt+v"));
   const auto viewer = session.FindWindow("^Viewing: D:.OUT.ALPHA.TXT$");
   ASSERT_TRUE(viewer) << session.Output();
@@ -205,13 +141,8 @@ TEST(ToolsOnDisplay, TwoMarkedFilesCopiedToAnotherDriveThenViewedSearchedAndPrin
   ASSERT_TRUE(session.Focus(*viewer));
   ASSERT_TRUE(session.Key("alt+x"));
   ASSERT_TRUE(session.WaitUntilGone(*viewer));
-  ASSERT_TRUE(session.Focus(*mark));
-  ASSERT_TRUE(session.Key("Escape"));
-  ASSERT_TRUE(session.WaitUntilGone(*mark));
-  ASSERT_TRUE(session.Focus(*frame));
-  ASSERT_TRUE(session.Key("alt+f"));
-  ASSERT_TRUE(session.Key("x"));
-  EXPECT_EQ(session.WaitForExit(), 0);
+  ASSERT_NO_FATAL_FAILURE(CloseMarkDialog());
+  EXPECT_EQ(ExitByKeys(), 0);
 }
 
 }  // namespace

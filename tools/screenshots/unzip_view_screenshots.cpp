@@ -2,13 +2,10 @@
 // the viewer with two tagged members, the unzip dialog, the status dialog mid-run with its gauge (while a
 // damaged member's message is up) and at the end with the summary. Usage:
 //   unzip_view_screenshots OUTPUT_DIRECTORY TARN_VEL.FON
-#include <QImage>
-#include <QPainter>
-#include <QWidget>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/program_values.h"
@@ -21,6 +18,7 @@
 #include "platform/window/window_qt.h"
 #include "resources/ids/buttons.h"
 #include "resources/ids/statusdlg.h"
+#include "shot_support.h"
 #include "ui/kit_state.h"
 #include "ui/message_dialogs.h"
 #include "ui/status_dialog.h"
@@ -28,48 +26,15 @@
 namespace csk {
 namespace {
 
-std::string gDir;
-int gFailures = 0;
-
-// The window as the screen shows it: a caption bar above its client area.
-void Save(Window& w, const std::string& name) {
-  PumpAll();
-  const QImage body = WidgetOf(w)->grab().toImage();
-  const int captionH = 20;
-  QImage img(body.width() + 4, body.height() + captionH + 4, QImage::Format_RGB32);
-  img.fill(QColor(192, 192, 192));
-  QPainter p(&img);
-  p.setPen(Qt::black);
-  p.drawRect(0, 0, img.width() - 1, img.height() - 1);
-  p.fillRect(2, 2, img.width() - 4, captionH - 1, QColor(0, 0, 128));
-  QFont f = WidgetOf(w)->font();
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(Qt::white);
-  p.drawText(QRect(2, 2, img.width() - 4, captionH - 1), Qt::AlignCenter, ToQ(w.Title()));
-  p.drawImage(2, captionH + 2, body);
-  p.end();
-  const std::string path = gDir + "/" + name + ".png";
-  if (!img.save(QString::fromStdString(path))) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    ++gFailures;
-  }
-}
-
-void WriteHostFile(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 // An archive of deflated members, one of them damaged afterwards (its stored CRC-32 in the central
 // directory changed, so that a test finds it bad).
-bool MakeArchive(Engine& engine, const std::filesystem::path& drive) {
+bool MakeArchive(Engine& engine, const shots::ScratchDrives& drives) {
   const char* names[] = {"README.TXT",       "SRC/MAIN.C",      "SRC/UNZIP.C",    "DOCS/MANUAL.TXT",
                          "DOCS/DAMAGED.TXT", "DATA/PRICES.DAT", "DATA/STOCK.DAT", "SETUP.INI"};
   for (const char* n : names) {
     std::string text;
     for (int i = 0; i < 400; ++i) text += std::string(n) + " line " + std::to_string(i) + "\r\n";
-    WriteHostFile(drive / "SRC" / n, text);
+    drives.Write('C', std::string("SRC/") + n, text);
   }
   DosChangeDir("C:\\SRC");
   engine.CreateArchive("C:\\DATA\\SAMPLE.ZIP");
@@ -80,7 +45,7 @@ bool MakeArchive(Engine& engine, const std::filesystem::path& drive) {
   engine.CloseArchive();
   if (error != 0) std::fprintf(stderr, "zipping the sample archive: error %u\n", error);
   DosChangeDir("C:\\");
-  std::fstream zip(drive / "DATA" / "SAMPLE.ZIP", std::ios::in | std::ios::out | std::ios::binary);
+  std::fstream zip(drives.Host('C', "DATA/SAMPLE.ZIP"), std::ios::in | std::ios::out | std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(zip)), std::istreambuf_iterator<char>());
   // The central header's CRC-32 lies 30 bytes before the name that follows its 46 bytes.
   const size_t at = bytes.rfind("DOCS/DAMAGED.TXT");
@@ -100,16 +65,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: unzip_view_screenshots OUTPUT_DIRECTORY TARN_VEL.FON\n");
     return 2;
   }
-  gDir = argv[1];
-  fs::create_directories(gDir);
-  const fs::path drive = fs::temp_directory_path() / "csk_unzip_screenshots";
-  fs::remove_all(drive);
-  fs::create_directories(drive / "DATA");
-  fs::create_directories(drive / "OUT");
-  fs::create_directories(drive / "WORK");
-  fs::copy_file(argv[2], drive / "TARN_VEL.FON", fs::copy_options::overwrite_existing);
-  setenv("CSK_DRIVES", ("C=" + drive.string()).c_str(), 1);
-  DosResetDrives();
+  shots::ShotFolder out(argv[1]);
+  const shots::ScratchDrives drives("csk_unzip_screenshots");
+  for (const char* folder : {"DATA", "OUT", "WORK"}) fs::create_directories(drives.Host('C', folder));
+  fs::copy_file(argv[2], drives.Host('C', "TARN_VEL.FON"));
   Application app("Caskell", argc, argv);
   InitKit();
   AddFontFile("C:\\TARN_VEL.FON");
@@ -122,8 +81,8 @@ int main(int argc, char** argv) {
   Program().settings.destDir = "C:\\OUT";
 
   Engine engine;
-  if (!MakeArchive(engine, drive)) {
-    std::fprintf(stderr, "the sample archive could not be made (see %s)\n", drive.c_str());
+  if (!MakeArchive(engine, drives)) {
+    std::fprintf(stderr, "the sample archive could not be made\n");
     return 1;
   }
   const LogLineFn log = [](const std::string&) {};
@@ -132,9 +91,9 @@ int main(int argc, char** argv) {
   app.SetModalWatcher([&](Window& dialog) {
     auto* viewer = dynamic_cast<ArchiveViewer*>(&dialog);
     if (viewer == nullptr) return;
-    app.Post([viewer]() {
+    app.Post([viewer, &out]() {
       viewer->List().TagOnly({1, 3});
-      Save(*viewer, "viewer");
+      out.SaveWithCaption(*viewer, "viewer");
       viewer->EndDialog(kBtnCancel);
     });
   });
@@ -146,19 +105,19 @@ int main(int argc, char** argv) {
   app.SetModalWatcher([&](Window& dialog) {
     auto* d = dynamic_cast<Dialog*>(&dialog);
     if (d == nullptr || d->TemplateName() != "UNZIPDLG") return;
-    app.Post([d]() {
-      Save(*d, "unzip_dialog");
+    app.Post([d, &out]() {
+      out.SaveWithCaption(*d, "unzip_dialog");
       d->SendMessage(kWmCommand, MakeLong(kBtnTest, kBnClicked), 0);
     });
   });
   SetKitDialogAnswerer([&](const KitDialogRecord&) -> std::optional<int> {
-    if (running != nullptr) Save(*running, "unzip_status_running");
+    if (running != nullptr) out.SaveWithCaption(*running, "unzip_status_running");
     return kMsgContinue;
   });
   SetUnzipStatusWatcher([&](StatusDialog& status, UnzipRun::Stage stage) {
     running = &status;
     if (stage != UnzipRun::Stage::kWaitingForOkay) return;
-    Save(status, "unzip_status_done");
+    out.SaveWithCaption(status, "unzip_status_done");
     status.SendMessage(kWmCommand, MakeLong(kStatusOkay, kBnClicked), 0);
   });
   UnzipRun run(nullptr, engine, log, "C:\\DATA\\SAMPLE.ZIP", "C:\\OUT");
@@ -167,6 +126,5 @@ int main(int argc, char** argv) {
   SetKitDialogAnswerer(nullptr);
   app.SetModalWatcher(nullptr);
   RemoveFontFile("C:\\TARN_VEL.FON");
-  fs::remove_all(drive);
-  return gFailures == 0 ? 0 : 1;
+  return out.Failed() == 0 ? 0 : 1;
 }

@@ -17,17 +17,11 @@
 #include "platform/window/application.h"
 #include "platform/window/fonts.h"
 #include "platform/window/window_qt.h"
+#include "shot_support.h"
 #include "ui/kit_state.h"
 
 namespace csk {
 namespace {
-
-bool Save(Window& w, const std::string& dir, const char* name) {
-  const std::string path = dir + "/" + name + ".png";
-  const bool saved = WidgetOf(w)->grab().save(QString::fromStdString(path));
-  std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.c_str());
-  return saved;
-}
 
 // Text of words, for a file that takes the compressor a while.
 void WriteText(const std::filesystem::path& path, size_t bytes) {
@@ -49,23 +43,19 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "usage: zip_screenshots OUTPUT_DIRECTORY\n");
     return 2;
   }
-  const std::string out = argv[1];
-  fs::create_directories(out);
-  const fs::path drive = fs::temp_directory_path() / "csk_zip_screenshots";
-  fs::remove_all(drive);
-  fs::create_directories(drive / "DATA");
-  fs::create_directories(drive / "BACKUP");
-  WriteText(drive / "DATA" / "BUDGET.TXT", 18231);
-  WriteText(drive / "DATA" / "LETTER.TXT", 4210);
-  WriteText(drive / "DATA" / "REPORT.TXT", 12000000);
-  setenv("CSK_DRIVES", ("C=" + drive.string()).c_str(), 1);
-  DosResetDrives();
+  shots::ShotFolder out(argv[1]);
+  const shots::ScratchDrives drives("csk_zip_screenshots");
+  fs::create_directories(drives.Host('C', "DATA"));
+  fs::create_directories(drives.Host('C', "BACKUP"));
+  WriteText(drives.Host('C', "DATA/BUDGET.TXT"), 18231);
+  WriteText(drives.Host('C', "DATA/LETTER.TXT"), 4210);
+  WriteText(drives.Host('C', "DATA/REPORT.TXT"), 12000000);
   Application::Ensure("Caskell screenshots");
   InitKit();
   // The list font, from the font file when one is given, as the main window makes it.
   FontSpec spec;
   spec.weight = 700;
-  if (argc > 2) fs::copy_file(argv[2], drive / "TARN_VEL.FON");
+  if (argc > 2) fs::copy_file(argv[2], drives.Host('C', "TARN_VEL.FON"));
   spec.faceName = argc > 2 && AddFontFile("C:\\TARN_VEL.FON") > 0 ? kListFontFace : kSubstituteListFontFace;
   spec.pitchAndFamily = kFixedPitch;
   Program().listFont = CreateFontFrom(spec);
@@ -83,7 +73,6 @@ int Run(int argc, char** argv) {
     }
   }
   Engine engine;
-  int saved = 0;
   bool midRun = false;
   ZipDialog dialog(nullptr, list, engine, nullptr);
   QTimer watch;
@@ -93,24 +82,23 @@ int Run(int argc, char** argv) {
     if (status == nullptr) return;
     if (!midRun && status->Percent() >= 40 && status->Percent() <= 80) {
       midRun = true;
-      saved += Save(*status, out, "zip_status_running");
+      out.Save(WidgetOf(*status), "zip_status_running");
     }
     if (status->Summary().GetText().rfind("Compressed", 0) == 0) {
       watch.stop();
-      saved += Save(*status, out, "zip_status_done");
+      out.Save(WidgetOf(*status), "zip_status_done");
       status->OnCommand(kStatusOkay, kBnClicked, 0);
     }
   });
   Application::Instance()->Post([&]() {
     PumpAll();
-    saved += Save(dialog, out, "zip_dialog");
+    out.Save(WidgetOf(dialog), "zip_dialog");
     watch.start();
     dialog.OnCommand(kBtnGo, kBnClicked, 0);
     dialog.EndDialog(kBtnCancel);
   });
   dialog.Execute();
-  fs::remove_all(drive);
-  return saved == 3 ? 0 : 1;
+  return out.Saved() == 3 ? 0 : 1;
 }
 
 }  // namespace
