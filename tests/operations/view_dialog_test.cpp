@@ -286,6 +286,28 @@ TEST_F(ViewDialogTest, DeleteRemovesTheTaggedMembersAndShowsTheRest) {
   EXPECT_EQ(StoredComments().size(), 0u);
 }
 
+// Members whose names are UTF-8 (flag bit 11) or code page 437 are tagged and deleted by name like any
+// other: the viewer selects them by the form of the name the engine matches in, and only the tagged one goes.
+TEST_F(ViewDialogTest, MembersWithNonAsciiNamesAreDeletedByTheirTag) {
+  ZipArchive archive = TextArchive({{"caf\xC3\xA9.txt", "utf-8"}, {"na\x8Ave.txt", "cp437"}, {"PLAIN.TXT", "p"}});
+  archive.members[0].flags = 0x0800;  // the name is UTF-8
+  MakeArchive(kArchive, archive);
+  View([this](ArchiveViewer& v, DialogDriver& d) {
+    ASSERT_EQ(v.Entries().size(), 3u);
+    v.List().TagOnly({0});
+    Modals().Message("1 files deleted from zip.");
+    d.Press(kBtnDelete);
+    ASSERT_EQ(v.Entries().size(), 2u);
+    v.List().TagOnly({0});
+    Modals().Message("1 files deleted from zip.");
+    d.Press(kBtnDelete);
+    ASSERT_EQ(v.Entries().size(), 1u);
+    EXPECT_EQ(v.Entries()[0].name, "PLAIN.TXT");
+    d.Press(kBtnCancel);
+  });
+  EXPECT_EQ(StoredComments().size(), 1u);
+}
+
 // A full disk at the first write fails each rewrite; the archive stays as it was and the viewer says so.
 TEST_F(ViewDialogTest, FailedDeleteCommentAndRewriteAreReported) {
   MakeArchive(kArchive, Sample());
