@@ -156,20 +156,20 @@ void MainWindow::SetUpFonts() {
   if (!p.fontPath.empty() && AddFontFile(p.fontPath) > 0) {
     p.fontAdded = true;
     BroadcastMessage(kWmFontChange);
-    FontSpec spec;
-    spec.weight = 700;
-    spec.faceName = kListFontFace;
-    p.listFont = CreateFontFrom(spec);
+    FontSpec font;
+    font.weight = 700;
+    font.faceName = kListFontFace;
+    p.listFont = CreateFontFrom(font);
     return;
   }
-  FontSpec spec;
-  spec.height = 12;
-  spec.width = 8;
-  spec.weight = 700;
-  spec.quality = 2;
-  spec.pitchAndFamily = kFixedPitch;
-  spec.faceName = kSubstituteListFontFace;
-  p.listFont = CreateFontFrom(spec);
+  FontSpec font;
+  font.height = 12;
+  font.width = 8;
+  font.weight = 700;
+  font.quality = 2;
+  font.pitchAndFamily = kFixedPitch;
+  font.faceName = kSubstituteListFontFace;
+  p.listFont = CreateFontFrom(font);
 }
 
 void MainWindow::ReleaseFonts() {

@@ -25,10 +25,10 @@ class FontFileTest : public ShellTest {
 
   // The list font as the main window makes it once the file is added: face by name, weight 700.
   static Font ListFont() {
-    FontSpec spec;
-    spec.weight = 700;
-    spec.faceName = "HelvFixed9";
-    return CreateFontFrom(spec);
+    FontSpec font;
+    font.weight = 700;
+    font.faceName = "HelvFixed9";
+    return CreateFontFrom(font);
   }
   static int TextWidth(const Font& font, const std::string& text) {
     MemoryImage image(200, 40);

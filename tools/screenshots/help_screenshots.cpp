@@ -89,10 +89,10 @@ int main(int argc, char** argv) {
   CloseHelp();
 
   if (AddFontFile("C:\\TARN_VEL.FON") == 0) ++failures;
-  FontSpec spec;
-  spec.weight = 700;
-  spec.faceName = "HelvFixed9";
-  ListFontSample sample(CreateFontFrom(spec));
+  FontSpec font;
+  font.weight = 700;
+  font.faceName = "HelvFixed9";
+  ListFontSample sample(CreateFontFrom(font));
   sample.Create();
   sample.Show(ShowState::kNormal);
   PumpAll();

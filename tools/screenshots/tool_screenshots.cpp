@@ -22,17 +22,17 @@ namespace csk {
 namespace {
 
 void UseListFont(const std::string& fontFile) {
-  FontSpec spec;
-  spec.weight = 700;
+  FontSpec font;
+  font.weight = 700;
   if (!fontFile.empty() && AddFontFile(fontFile) > 0) {
-    spec.faceName = "HelvFixed9";
+    font.faceName = "HelvFixed9";
   } else {
-    spec.height = 12;
-    spec.width = 8;
-    spec.pitchAndFamily = kFixedPitch;
-    spec.faceName = "Courier";
+    font.height = 12;
+    font.width = 8;
+    font.pitchAndFamily = kFixedPitch;
+    font.faceName = "Courier";
   }
-  Program().listFont = CreateFontFrom(spec);
+  Program().listFont = CreateFontFrom(font);
 }
 
 void ShootViewer(shots::ShotFolder& out, const shots::ScratchDrives& drives) {

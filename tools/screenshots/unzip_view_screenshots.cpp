@@ -72,11 +72,11 @@ int main(int argc, char** argv) {
   Application app("Caskell", argc, argv);
   InitKit();
   AddFontFile("C:\\TARN_VEL.FON");
-  FontSpec spec;
-  spec.weight = 700;
-  spec.faceName = "HelvFixed9";
-  spec.pitchAndFamily = kFixedPitch;
-  Program().listFont = CreateFontFrom(spec);
+  FontSpec font;
+  font.weight = 700;
+  font.faceName = "HelvFixed9";
+  font.pitchAndFamily = kFixedPitch;
+  Program().listFont = CreateFontFrom(font);
   Program().workDir = "C:\\WORK";
   Program().settings.destDir = "C:\\OUT";
 

@@ -53,12 +53,12 @@ int Run(int argc, char** argv) {
   Application::Ensure("Caskell screenshots");
   InitKit();
   // The list font, from the font file when one is given, as the main window makes it.
-  FontSpec spec;
-  spec.weight = 700;
+  FontSpec font;
+  font.weight = 700;
   if (argc > 2) fs::copy_file(argv[2], drives.Host('C', "TARN_VEL.FON"));
-  spec.faceName = argc > 2 && AddFontFile("C:\\TARN_VEL.FON") > 0 ? kListFontFace : kSubstituteListFontFace;
-  spec.pitchAndFamily = kFixedPitch;
-  Program().listFont = CreateFontFrom(spec);
+  font.faceName = argc > 2 && AddFontFile("C:\\TARN_VEL.FON") > 0 ? kListFontFace : kSubstituteListFontFace;
+  font.pitchAndFamily = kFixedPitch;
+  Program().listFont = CreateFontFrom(font);
   DosChangeDir("C:\\DATA");
   Program().currentDir = "C:\\DATA";
   Program().settings.destDir = "C:\\BACKUP";
