@@ -530,6 +530,7 @@ bool MakeFolders(const std::string& hostDest, const std::vector<std::string>& fo
   std::string error;
   if (!HostToDos(host, true, out.dos, error)) {
     why = error;
+    if (!why.empty() && why.back() == '.') why.pop_back();  // the sentence goes on in the caller's message
     return false;
   }
   return true;
