@@ -1,5 +1,6 @@
 // csk's reading commands over the engine: l lists an archive's members, t tests them, x extracts them
-// under their bare file names into a destination directory, p writes them to standard output.
+// into a destination directory with their stored folders (or under their bare names with -j), p writes them
+// to standard output.
 #include "cli/read_commands.h"
 
 #include <poll.h>
@@ -13,7 +14,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/member_glob.h"
 #include "cli/messages.h"
@@ -447,10 +451,169 @@ const char* MethodVerb(uint8_t method) {
   }
 }
 
+// The folders a stored name asks for below the destination, made safe: '\\' and ':' separate as '/' does, a
+// leading drive, empty, "." and ".." components are dropped (so that no name starts at a root or climbs out of
+// the destination), and characters no name of the file services may hold become '_'. For a file member the
+// folders are those before its bare name (the engine's BareName); a directory entry is folders throughout.
+// dropped: whether anything of the name was left out.
+std::vector<std::string> SafeFolders(std::string_view name, bool& dropped) {
+  dropped = false;
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    name.remove_prefix(2);
+    dropped = true;
+  }
+  if (!IsDirectoryEntry(name)) {
+    size_t sep = name.find_last_of("/\\:");
+    name = sep == std::string_view::npos ? std::string_view() : name.substr(0, sep + 1);
+  }
+  std::vector<std::string> folders;
+  std::string component;
+  auto finish = [&](bool last) {
+    if (component == "..") dropped = true;
+    if (component.empty() && !last && folders.empty()) dropped = true;  // a leading separator
+    if (!component.empty() && component != "." && component != "..") folders.push_back(component);
+    component.clear();
+  };
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == ':') {
+      finish(false);
+      continue;
+    }
+    unsigned char u = static_cast<unsigned char>(c);
+    bool refused = u < 0x20 || u == 0x7F || std::string_view("\"*<>?|").find(c) != std::string_view::npos;
+    component.push_back(refused ? '_' : c);
+  }
+  finish(true);
+  return folders;
+}
+
+// A member's folder below the destination, made when missing: its host path and its DOS path, the one the
+// engine writes the member's file through.
+struct MemberFolder {
+  std::string host;
+  std::string dos;
+};
+
+// Makes the folders below the destination one component at a time, never through a symbolic link or over an
+// entry that is not a folder: a member's name adds nothing to the destination path that leads elsewhere.
+// False, with the reason, when one cannot be made or is not a folder of its own.
+bool MakeFolders(const std::string& hostDest, const std::vector<std::string>& folders, MemberFolder& out,
+                 std::string& why) {
+  std::string host = hostDest;
+  for (const std::string& name : folders) {
+    if (host.empty() || host.back() != '/') host.push_back('/');
+    host += name;
+    struct stat st;
+    if (lstat(host.c_str(), &st) == 0) {
+      if (S_ISLNK(st.st_mode)) {
+        why = "the folder " + Printable(host) + " is a symbolic link; nothing is written through it";
+        return false;
+      }
+      if (!S_ISDIR(st.st_mode)) {
+        why = Printable(host) + " exists and is not a folder";
+        return false;
+      }
+      continue;
+    }
+    if (mkdir(host.c_str(), 0777) != 0 && errno != EEXIST) {
+      why = "the folder " + Printable(host) + " cannot be created: " + std::strerror(errno);
+      return false;
+    }
+    // Made just now, or by another program in the meantime: it must be a folder and not a link either way.
+    if (lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      why = Printable(host) + " is not a folder";
+      return false;
+    }
+  }
+  out.host = host;
+  std::string error;
+  if (!HostToDos(host, true, out.dos, error)) {
+    why = error;
+    if (!why.empty() && why.back() == '.') why.pop_back();  // the sentence goes on in the caller's message
+    return false;
+  }
+  return true;
+}
+
+// Extracts the members of list each into its stored folder below hostDest: the folders are made first (a
+// directory entry is only its folder), then the engine's destination is that folder while it writes the
+// members that share it, a run of them at a time, so that its own checks (the archive being read, a link at
+// the target) see the real output path. folder follows the run. The engine's last error when it stopped the
+// run, else 0.
+uint16_t ExtractIntoFolders(Engine& engine, const EntryList& list, const std::string& hostDest, MemberFolder& folder,
+                            RunState& run) {
+  std::map<std::string, MemberFolder> made;  // by the folders' names joined with '/'
+  auto prepare = [&](const ZipEntry& entry, bool& ok) -> std::vector<std::string> {
+    std::string name = MemberNameUtf8(entry);
+    bool dropped = false;
+    std::vector<std::string> folders = SafeFolders(name, dropped);
+    std::string key;
+    for (const std::string& f : folders) key += f + "/";
+    ok = true;
+    auto found = made.find(key);
+    if (found != made.end()) {
+      folder = found->second;
+    } else {
+      std::string why;
+      MemberFolder fresh;
+      if (!MakeFolders(hostDest, folders, fresh, why)) {
+        ++run.members;
+        ++run.failed;
+        std::fflush(stdout);
+        std::fprintf(stderr, "csk: %s: not extracted: %s.\n", Printable(name).c_str(), why.c_str());
+        ok = false;
+        return folders;
+      }
+      folder = made.emplace(key, fresh).first->second;
+    }
+    if (dropped) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "csk: %s: a drive, a leading '/' or '..' in the name is left out.\n",
+                   Printable(name).c_str());
+    }
+    return folders;
+  };
+  for (ZipEntry* e = list.head; e && !interrupted;) {
+    if (!e->selected) {
+      e = e->next;
+      continue;
+    }
+    bool ok = false;
+    std::vector<std::string> folders = prepare(*e, ok);
+    if (IsDirectoryEntry(e->Name())) {
+      if (ok && !quietRun) std::printf("Creating %s/\n", Printable(folder.host).c_str());
+      e = e->next;
+      continue;
+    }
+    if (!ok) {  // reported; a member after it of the same folder tries again and says so for itself
+      e = e->next;
+      continue;
+    }
+    // The run of file members after e that go to the same folder.
+    ZipEntry* last = e;
+    while (last->next && !IsDirectoryEntry(last->next->Name())) {
+      bool dropped = false;
+      if (SafeFolders(MemberNameUtf8(*last->next), dropped) != folders || dropped) break;
+      last = last->next;
+    }
+    ZipEntry* after = last->next;
+    engine.SetDestination(folder.dos);
+    last->next = nullptr;  // the engine goes through the run alone; the list is whole again at once
+    EntryList part{e, last, 0};
+    engine.ExtractSelected(part);
+    last->next = after;
+    if (uint16_t error = engine.LastEngineError()) return error;
+    e = after;
+  }
+  return 0;
+}
+
 int RunExtract(const ParsedArgs& args) {
   if (int rc = NeedArchive(args, "x")) return rc;
   bool overwrite = args.Has('o');
   bool newerOnly = args.Has('n');
+  bool junkFolders = args.Has('j');
 
   std::string hostDest = args.Has('d') ? args.options.at('d') : std::filesystem::current_path().string();
   std::error_code ec;
@@ -478,14 +641,15 @@ int RunExtract(const ParsedArgs& args) {
   unsigned skipped = 0;
   CatchInterrupt();
   engine.SetTestOnly(false);
-  engine.SetDestination(dosDest);
-  // The output file of the member in hand, on the host: the destination and the member's bare name as the
-  // host stores it (a name longer than a DOS path, or with characters DOS lacks, is created as it is).
-  auto outputHostPath = [&] { return (std::filesystem::path(hostDest) / engine.MemberHostName()).string(); };
+  // The folder the members in hand go to: the destination itself, or the member's folder below it.
+  MemberFolder folder{hostDest, dosDest};
+  // The output file of the member in hand, on the host: its folder and its bare name as the host stores it
+  // (a name longer than a DOS path, or with characters DOS lacks, is created as it is).
+  auto outputHostPath = [&] { return (std::filesystem::path(folder.host) / engine.MemberHostName()).string(); };
   engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {
     if (interrupted) return false;  // the run ends; nothing more is written
     uint8_t attributes = 0;
-    if (DosGetAttributesIn(dosDest, engine.MemberHostName(), attributes) != 0) return true;  // no such file yet
+    if (DosGetAttributesIn(folder.dos, engine.MemberHostName(), attributes) != 0) return true;  // no such file yet
     std::string name = run.names.NameOf(c, outPath);
     if (newerOnly) {
       struct stat st;
@@ -527,8 +691,14 @@ int RunExtract(const ParsedArgs& args) {
     }
     return error != kErrUserStop;
   });
-  engine.ExtractSelected(list);
-  uint16_t lastError = engine.LastEngineError();
+  uint16_t lastError = 0;
+  if (junkFolders) {
+    engine.SetDestination(dosDest);
+    engine.ExtractSelected(list);
+    lastError = engine.LastEngineError();
+  } else {
+    lastError = ExtractIntoFolders(engine, list, hostDest, folder, run);
+  }
   engine.CloseArchive();
   if (lastError == kErrUserStop || interrupted) {
     lastError = kErrUserStop;
@@ -642,10 +812,11 @@ const std::vector<Command>& ReadCommands() {
        "Test the members: decode each one and check its CRC-32 without writing anything.",
        {ExcludeOption()},
        RunTest},
-      {"x", "x ARCHIVE [-d DIR] [-o] [-n] [PATTERN...] [-x PATTERN...]",
-       "Extract the members under their bare file names into DIR (default: the current directory); stored "
-       "directories are not recreated.",
+      {"x", "x ARCHIVE [-d DIR] [-j] [-o] [-n] [PATTERN...] [-x PATTERN...]",
+       "Extract the members into DIR (default: the current directory), recreating their stored folders below it "
+       "(a drive, a leading '/' and '..' are left out of every name).",
        {{'d', "dir", true, "extract into DIR (created when missing)"},
+        {'j', "junk-paths", false, "extract every member under its bare name, without its folders"},
         {'o', "overwrite", false, "replace existing files without asking"},
         {'n', "newer", false, "replace an existing file only by a newer member"},
         ExcludeOption()},

@@ -175,21 +175,21 @@ TEST_F(Csk, ExtractAsksBeforeOverwritingUnlessToldAndKeepsNewerFiles) {
 
   RunResult first = Run({"x", "-d", out, zip});
   ASSERT_EQ(first.exit, 0) << first.err;
-  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), a.members[0].data);
+  EXPECT_EQ(ReadFile(Dir("out/DOCS/A.TXT")), a.members[0].data);
   EXPECT_NE(first.out.find("Extracted 3,018 bytes from 2 files."), std::string::npos) << first.out;
 
-  WriteFile(Dir("out/A.TXT"), ToBytes("mine"));
+  WriteFile(Dir("out/DOCS/A.TXT"), ToBytes("mine"));
   // A file kept leaves the run incomplete: exit 1, with the count in the last line.
   RunResult no = Run({"x", zip, "-d", out}, "n\nn\n");
   EXPECT_EQ(no.exit, 1);
   EXPECT_NE(no.err.find("exists. Overwrite?"), std::string::npos);
-  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), ToBytes("mine"));
+  EXPECT_EQ(ReadFile(Dir("out/DOCS/A.TXT")), ToBytes("mine"));
   EXPECT_NE(no.out.find("Extracted 0 bytes from 0 files; 2 skipped.\n"), std::string::npos) << no.out;
 
   // No one to answer: nothing is replaced, no question is left open, and each file kept is named once.
   RunResult noInput = Run({"x", zip, "-d", out});
   EXPECT_EQ(noInput.exit, 1);
-  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), ToBytes("mine"));
+  EXPECT_EQ(ReadFile(Dir("out/DOCS/A.TXT")), ToBytes("mine"));
   EXPECT_EQ(noInput.err.find("Overwrite?"), std::string::npos) << noInput.err;
   for (const char* file : {"A.TXT exists; use -o to overwrite.\n", "B.BIN exists; use -o to overwrite.\n"}) {
     size_t at = noInput.err.find(file);
@@ -199,16 +199,16 @@ TEST_F(Csk, ExtractAsksBeforeOverwritingUnlessToldAndKeepsNewerFiles) {
   EXPECT_NE(noInput.out.find("; 2 skipped.\n"), std::string::npos) << noInput.out;
 
   RunResult yes = Run({"x", zip, "-d", out}, "y\ny\n");
-  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), a.members[0].data) << yes.out << yes.err;
+  EXPECT_EQ(ReadFile(Dir("out/DOCS/A.TXT")), a.members[0].data) << yes.out << yes.err;
 
   // Newer only: the existing file (stamped now) is newer than the member from 2020.
-  WriteFile(Dir("out/A.TXT"), ToBytes("mine"));
+  WriteFile(Dir("out/DOCS/A.TXT"), ToBytes("mine"));
   RunResult newer = Run({"x", "-no", zip, "-d", out});  // bundled flags
-  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), ToBytes("mine"));
+  EXPECT_EQ(ReadFile(Dir("out/DOCS/A.TXT")), ToBytes("mine"));
   EXPECT_NE(newer.out.find("not older"), std::string::npos) << newer.out;
   RunResult over = Run({"x", "--overwrite", zip, "--dir=" + out, "--", "*.TXT"});
   EXPECT_EQ(over.exit, 0) << over.err;
-  EXPECT_EQ(ReadFile(Dir("out/A.TXT")), a.members[0].data);
+  EXPECT_EQ(ReadFile(Dir("out/DOCS/A.TXT")), a.members[0].data);
 }
 
 // A wheel-like archive of long names in folders, for the member patterns of every command.
@@ -247,8 +247,10 @@ TEST_F(Csk, PatternsSelectWholeNamesForEveryCommand) {
   RunResult x = Run({"x", zip, "-d", out, "*.py", "-x", "*_wheel.py", "wheel/cli/*"});
   EXPECT_EQ(x.exit, 0) << x.err;
   std::set<std::string> written;
-  for (const auto& e : fs::directory_iterator(Dir("out"))) written.insert(e.path().filename().string());
-  EXPECT_EQ(written, (std::set<std::string>{"__init__.py", "macosx_libfile.py"}));
+  for (const auto& e : fs::recursive_directory_iterator(Dir("out"))) {
+    if (e.is_regular_file()) written.insert(fs::relative(e.path(), Dir("out")).string());
+  }
+  EXPECT_EQ(written, (std::set<std::string>{"wheel/__init__.py", "wheel/macosx_libfile.py"}));
 
   RunResult c = Run({"c", zip, "wheel/cli/*", "a note"});
   EXPECT_EQ(c.exit, 0) << c.err;
@@ -383,7 +385,7 @@ TEST_F(Csk, DamagedArchivesGiveClearMessagesAndLeaveNothingBehind) {
     EXPECT_NE((t.out + t.err).find(c.message), std::string::npos) << t.out << t.err;
     fs::remove_all(Dir("out"));
     fs::create_directory(Dir("out"));
-    RunResult x = Run({"x", Dir("d.zip").string(), "-d", Dir("out").string()});
+    RunResult x = Run({"x", Dir("d.zip").string(), "-d", Dir("out").string(), "-j"});  // files only
     EXPECT_GE(x.exit, 1);
     EXPECT_LE(x.exit, 2);
     std::set<std::string> left;
@@ -513,8 +515,7 @@ TEST_F(Csk, NamesOfEveryCharacterSetListAndExtractAsOtherReadersShowThem) {
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].shown);
     EXPECT_NE(l.out.find("  " + cases[i].shown + "\n"), std::string::npos) << l.out;
-    std::string bare = cases[i].shown.substr(cases[i].shown.rfind('/') + 1);
-    EXPECT_EQ(ReadFile(Dir("out") / bare), ToBytes("member " + std::to_string(i)));
+    EXPECT_EQ(ReadFile(Dir("out") / cases[i].shown), ToBytes("member " + std::to_string(i)));
   }
   if (!HaveTool("python3")) return;
   // Python's reader shows the same names (it knows bit 11 and code page 437; the 0x7075 field it ignores).

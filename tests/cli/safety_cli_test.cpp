@@ -209,9 +209,9 @@ TEST_F(CskSafety, AnArchiveHeldByAnotherProgramIsLeftAlone) {
 }
 
 // A symbolic link under a member's name is replaced by the member, never written through: the file it
-// points to (or would create, for a link to nothing) stays as it was. Stored directories are not recreated,
-// so a member's name adds no directory to the destination path, and a link named like one of its stored
-// directories leads nowhere.
+// points to (or would create, for a link to nothing) stays as it was. A link where a member's stored folder
+// would be is not entered: that member fails and the others are extracted; with -j the folder is not asked
+// for and the member lands in the destination itself.
 TEST_F(CskSafety, ExtractionNeverWritesThroughALink) {
   ZipArchive a;
   ZipMember one;
@@ -230,17 +230,24 @@ TEST_F(CskSafety, ExtractionNeverWritesThroughALink) {
   fs::create_symlink(Path("outside/secret.txt"), Path("out/A.TXT"));   // to an existing file
   fs::create_symlink(Path("outside/created.txt"), Path("out/C.TXT"));  // to nothing yet
   fs::create_symlink(Path("outside"), Path("out/SUB"));                // to a directory outside
-  for (const char* options : {"-o", ""}) {
+  for (std::string options : {"-o", "", "-j -o"}) {
     SCOPED_TRACE(options);
-    ShellResult x = Csk(std::string("x m.zip -d out ") + options, "A\n");
-    EXPECT_EQ(x.exit, 0) << x.output;
+    bool junk = options.find("-j") != std::string::npos;
+    ShellResult x = Csk("x m.zip -d out " + options, "A\n");
+    EXPECT_EQ(x.exit, junk ? 0 : 1) << x.output;
     EXPECT_EQ(ReadText(Path("outside/secret.txt")), "outside\n");
     EXPECT_FALSE(fs::exists(Path("outside/created.txt")));
     EXPECT_FALSE(fs::exists(Path("outside/B.TXT")));
     EXPECT_FALSE(fs::is_symlink(Path("out/A.TXT")));
     EXPECT_FALSE(fs::is_symlink(Path("out/C.TXT")));
     EXPECT_EQ(ReadText(Path("out/A.TXT")), "member a\n");
-    EXPECT_EQ(ReadText(Path("out/B.TXT")), "member b\n");
+    if (junk) {
+      EXPECT_EQ(ReadText(Path("out/B.TXT")), "member b\n");
+    } else {
+      EXPECT_FALSE(fs::exists(Path("out/B.TXT")));
+      EXPECT_NE(x.output.find("SUB/B.TXT: not extracted: the folder out/SUB is a symbolic link"), std::string::npos)
+          << x.output;
+    }
     EXPECT_EQ(ReadText(Path("out/C.TXT")), "member c\n");
     fs::remove(Path("out/A.TXT"));
     fs::remove(Path("out/C.TXT"));
@@ -261,7 +268,7 @@ TEST_F(CskSafety, TheArchiveBeingReadIsNeverATarget) {
     const char* link;     // a link of this name to the archive, or none
   } cases[] = {
       {"EVIL.ZIP", "EVIL.ZIP", nullptr},
-      {"evil.zip", "dir/EVIL.ZIP", nullptr},
+      {"evil.zip", "../EVIL.ZIP", nullptr},
       {"long-archive-name.zip", "LONG-A~1.ZIP", nullptr},
       {"EVIL.ZIP", "LINK.ZIP", "LINK.ZIP"},
   };
