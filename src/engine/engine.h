@@ -147,6 +147,15 @@ class Engine {
   // --- Extraction and testing -----------------------------------------------------------------------
   void SetDestination(const std::string& dir);
   void SetTestOnly(bool on) { testOnly = on; }  // decode and verify, write nothing
+  // Threads that decode members at once in ExtractSelected (1, the default: the members one after another on
+  // the caller's thread; 0 counts as 1). With more, each member is still asked about, announced, reported
+  // and finished on the caller's thread in list order, and the run stops where the one-thread run would:
+  // members after the one that ended it are neither reported nor left on disk. Only ExtractQuery may come
+  // early: for a member whose output name is free (or in a test run) it is asked while members before it
+  // are still being decoded; for one whose name is taken, after every member before it was reported, as the
+  // one-thread run asks it.
+  void SetWorkers(unsigned count) { workers = count == 0 ? 1 : count; }
+  unsigned Workers() const { return workers; }
   // The last member decoded completely but its CRC-32 (or size) is wrong; for AfterExtract call-backs.
   bool CrcFailed() const { return crcFailed; }
   void ExtractByName(const std::string& spec);
@@ -257,18 +266,26 @@ class Engine {
 
   // Extraction.
   void ExtractSelectedBody(const EntryList& list);
+  // ExtractSelectedBody with members decoded by worker threads (extract_workers.cpp).
+  void ExtractSelectedInParallel(const EntryList& list);
   // ExtractMember with the read position to restore: remembered when known is set, else asked for and kept
   // there for the next member of a run.
   // hostName: none, or the output file's host name in destinationDir (outPath then only names it).
   void ExtractMemberAt(const CentralFields& central, const std::string& outPath, const std::string* hostName,
                        uint64_t& remembered, bool& known);
+  // The steps of one member that the caller's thread takes in every run, also when workers decode: why a
+  // member cannot be decoded at all (its method, encryption, no archive; 0 when it can); the output file
+  // created (0, or the member's result); and the output file given its stamp, closed, and removed when the
+  // member failed (error: the member's result so far; the result afterwards).
+  uint16_t MemberRefusal(const CentralFields& central) const;
+  uint16_t CreateOutput(const std::string& outPath, const std::string* hostName, DosFile& output);
+  uint16_t FinishOutput(DosFile& output, const std::string& outPath, const std::string* hostName, DosDateTime stamp,
+                        uint16_t error);
   // Decodes the member's data into the output file, or only verifies it. preloaded: the member's whole data,
   // already in readBuffer; or none, and the read position is at its first byte. crc and produced: the CRC-32
   // register and the byte count of the decoded data.
   void DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, const uint8_t* preloaded,
                     uint32_t& crc, uint64_t& produced);
-  void CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, const uint8_t* preloaded, uint32_t& crc,
-                  uint64_t& produced);
 
   // Writer internals.
   bool AllocateWriteBuffers();  // false: nothing is held and lastError is 8
@@ -342,6 +359,7 @@ class Engine {
   bool crcFailed = false;      // the last member decoded completely but its CRC-32 (or size) is wrong
   CentralFields member;        // the member being extracted
   std::string memberHostName;  // its bare name as the host stores it, during ExtractSelected
+  unsigned workers = 1;        // threads that decode members in ExtractSelected
 
   // Writer.
   bool archiveIsNew = false;

@@ -236,6 +236,11 @@ uint16_t DosDeleteIn(const std::string& dir, const std::string& hostName) {
   return kDosOk;
 }
 
+bool DosNameTakenIn(const std::string& dir, const std::string& hostName) {
+  dos::Resolved r;
+  return dos::ResolveIn(dir, hostName, r) == 0 && r.exists;
+}
+
 uint16_t DosGetAttributesIn(const std::string& dir, const std::string& hostName, uint8_t& attributes) {
   attributes = 0;
   dos::Resolved r;
@@ -255,6 +260,22 @@ uint16_t DosRead(DosFile& file, void* buffer, uint32_t count, uint32_t& got) {
   auto* out = static_cast<char*>(buffer);
   while (got < count) {
     ssize_t n = read(DosFileAccess::Fd(file), out + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dos::FromErrno(errno, ErrorContext::kRead);
+    if (n == 0) break;  // end of file: fewer bytes, no error
+    got += static_cast<uint32_t>(n);
+  }
+  return kDosOk;
+}
+
+uint16_t DosReadAt(DosFile& file, uint64_t offset, void* buffer, uint32_t count, uint32_t& got) {
+  got = 0;
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kRead, true, fault)) return fault;
+  auto* out = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = pread(DosFileAccess::Fd(file), out + got, count - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return dos::FromErrno(errno, ErrorContext::kRead);
     if (n == 0) break;  // end of file: fewer bytes, no error
@@ -293,6 +314,7 @@ uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& w
   if (!drive.hasCapacity) return WriteAll(fd, data, count, written);
 
   // A drive with a capacity takes only the bytes that fit; the rest is a full disk.
+  std::lock_guard<std::recursive_mutex> guard(dos::UsageLock());
   struct stat st;
   off_t pos = lseek(fd, 0, SEEK_CUR);
   if (pos < 0 || fstat(fd, &st) != 0) return dos::FromErrno(errno, ErrorContext::kWrite);
