@@ -141,8 +141,21 @@ class Engine {
   void SetReplaceQuery(ReplaceQueryFn fn) { callbacks.replaceQuery = std::move(fn); }
   void SetAfterMember(AfterMemberFn fn) { callbacks.afterMember = std::move(fn); }
   void SetMemberComment(MemberCommentFn fn) { callbacks.memberComment = std::move(fn); }
-  // Empties every slot.
-  void ClearCallbacks() { callbacks = EngineCallbacks{}; }
+  // Empties every slot (and the member folder below).
+  void ClearCallbacks() {
+    callbacks = EngineCallbacks{};
+    memberFolder = nullptr;
+  }
+  // (entry, folder) -> take the member? Where each member of ExtractSelected goes: called on the caller's
+  // thread for every selected entry in list order (directory entries too, which are then passed over), before
+  // anything else is asked or done for it, with folder set to the destination; the member goes to the DOS
+  // folder it leaves there (at most 79 characters). False leaves the member out, as ExtractQuery does. None:
+  // every member goes to the destination.
+  using MemberFolderFn = std::function<bool(const ZipEntry& entry, std::string& folder)>;
+  void SetMemberFolder(MemberFolderFn fn) { memberFolder = std::move(fn); }
+  // While ExtractSelected runs, from ExtractQuery to AfterExtract: the folder of the member in hand, as the
+  // member folder call-back gave it (the destination without one).
+  const std::string& MemberFolder() const { return memberFolderText; }
 
   // --- Extraction and testing -----------------------------------------------------------------------
   void SetDestination(const std::string& dir);
@@ -278,9 +291,25 @@ class Engine {
   // created (0, or the member's result); and the output file given its stamp, closed, and removed when the
   // member failed (error: the member's result so far; the result afterwards).
   uint16_t MemberRefusal(const CentralFields& central) const;
-  uint16_t CreateOutput(const std::string& outPath, const std::string* hostName, DosFile& output);
-  uint16_t FinishOutput(DosFile& output, const std::string& outPath, const std::string* hostName, DosDateTime stamp,
-                        uint16_t error);
+  // dir: the folder a host name is created in (the member's destination).
+  uint16_t CreateOutput(const std::string& dir, const std::string& outPath, const std::string* hostName,
+                        DosFile& output);
+  uint16_t FinishOutput(const std::string& dir, DosFile& output, const std::string& outPath,
+                        const std::string* hostName, DosDateTime stamp, uint16_t error);
+  // Sets destinationDir (and the member's folder text) for one entry through the member folder call-back, and
+  // puts the destination back when it goes; Take is false when the call-back leaves the member out.
+  class MemberDestination {
+   public:
+    explicit MemberDestination(Engine& engine) : engine_(engine), base_(engine.destinationDir) {}
+    ~MemberDestination() { engine_.destinationDir = base_; }
+    MemberDestination(const MemberDestination&) = delete;
+    MemberDestination& operator=(const MemberDestination&) = delete;
+    bool Take(const ZipEntry& entry);
+
+   private:
+    Engine& engine_;
+    std::string base_;
+  };
   // Decodes the member's data into the output file, or only verifies it. preloaded: the member's whole data,
   // already in readBuffer; or none, and the read position is at its first byte. crc and produced: the CRC-32
   // register and the byte count of the decoded data.
@@ -360,6 +389,8 @@ class Engine {
   CentralFields member;        // the member being extracted
   std::string memberHostName;  // its bare name as the host stores it, during ExtractSelected
   unsigned workers = 1;        // threads that decode members in ExtractSelected
+  MemberFolderFn memberFolder;   // where each member goes; none: the destination
+  std::string memberFolderText;  // the folder of the member in hand, during ExtractSelected
 
   // Writer.
   bool archiveIsNew = false;

@@ -88,8 +88,10 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
   // Every member puts the read position back where it found it, so it is asked for once per run.
   uint64_t remembered = 0;
   bool known = false;
+  MemberDestination destination(*this);
   for (const ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
     if (!entry->selected) continue;
+    if (!destination.Take(*entry)) continue;
     if (IsDirectoryEntry(entry->Name())) continue;
     // The bare name on the host in UTF-8 from the name's own character set; the output path shows its 1252
     // form.
@@ -167,7 +169,7 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   DosFile output;
   bool created = false;
   if (!testOnly) {
-    lastError = CreateOutput(outPath, hostName, output);
+    lastError = CreateOutput(destinationDir, outPath, hostName, output);
     if (lastError != 0) {
       restorePosition();
       return;
@@ -179,7 +181,7 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   uint64_t produced = 0;
   DecodeMember(created ? &output : nullptr, readBuffer.get(), outBuffer.get(), preloaded, crc, produced);
 
-  if (created) lastError = FinishOutput(output, outPath, hostName, member.Stamp(), lastError);
+  if (created) lastError = FinishOutput(destinationDir, output, outPath, hostName, member.Stamp(), lastError);
   restorePosition();
   crcFailed = false;
   if (lastError == 0) {
@@ -201,13 +203,25 @@ uint16_t Engine::MemberRefusal(const CentralFields& central) const {
   return 0;
 }
 
-uint16_t Engine::CreateOutput(const std::string& outPath, const std::string* hostName, DosFile& output) {
+bool Engine::MemberDestination::Take(const ZipEntry& entry) {
+  engine_.destinationDir = base_;
+  engine_.memberFolderText = base_;
+  if (!engine_.memberFolder) return true;
+  std::string folder = base_;
+  if (!engine_.memberFolder(entry, folder)) return false;
+  engine_.SetDestination(folder);
+  engine_.memberFolderText = folder;
+  return true;
+}
+
+uint16_t Engine::CreateOutput(const std::string& dir, const std::string& outPath, const std::string* hostName,
+                              DosFile& output) {
   // "." and ".." name directories, never a file to create; nor is the archive being read a file to write.
   std::string bare = hostName ? *hostName : FileNamePart(outPath);
   uint16_t refused =
       (bare.empty() || bare == "." || bare == "..") ? kErrCannotCreate : RefusedTarget(outPath, archive);
   uint16_t result = refused    ? refused
-                    : hostName ? DosCreateIn(destinationDir, *hostName, output)
+                    : hostName ? DosCreateIn(dir, *hostName, output)
                                : DosCreate(outPath, output);
   if (result == 0) return 0;
   bool kept = result == kDosPathNotFound || result == kDosInvalidDrive || result == kDosWriteError ||
@@ -215,15 +229,15 @@ uint16_t Engine::CreateOutput(const std::string& outPath, const std::string* hos
   return kept ? result : kErrCannotCreate;
 }
 
-uint16_t Engine::FinishOutput(DosFile& output, const std::string& outPath, const std::string* hostName,
-                              DosDateTime stamp, uint16_t error) {
+uint16_t Engine::FinishOutput(const std::string& dir, DosFile& output, const std::string& outPath,
+                              const std::string* hostName, DosDateTime stamp, uint16_t error) {
   uint16_t result = DosSetFileTime(output, stamp);
   if (error == 0) error = result;
   result = DosClose(output);
   if (error == 0) error = result;
   if (error != 0) {
     if (hostName) {
-      DosDeleteIn(destinationDir, *hostName);
+      DosDeleteIn(dir, *hostName);
     } else {
       DosDelete(outPath);
     }

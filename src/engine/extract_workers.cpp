@@ -42,6 +42,8 @@ constexpr uint64_t kSpareBytes = 4096;  // room counted for each output file bey
 // One member of the run, from its question to its report.
 struct Job {
   const ZipEntry* entry = nullptr;
+  std::string dir;     // the folder it goes to, and that folder as the member folder call-back gave it
+  std::string folder;
   std::string outPath;
   std::string hostName;
   bool refused = false;  // refused before the question: reported with AfterExtract alone
@@ -124,6 +126,11 @@ class WorkerPool {
   std::vector<std::thread> threads_;
 };
 
+// The drive of a DOS folder (1 = A; 0: the current drive).
+int DriveOf(const std::string& dir) {
+  return dir.size() >= 2 && dir[1] == ':' ? ((dir[0] & ~0x20) - 'A' + 1) : 0;
+}
+
 // Decodes one member on a worker thread.
 void DecodeJob(Job& job, DosFile& archive, EngineMemory& memory, bool recordSteps) {
   MemberDecode decode;
@@ -177,7 +184,7 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
         std::unique_lock<std::mutex> guard(job->lock);
         job->changed.wait(guard, [&job] { return job->done; });
       }
-      if (job->created) FinishOutput(job->output, job->outPath, &job->hostName, 0, kErrUserStop);
+      if (job->created) FinishOutput(job->dir, job->output, job->outPath, &job->hostName, 0, kErrUserStop);
     }
     inFlight.clear();
   };
@@ -188,10 +195,7 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
   WorkerPool pool(workers, [this, recordSteps](Job& job) { DecodeJob(job, archive, memory, recordSteps); });
   Abandon onExit{abandon};
 
-  // The drive the outputs go to (0: the current drive), and the bytes that the members in flight write.
-  const int outputDrive = destinationDir.size() >= 2 && destinationDir[1] == ':'
-                              ? (destinationDir[0] & ~0x20) - 'A' + 1
-                              : 0;
+  // The bytes that the members in flight write.
   uint64_t writing = 0;
 
   // Reports the oldest member in flight as the one-thread run reports it; false when the run ends with it.
@@ -200,6 +204,7 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
     Job* job = inFlight.front().get();
     const CentralFields& central = job->entry->central;
     memberHostName = job->hostName;
+    memberFolderText = job->folder;
     crcFailed = false;
     if (!job->refused && callbacks.beforeMember) {
       callbacks.beforeMember(static_cast<uint8_t>(central.Method()), job->outPath);
@@ -231,7 +236,7 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
     const ZipEntry& entry = *job->entry;
     const std::string outPath = job->outPath;
     if (job->created) {
-      error = FinishOutput(job->output, job->outPath, &job->hostName, central.Stamp(), error);
+      error = FinishOutput(job->dir, job->output, job->outPath, &job->hostName, central.Stamp(), error);
       job->created = false;
     }
     if (job->decode && error == 0) {
@@ -256,11 +261,15 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
     return true;
   };
 
+  MemberDestination destination(*this);
   for (const ZipEntry* entry = list.head; entry; entry = entry->next) {
     if (!entry->selected) continue;
+    if (!destination.Take(*entry)) continue;
     if (IsDirectoryEntry(entry->Name())) continue;
     auto job = std::make_unique<Job>();
     job->entry = entry;
+    job->dir = destinationDir;
+    job->folder = memberFolderText;
     // The bare name on the host in UTF-8 from the name's own character set; the output path shows its 1252
     // form.
     job->hostName = std::string(BareName(MemberNameUtf8(*entry)));
@@ -269,8 +278,9 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
       job->refused = true;
       job->error = refused;
     } else {
-      if (!testOnly && DosNameTakenIn(destinationDir, job->hostName) && !drain()) return;
+      if (!testOnly && DosNameTakenIn(job->dir, job->hostName) && !drain()) return;
       memberHostName = job->hostName;
+      memberFolderText = job->folder;
       if (callbacks.extractQuery && !callbacks.extractQuery(entry->central, job->outPath)) continue;
       job->error = MemberRefusal(entry->central);
       if (job->error == 0 && (!job->readBuffer.Reset(memory, kExtractReadBlock) ||
@@ -290,11 +300,12 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
         // disk that fills up fails the member that fails in the one-thread run, and only that one.
         uint64_t size = entry->central.UncompressedSize();
         uint64_t free = 0;
-        if (writing > 0 && (DosFreeSpace(outputDrive, free) != 0 || free < writing + size + kSpareBytes * inFlight.size()) &&
+        if (writing > 0 &&
+            (DosFreeSpace(DriveOf(job->dir), free) != 0 || free < writing + size + kSpareBytes * inFlight.size()) &&
             !drain()) {
           return;
         }
-        job->error = CreateOutput(job->outPath, &job->hostName, job->output);
+        job->error = CreateOutput(job->dir, job->outPath, &job->hostName, job->output);
         job->created = job->error == 0;
         if (job->created) writing += size;
       }
