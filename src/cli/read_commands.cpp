@@ -553,8 +553,9 @@ bool MakeFolders(const std::string& hostDest, const std::vector<std::string>& fo
 
 // Where x puts each member: its stored folders, made safe, made below hostDest when missing (a directory
 // entry is only its folder), as the engine's member folder call-back. A member whose folder cannot be made
-// is reported and left out. The folders made are kept, so that the call-backs of a member can find the host
-// folder of the DOS folder the engine names.
+// is left out. What Place finds is said by Report, which the engine calls in list order (Place may run
+// ahead of the members being reported). The folders made are kept, so that the call-backs of a member can
+// find the host folder of the DOS folder the engine names.
 class FolderMaker {
  public:
   FolderMaker(const std::string& hostDest, RunState& run) : hostDest_(hostDest), run_(run) {}
@@ -572,27 +573,39 @@ class FolderMaker {
       if (!MakeFolders(hostDest_, folders, fresh, why)) {
         ++run_.members;
         ++run_.failed;
-        run_.progress.Erase();
-        run_.progress.MemberDone(entry.central.UncompressedSize());
-        std::fflush(stdout);
-        std::fprintf(stderr, "csk: %s: not extracted: %s.\n", Printable(name).c_str(), why.c_str());
+        Say(entry, true, "csk: " + Printable(name) + ": not extracted: " + why + ".\n");
+        Say(entry, false, "");  // the member is done without being reported
         return false;
       }
       found = made_.emplace(key, fresh).first;
       hostOf_[fresh.dos] = fresh.host;
     }
     if (dropped) {
-      run_.progress.Erase();
-      std::fflush(stdout);
-      std::fprintf(stderr, "csk: %s: a drive, a leading '/' or '..' in the name is left out.\n",
-                   Printable(name).c_str());
+      Say(entry, true, "csk: " + Printable(name) + ": a drive, a leading '/' or '..' in the name is left out.\n");
     }
     if (IsDirectoryEntry(entry.Name()) && !quietRun) {
-      run_.progress.Erase();
-      std::printf("Creating %s/\n", Printable(found->second.host).c_str());
+      Say(entry, false, "Creating " + Printable(found->second.host) + "/\n");
     }
     dosFolder = found->second.dos;
     return true;
+  }
+
+  // Says what Place found for the entry.
+  void Report(const ZipEntry& entry) {
+    auto found = said_.find(&entry);
+    if (found == said_.end()) return;
+    for (const auto& [toStderr, text] : found->second) {
+      run_.progress.Erase();
+      if (text.empty()) {
+        run_.progress.MemberDone(entry.central.UncompressedSize());
+      } else if (toStderr) {
+        std::fflush(stdout);
+        std::fputs(text.c_str(), stderr);
+      } else {
+        std::fputs(text.c_str(), stdout);
+      }
+    }
+    said_.erase(found);
   }
 
   // The host folder of a DOS folder that Place gave (the destination for any other).
@@ -602,10 +615,16 @@ class FolderMaker {
   }
 
  private:
+  void Say(const ZipEntry& entry, bool toStderr, std::string text) {
+    said_[&entry].emplace_back(toStderr, std::move(text));
+  }
+
   std::string hostDest_;
   RunState& run_;
-  std::map<std::string, MemberFolder> made_;      // by the folders' names joined with '/'
-  std::map<std::string, std::string> hostOf_;     // host folders by their DOS paths
+  std::map<std::string, MemberFolder> made_;  // by the folders' names joined with '/'
+  std::map<std::string, std::string> hostOf_;  // host folders by their DOS paths
+  // What Place found and Report says, by entry: lines for stdout or stderr (an empty one: the member is done).
+  std::map<const ZipEntry*, std::vector<std::pair<bool, std::string>>> said_;
 };
 
 int RunExtract(const ParsedArgs& args) {
@@ -705,6 +724,7 @@ int RunExtract(const ParsedArgs& args) {
   if (!junkFolders) {
     engine.SetMemberFolder(
         [&](const ZipEntry& entry, std::string& folder) { return !interrupted && folders.Place(entry, folder); });
+    engine.SetMemberReport([&](const ZipEntry& entry) { folders.Report(entry); });
   }
   engine.ExtractSelected(list);
   uint16_t lastError = engine.LastEngineError();

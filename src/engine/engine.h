@@ -145,6 +145,7 @@ class Engine {
   void ClearCallbacks() {
     callbacks = EngineCallbacks{};
     memberFolder = nullptr;
+    memberReport = nullptr;
   }
   // (entry, folder) -> take the member? Where each member of ExtractSelected goes: called on the caller's
   // thread for every selected entry in list order (directory entries too, which are then passed over), before
@@ -153,6 +154,12 @@ class Engine {
   // every member goes to the destination.
   using MemberFolderFn = std::function<bool(const ZipEntry& entry, std::string& folder)>;
   void SetMemberFolder(MemberFolderFn fn) { memberFolder = std::move(fn); }
+  // (entry): the report of a selected entry begins. Called on the caller's thread in list order: for a member
+  // after ExtractQuery agreed (or when its output was refused), before BeforeMember; for a directory entry,
+  // and for a member the member folder call-back left out, where that member would have been reported. It
+  // lets a caller say in order what the member folder call-back found, which may run ahead with workers.
+  using MemberReportFn = std::function<void(const ZipEntry& entry)>;
+  void SetMemberReport(MemberReportFn fn) { memberReport = std::move(fn); }
   // While ExtractSelected runs, from ExtractQuery to AfterExtract: the folder of the member in hand, as the
   // member folder call-back gave it (the destination without one).
   const std::string& MemberFolder() const { return memberFolderText; }
@@ -390,6 +397,7 @@ class Engine {
   std::string memberHostName;  // its bare name as the host stores it, during ExtractSelected
   unsigned workers = 1;        // threads that decode members in ExtractSelected
   MemberFolderFn memberFolder;   // where each member goes; none: the destination
+  MemberReportFn memberReport;   // the report of an entry begins
   std::string memberFolderText;  // the folder of the member in hand, during ExtractSelected
 
   // Writer.

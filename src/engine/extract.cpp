@@ -91,8 +91,10 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
   MemberDestination destination(*this);
   for (const ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
     if (!entry->selected) continue;
-    if (!destination.Take(*entry)) continue;
-    if (IsDirectoryEntry(entry->Name())) continue;
+    if (!destination.Take(*entry) || IsDirectoryEntry(entry->Name())) {
+      if (memberReport) memberReport(*entry);
+      continue;
+    }
     // The bare name on the host in UTF-8 from the name's own character set; the output path shows its 1252
     // form.
     memberHostName = std::string(BareName(MemberNameUtf8(*entry)));
@@ -101,6 +103,7 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
       // Refused before the question whether to replace it: reported as a member that failed.
       lastError = refused;
       crcFailed = false;
+      if (memberReport) memberReport(*entry);
       if (callbacks.afterExtract) {
         if (!callbacks.afterExtract(entry->central, outPath, lastError)) return;
         lastError = 0;
@@ -108,6 +111,7 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
       continue;
     }
     if (callbacks.extractQuery && !callbacks.extractQuery(entry->central, outPath)) continue;
+    if (memberReport) memberReport(*entry);
     if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(entry->central.Method()), outPath);
     crcFailed = false;
     ExtractMemberAt(entry->central, outPath, &memberHostName, remembered, known);

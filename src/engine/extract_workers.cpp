@@ -46,7 +46,8 @@ struct Job {
   std::string folder;
   std::string outPath;
   std::string hostName;
-  bool refused = false;  // refused before the question: reported with AfterExtract alone
+  bool passedOver = false;  // a directory entry, or a member the member folder call-back left out
+  bool refused = false;     // refused before the question: reported with AfterExtract alone
   bool decode = false;   // handed to a worker
   uint16_t error = 0;    // the member's result so far
   DosFile output;
@@ -206,6 +207,11 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
     memberHostName = job->hostName;
     memberFolderText = job->folder;
     crcFailed = false;
+    if (memberReport) memberReport(*job->entry);
+    if (job->passedOver) {
+      inFlight.pop_front();
+      return true;
+    }
     if (!job->refused && callbacks.beforeMember) {
       callbacks.beforeMember(static_cast<uint8_t>(central.Method()), job->outPath);
     }
@@ -264,17 +270,20 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
   MemberDestination destination(*this);
   for (const ZipEntry* entry = list.head; entry; entry = entry->next) {
     if (!entry->selected) continue;
-    if (!destination.Take(*entry)) continue;
-    if (IsDirectoryEntry(entry->Name())) continue;
     auto job = std::make_unique<Job>();
     job->entry = entry;
+    job->passedOver = !destination.Take(*entry) || IsDirectoryEntry(entry->Name());
+    // A passed-over entry is only reported, and only when someone hears of it.
+    if (job->passedOver && !memberReport) continue;
     job->dir = destinationDir;
     job->folder = memberFolderText;
     // The bare name on the host in UTF-8 from the name's own character set; the output path shows its 1252
     // form.
     job->hostName = std::string(BareName(MemberNameUtf8(*entry)));
     job->outPath = OutputPath(MemberNameAnsi(*entry));
-    if (uint16_t refused = testOnly ? 0 : RefusedTarget(job->outPath, archive)) {
+    if (job->passedOver) {
+      // Nothing is asked, created or decoded for it.
+    } else if (uint16_t refused = testOnly ? 0 : RefusedTarget(job->outPath, archive)) {
       job->refused = true;
       job->error = refused;
     } else {
