@@ -671,6 +671,7 @@ int RunExtract(const ParsedArgs& args) {
   };
   engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {
     if (interrupted) return false;  // the run ends; nothing more is written
+    if (overwrite && !newerOnly) return true;  // -o: whether the file exists decides nothing
     uint8_t attributes = 0;
     if (DosGetAttributesIn(engine.MemberFolder(), engine.MemberHostName(), attributes) != 0) {
       return true;  // no such file yet

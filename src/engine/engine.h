@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -286,8 +287,10 @@ class Engine {
 
   // Extraction.
   void ExtractSelectedBody(const EntryList& list);
-  // ExtractSelectedBody with members decoded by worker threads (extract_workers.cpp).
+  // ExtractSelectedBody with members decoded by worker threads (extract_workers.cpp), and one member's
+  // decoding there (job: that file's Job).
   void ExtractSelectedInParallel(const EntryList& list);
+  void DecodeJobBody(void* job, std::mutex& servicesLock, const std::function<bool(uint64_t, uint64_t)>& progress);
   // ExtractMember with the read position to restore: remembered when known is set, else asked for and kept
   // there for the next member of a run.
   // hostName: none, or the output file's host name in destinationDir (outPath then only names it).
@@ -303,6 +306,10 @@ class Engine {
                         DosFile& output);
   uint16_t FinishOutput(const std::string& dir, DosFile& output, const std::string& outPath,
                         const std::string* hostName, DosDateTime stamp, uint16_t error);
+  // FinishOutput's two steps: the stamp and the close (the result afterwards), and the removal. Only the
+  // removal (like the creation) uses the file services' name tables; the first step touches the file alone.
+  static uint16_t CloseOutput(DosFile& output, DosDateTime stamp, uint16_t error);
+  static void RemoveOutput(const std::string& dir, const std::string& outPath, const std::string* hostName);
   // Sets destinationDir (and the member's folder text) for one entry through the member folder call-back, and
   // puts the destination back when it goes; Take is false when the call-back leaves the member out.
   class MemberDestination {

@@ -235,18 +235,25 @@ uint16_t Engine::CreateOutput(const std::string& dir, const std::string& outPath
 
 uint16_t Engine::FinishOutput(const std::string& dir, DosFile& output, const std::string& outPath,
                               const std::string* hostName, DosDateTime stamp, uint16_t error) {
+  error = CloseOutput(output, stamp, error);
+  if (error != 0) RemoveOutput(dir, outPath, hostName);
+  return error;
+}
+
+uint16_t Engine::CloseOutput(DosFile& output, DosDateTime stamp, uint16_t error) {
   uint16_t result = DosSetFileTime(output, stamp);
   if (error == 0) error = result;
   result = DosClose(output);
   if (error == 0) error = result;
-  if (error != 0) {
-    if (hostName) {
-      DosDeleteIn(dir, *hostName);
-    } else {
-      DosDelete(outPath);
-    }
-  }
   return error;
+}
+
+void Engine::RemoveOutput(const std::string& dir, const std::string& outPath, const std::string* hostName) {
+  if (hostName) {
+    DosDeleteIn(dir, *hostName);
+  } else {
+    DosDelete(outPath);
+  }
 }
 
 void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, const uint8_t* preloaded,

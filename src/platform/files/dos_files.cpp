@@ -222,6 +222,36 @@ uint16_t DosCreateIn(const std::string& dir, const std::string& hostName, DosFil
   return CreateResolved(r, file, r.dosFull);
 }
 
+uint16_t DosOpenFolder(const std::string& dir, DosFolder& folder) {
+  dos::Resolved r;
+  if (uint16_t rc = dos::ResolveIn(dir, "_", r)) return rc;  // any valid name: the folder is what counts
+  folder.drive = r.drive;
+  folder.hostPath = r.hostParent;
+  folder.dosPrefix = r.dosFull.substr(0, r.dosFull.size() - 1);
+  return kDosOk;
+}
+
+uint16_t DosCreateFreshIn(const DosFolder& folder, const std::string& hostName, DosFile& file) {
+  if (file.IsOpen()) CloseHost(file);
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kCreate, false, fault)) return fault;
+  if (hostName.empty() || hostName == "." || hostName == "..") return kDosPathNotFound;
+  for (char c : hostName) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos) return kDosPathNotFound;
+  }
+  std::string hostPath = folder.hostPath == "/" ? "/" + hostName : folder.hostPath + "/" + hostName;
+  int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? kDosFileExists : dos::FromErrno(errno, ErrorContext::kPath);
+  DosFileAccess::Fd(file) = fd;
+  DosFileAccess::Drive(file) = folder.drive + 1;
+  DosFileAccess::Writable(file) = true;
+  DosFileAccess::HostPath(file) = hostPath;
+  DosFileAccess::StampPending(file) = false;
+  DosFileAccess::DosPath(file) = folder.dosPrefix + Utf8ToAnsiLossy(hostName, '_');
+  return kDosOk;
+}
+
 uint16_t DosDeleteIn(const std::string& dir, const std::string& hostName) {
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kDelete, false, fault)) return fault;
