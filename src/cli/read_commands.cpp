@@ -578,8 +578,18 @@ class FolderMaker {
         return false;
       }
       found = made_.emplace(key, fresh).first;
-      hostOf_[fresh.dos] = fresh.host;
+    } else {
+      // Made before; its DOS name is found again, since making a folder beside it may have changed it.
+      std::string error;
+      if (!HostToDos(found->second.host, true, found->second.dos, error)) {
+        ++run_.members;
+        ++run_.failed;
+        Say(entry, true, "csk: " + Printable(name) + ": not extracted: " + error + "\n");
+        Say(entry, false, "");
+        return false;
+      }
     }
+    hostOf_[&entry] = found->second.host;
     if (dropped) {
       Say(entry, true, "csk: " + Printable(name) + ": a drive, a leading '/' or '..' in the name is left out.\n");
     }
@@ -608,9 +618,9 @@ class FolderMaker {
     said_.erase(found);
   }
 
-  // The host folder of a DOS folder that Place gave (the destination for any other).
-  const std::string& HostOf(const std::string& dosFolder) const {
-    auto found = hostOf_.find(dosFolder);
+  // The host folder Place gave the entry (the destination for any other).
+  const std::string& HostOf(const ZipEntry* entry) const {
+    auto found = hostOf_.find(entry);
     return found == hostOf_.end() ? hostDest_ : found->second;
   }
 
@@ -622,7 +632,7 @@ class FolderMaker {
   std::string hostDest_;
   RunState& run_;
   std::map<std::string, MemberFolder> made_;  // by the folders' names joined with '/'
-  std::map<std::string, std::string> hostOf_;  // host folders by their DOS paths
+  std::map<const ZipEntry*, std::string> hostOf_;  // the host folder of each entry placed
   // What Place found and Report says, by entry: lines for stdout or stderr (an empty one: the member is done).
   std::map<const ZipEntry*, std::vector<std::pair<bool, std::string>>> said_;
 };
@@ -666,7 +676,7 @@ int RunExtract(const ParsedArgs& args) {
   // folder below it) and its bare name as the host stores it (a name longer than a DOS path, or with
   // characters DOS lacks, is created as it is).
   auto outputHostPath = [&] {
-    const std::string& host = junkFolders ? hostDest : folders.HostOf(engine.MemberFolder());
+    const std::string& host = junkFolders ? hostDest : folders.HostOf(engine.MemberEntry());
     return (std::filesystem::path(host) / engine.MemberHostName()).string();
   };
   engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {

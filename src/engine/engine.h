@@ -164,6 +164,8 @@ class Engine {
   // While ExtractSelected runs, from ExtractQuery to AfterExtract: the folder of the member in hand, as the
   // member folder call-back gave it (the destination without one).
   const std::string& MemberFolder() const { return memberFolderText; }
+  // The same time: the entry of the member in hand.
+  const ZipEntry* MemberEntry() const { return memberEntry; }
 
   // --- Extraction and testing -----------------------------------------------------------------------
   void SetDestination(const std::string& dir);
@@ -406,6 +408,7 @@ class Engine {
   MemberFolderFn memberFolder;   // where each member goes; none: the destination
   MemberReportFn memberReport;   // the report of an entry begins
   std::string memberFolderText;  // the folder of the member in hand, during ExtractSelected
+  const ZipEntry* memberEntry = nullptr;  // the member in hand, during ExtractSelected
 
   // Writer.
   bool archiveIsNew = false;

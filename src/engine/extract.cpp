@@ -98,6 +98,7 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
     // The bare name on the host in UTF-8 from the name's own character set; the output path shows its 1252
     // form.
     memberHostName = std::string(BareName(MemberNameUtf8(*entry)));
+    memberEntry = entry;
     std::string outPath = OutputPath(MemberNameAnsi(*entry));
     if (uint16_t refused = testOnly ? 0 : RefusedTarget(outPath, archive)) {
       // Refused before the question whether to replace it: reported as a member that failed.

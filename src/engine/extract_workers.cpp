@@ -54,7 +54,8 @@ struct Job {
   std::string outPath;
   std::string hostName;
   std::string nameKey;      // its output name in flight (folder and name, letter case aside); empty: none
-  const DosFolder* folderHandle = nullptr;  // its folder, found once for every member that goes there
+  DosFolder folderHandle;   // its folder on the host, found when it was handed over
+  bool hasFolder = false;
   bool passedOver = false;  // a directory entry, or a member the member folder call-back left out
   bool refused = false;     // refused before the question: reported with AfterExtract alone
   bool decode = false;      // decoded by a worker (or by the caller's thread when no worker took it yet)
@@ -143,10 +144,9 @@ class WorkerPool {
           skip = job->stop;
         }
         if (!skip) work_(*job);
-        {
-          std::lock_guard<std::mutex> guard(job->lock);
-          job->done = true;
-        }
+        // Told while the lock is held: once the caller sees done it may release the job.
+        std::lock_guard<std::mutex> guard(job->lock);
+        job->done = true;
         job->changed.notify_all();
       }
     }
@@ -205,7 +205,7 @@ void Engine::DecodeJobBody(void* jobPointer, std::mutex& servicesLock,
   if (!testOnly) {
     // A name that was free when the member was handed over is made without the name tables; one that is
     // taken after all (another program made it meanwhile) takes the one-thread run's way.
-    uint16_t result = job.folderHandle ? DosCreateFreshIn(*job.folderHandle, job.hostName, output) : kDosFileExists;
+    uint16_t result = job.hasFolder ? DosCreateFreshIn(job.folderHandle, job.hostName, output) : kDosFileExists;
     if (result == kDosFileExists) {
       std::lock_guard<std::mutex> guard(servicesLock);
       result = CreateOutput(job.dir, job.outPath, &job.hostName, output);
@@ -262,7 +262,6 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
   // the workers' creating and removing of output files.
   std::mutex servicesLock;
   std::set<std::string> namesInFlight;
-  std::map<std::string, DosFolder> folderHandles;  // by the folders' DOS paths
   uint64_t writing = 0;  // the bytes that the members in flight write
 
   // A worker records the Progress steps it passes, running ahead of the reports by kStepBacklog at most.
@@ -328,6 +327,7 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
     std::unique_lock<std::mutex> services(servicesLock);
     memberHostName = job->hostName;
     memberFolderText = job->folder;
+    memberEntry = job->entry;
     crcFailed = false;
     if (memberReport) memberReport(entry);
     if (job->passedOver) {
@@ -429,8 +429,11 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
         job->error = refused;
       } else {
         if (!testOnly) {
+          // Its folder on the host, found now for each member: a folder's DOS name can change as folders are
+          // made beside it, its host path does not.
+          job->hasFolder = DosOpenFolder(job->dir, job->folderHandle) == 0;
           // A name that is taken (on disk, or by a member in flight) waits for the members before it.
-          std::string key = NameKey(job->dir, job->hostName);
+          std::string key = NameKey(job->hasFolder ? job->folderHandle.hostPath : job->dir, job->hostName);
           if (namesInFlight.count(key) != 0 || DosNameTakenIn(job->dir, job->hostName)) {
             services.unlock();
             if (!drain()) return;
@@ -447,15 +450,10 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
             services.lock();
           }
           job->nameKey = key;
-          auto found = folderHandles.find(job->dir);
-          if (found == folderHandles.end()) {
-            DosFolder folder;
-            if (DosOpenFolder(job->dir, folder) == 0) found = folderHandles.emplace(job->dir, folder).first;
-          }
-          if (found != folderHandles.end()) job->folderHandle = &found->second;
         }
         memberHostName = job->hostName;
         memberFolderText = job->folder;
+        memberEntry = entry;
         if (callbacks.extractQuery && !callbacks.extractQuery(entry->central, job->outPath)) continue;
         job->error = MemberRefusal(entry->central);
         job->decode = job->error == 0;

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/progress.h"
 #include "support/drive_map.h"
@@ -98,6 +99,31 @@ TEST_F(CskThreads, OneThreadAndEightGiveTheSameRun) {
   EXPECT_FALSE(fs::exists(Path("out/part3/file 35.txt")));
   EXPECT_TRUE(fs::is_directory(Path("out/part9")));
   EXPECT_NE(x.out.find("from 58 files; 2 failed."), std::string::npos) << x.out;
+}
+
+// Long folder names are seen under aliases that change as folders are made beside them: making
+// "fcl-registry" renumbers the alias of "fcl-report". Each member still lands in its own folder, with any
+// number of threads, also when members of the first folder come after the second was made.
+TEST_F(CskThreads, MembersLandInTheirFoldersWhenAliasesChange) {
+  ZipArchive a;
+  std::vector<std::string> names;
+  for (int i = 0; i < 30; ++i) names.push_back("units/fcl-report/r" + std::to_string(i) + ".o");
+  names.push_back("units/fcl-registry/xmlreg.o");
+  names.push_back("units/fcl-report/late.o");
+  names.push_back("units/fcl-reaper/first.o");  // before both in byte order: renumbers them again
+  names.push_back("units/fcl-registry/later.o");
+  for (const std::string& name : names) a.members.push_back(Deflated(name, ToBytes("contents of " + name)));
+  WriteFile(Path("f.zip"), BuildZip(a));
+  for (const char* threads : {"-j 1", "-j 8"}) {
+    SCOPED_TRACE(threads);
+    fs::remove_all(Path("out"));
+    Result x = Csk(std::string("x f.zip -q -d out ") + threads);
+    EXPECT_EQ(x.exit, 0) << x.err;
+    for (const std::string& name : names) EXPECT_EQ(ReadText(Path("out/" + name)), "contents of " + name) << name;
+    size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(Path("out"))) files += e.is_regular_file();
+    EXPECT_EQ(files, names.size());
+  }
 }
 
 TEST_F(CskThreads, ACountOfThreadsIsRequired) {
