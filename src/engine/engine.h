@@ -156,7 +156,8 @@ class Engine {
   // argument as given, with a leading '/', "." components, leading ".." components and repeated slashes
   // dropped ("./a//b" and "/a/b" give "a/b"); with kOptNameOnly a file's bare name, and no directory
   // entries. Links are followed unless SetStoreLinks is on (a directory already being walked is not entered
-  // again); links to nothing and special files met below a directory are left out. An argument that names
+  // again); links to nothing and special files met below a directory are left out, and so is the current
+  // archive (the walk is made with it open). An argument that names
   // nothing, or a directory that cannot be read, ends the walk: lastError holds the result, failedPath the
   // path.
   void ExpandHostArguments(const std::vector<std::string>& arguments, std::vector<HostSource>& sources,

@@ -60,6 +60,7 @@ std::string BareName(const std::string& name) {
 // first failure.
 struct Walk {
   std::vector<HostSource>& sources;
+  DosFile& archive;  // the current archive, never one of its own sources
   bool nameOnly;
   bool storeLinks;
   std::vector<std::pair<uint64_t, uint64_t>> walking;
@@ -82,6 +83,9 @@ void AddSource(Walk& walk, const std::string& path, std::string name, const Host
 bool Visit(Walk& walk, const std::string& path, const std::string& name, const HostEntry& entry) {
   switch (entry.kind) {
     case HostKind::kFile:
+      if (HostIsOpenFile(entry, walk.archive)) return true;
+      AddSource(walk, path, walk.nameOnly ? BareName(name) : name, entry);
+      return true;
     case HostKind::kLink:
       AddSource(walk, path, walk.nameOnly ? BareName(name) : name, entry);
       return true;
@@ -121,7 +125,7 @@ void Engine::ExpandHostArguments(const std::vector<std::string>& arguments, std:
   lastError = 0;
   failedPath.clear();
   try {
-    Walk walk{sources, TestOptions(kOptNameOnly), storeLinks, {}, 0, {}};
+    Walk walk{sources, archive, TestOptions(kOptNameOnly), storeLinks, {}, 0, {}};
     for (const std::string& argument : arguments) {
       HostEntry entry;
       uint16_t rc = HostLookAtEntry(argument, entry);

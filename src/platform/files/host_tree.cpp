@@ -120,6 +120,12 @@ uint16_t HostOpenRead(const std::string& path, DosFile& file, bool followLink) {
   return kDosOk;
 }
 
+bool HostIsOpenFile(const HostEntry& entry, DosFile& file) {
+  struct stat st;
+  if (!file.IsOpen() || fstat(DosFileAccess::Fd(file), &st) != 0) return false;
+  return static_cast<uint64_t>(st.st_dev) == entry.device && static_cast<uint64_t>(st.st_ino) == entry.inode;
+}
+
 uint16_t HostDeleteFile(const std::string& path) {
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kDelete, false, fault)) return fault;

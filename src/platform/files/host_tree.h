@@ -36,6 +36,8 @@ uint16_t HostListDirectory(const std::string& path, std::vector<std::string>& na
 // Opens a regular host file for reading at position 0; file then works with every DosFile call that reads.
 // A symbolic link is refused (5) unless followLink is set; anything but a regular file is 5.
 uint16_t HostOpenRead(const std::string& path, DosFile& file, bool followLink = false);
+// Whether the entry described is the open file (the same device and inode).
+bool HostIsOpenFile(const HostEntry& entry, DosFile& file);
 // Deletes a host file or link (never a directory: 5), as a move deletes its sources.
 uint16_t HostDeleteFile(const std::string& path);
 
