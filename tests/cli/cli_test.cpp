@@ -813,6 +813,7 @@ TEST_F(Csk, QuietVersionHelpAndListing) {
   }
   RunResult h = Run({"--help"});
   for (const char* s : {"csk p ARCHIVE", "csk l docs.zip", "csk x docs.zip -d out", "csk d docs.zip", "-q, --quiet",
+                        "-D, --dos-names", "-y, --symlinks", "-j, --junk-paths",
                         "encrypted", "bzip2", "LZMA"}) {
     EXPECT_NE(h.out.find(s), std::string::npos) << s;
   }
