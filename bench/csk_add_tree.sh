@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # `csk a -N` of a real tree (default /usr/share/doc, given as an absolute path, so that the stored names are
-# usr/share/doc/...) against `zip -N -r -q` of the same argument, one process at a time, best wall time of RUNS. Prints seconds, archive bytes, csk's speed relative to zip
-# (zip seconds / csk seconds) and its peak resident memory; then checks that csk stored what zip stored:
-# the same names with the same made-by system, Unix modes and CRCs, by Python's zipfile (names that differ
-# from another only in letter case are kept once by csk and are listed). The whole run takes well under a
-# minute on /usr/share/doc.
+# usr/share/doc/...; the tree is first copied, see SNAPSHOT) against `zip -N -r -q` of the same argument, one
+# process at a time, best wall time of RUNS. Prints seconds, archive bytes, csk's speed relative to zip (zip
+# seconds / csk seconds) and its peak resident memory; then checks that csk stored what zip stored: the same
+# names with the same made-by system, Unix modes and CRCs, by Python's zipfile (names that differ from another
+# only in letter case are kept once by csk and are listed). Well under a minute on /usr/share/doc.
 #
 #   CSK=build/csk TREE=/usr/share/doc LEVEL=6 RUNS=3 bash bench/csk_add_tree.sh
 set -euo pipefail

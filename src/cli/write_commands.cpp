@@ -273,7 +273,8 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
       if (!result.failedSource.empty()) {
         std::fprintf(stderr, "csk %s: %s cannot be read: %s\n", command, Printable(result.failedSource).c_str(),
                      message.c_str());
-        std::fprintf(stderr, "csk: %s %s.\n", hostArchive.c_str(), result.created ? "was not created" : "was left as it was");
+        std::fprintf(stderr, "csk: %s %s.\n", hostArchive.c_str(),
+                     result.created ? "was not created" : "was left as it was");
         return kExitFatal;
       }
       if (result.created) {

@@ -111,7 +111,8 @@ bool Visit(Walk& walk, const std::string& path, const std::string& name, const H
     const std::string child = prefix + n;
     HostEntry e;
     if (HostLookAtEntry(child, e) != 0) continue;  // gone since the listing
-    if (e.kind == HostKind::kLink && !walk.storeLinks && HostLookAt(child, e) != 0) continue;  // leads nowhere
+    if (e.kind == HostKind::kLink && !walk.storeLinks && HostLookAt(child, e) != 0)
+      continue;  // leads nowhere
     if (!Visit(walk, child, name.empty() ? n : name + "/" + n, e)) return false;
   }
   walk.walking.pop_back();

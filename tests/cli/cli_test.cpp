@@ -532,7 +532,8 @@ TEST_F(Csk, NonAsciiNamesAreWrittenAsFlaggedUtf8) {
   WriteFile(Dir("in/caf\xC3\xA9.txt"), ToBytes("accent"));
   WriteFile(Dir("in/PLAIN.TXT"), ToBytes("plain"));
   fs::path zip = Dir("w.zip");
-  RunResult a = Run({"a", "--dos-names", zip.string(), Dir("in/caf\xC3\xA9.txt").string(), Dir("in/PLAIN.TXT").string()});
+  RunResult a =
+      Run({"a", "--dos-names", zip.string(), Dir("in/caf\xC3\xA9.txt").string(), Dir("in/PLAIN.TXT").string()});
   ASSERT_EQ(a.exit, 0) << a.out << a.err;
   Bytes bytes = ReadFile(zip);
   std::string raw(bytes.begin(), bytes.end());

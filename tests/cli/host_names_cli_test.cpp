@@ -3,7 +3,6 @@
 // Python's zipfile (black boxes; the tests skip without them); --dos-names gives the program's 8.3 names;
 // modes survive extraction by unzip; update after add of a directory replaces instead of duplicating.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,21 +34,24 @@ struct Listed {
 };
 
 std::ostream& operator<<(std::ostream& out, const Listed& l) {
-  return out << "{system " << l.system << " mode " << l.mode << " dir " << l.dirBit << " crc " << l.crc << "}";
+  return out << "{system " << l.system << " mode " << l.mode << " dir " << l.dirBit << " crc " << l.crc
+             << "}";
 }
 
 class CskHostNames : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
-    WriteFile(Path("list.py"),
-              ToBytes("import sys, zipfile\n"
-                      "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
-                      "    name = i.filename\n"
-                      "    if not i.flag_bits & 0x800:\n"  // raw bytes, as another writer may store UTF-8
-                      "        name = name.encode('cp437').decode('utf-8', 'replace')\n"
-                      "    print('%s\\t%d\\t%d\\t%o\\t%d\\t%08x' % (name, (i.flag_bits >> 11) & 1, i.create_system,\n"
-                      "          i.external_attr >> 16, (i.external_attr >> 4) & 1, i.CRC))\n"));
+    WriteFile(
+        Path("list.py"),
+        ToBytes(
+            "import sys, zipfile\n"
+            "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+            "    name = i.filename\n"
+            "    if not i.flag_bits & 0x800:\n"  // raw bytes, as another writer may store UTF-8
+            "        name = name.encode('cp437').decode('utf-8', 'replace')\n"
+            "    print('%s\\t%d\\t%d\\t%o\\t%d\\t%08x' % (name, (i.flag_bits >> 11) & 1, i.create_system,\n"
+            "          i.external_attr >> 16, (i.external_attr >> 4) & 1, i.CRC))\n"));
   }
 
   fs::path Path(const std::string& relative) const { return temp_.path() / relative; }
@@ -60,7 +62,8 @@ class CskHostNames : public ::testing::Test {
   }
   ShellResult Sh(const std::string& line) { return RunShell(temp_.path(), line); }
   ShellResult Csk(const std::string& args) {
-    return Sh("CSK_DRIVES=" + ShellQuote("C=/;T=" + temp_.str()) + " " + ShellQuote(CSK_CLI_PATH) + " " + args);
+    return Sh("CSK_DRIVES=" + ShellQuote("C=/;T=" + temp_.str()) + " " + ShellQuote(CSK_CLI_PATH) + " " +
+              args);
   }
   std::map<std::string, Listed> List(const std::string& zip) {
     std::map<std::string, Listed> out;
@@ -187,7 +190,8 @@ TEST_F(CskHostNames, UpdateAndFreshenOfAnAddedFolderMatchWholeStoredNames) {
   EXPECT_EQ(List("x.zip"), added);  // nothing newer, nothing new: unchanged
 
   Put("docs/b/readme.txt", "new b\n");
-  fs::last_write_time(Path("docs/b/readme.txt"), fs::last_write_time(Path("docs/a/readme.txt")) + std::chrono::hours(1));
+  fs::last_write_time(Path("docs/b/readme.txt"),
+                      fs::last_write_time(Path("docs/a/readme.txt")) + std::chrono::hours(1));
   Put("docs/c.txt", "new file\n");
   ShellResult f = Csk("f -q x.zip docs");
   EXPECT_EQ(f.exit, 0) << f.output;

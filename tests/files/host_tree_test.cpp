@@ -1,13 +1,14 @@
 // Host-tree reading: a link is looked at as itself or followed only when asked, read as its target text,
 // and opened for reading only when following is asked; listings come in byte order; paths far past the
 // DOS limit work, with no drive map around them.
+#include "platform/files/host_tree.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/files/host_tree.h"
 #include "support/host_files.h"
 #include "support/test_paths.h"
 

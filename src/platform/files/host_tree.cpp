@@ -22,7 +22,8 @@ std::string LastComponent(const std::string& path) {
   size_t end = path.find_last_not_of('/');
   if (end == std::string::npos) return "";
   size_t start = path.rfind('/', end);
-  return path.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+  return path.substr(start == std::string::npos ? 0 : start + 1,
+                     end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 void Describe(const struct stat& st, const std::string& path, HostEntry& entry) {
@@ -103,13 +104,15 @@ uint16_t HostOpenRead(const std::string& path, DosFile& file, bool followLink) {
   if (dos::FaultFires(DosFaultOp::kOpen, false, fault)) return fault;
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
   int fd = open(path.c_str(), flags);
-  if (fd < 0) return errno == ELOOP && !followLink ? kDosAccessDenied : dos::FromErrno(errno, ErrorContext::kPath);
+  if (fd < 0)
+    return errno == ELOOP && !followLink ? kDosAccessDenied : dos::FromErrno(errno, ErrorContext::kPath);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return kDosAccessDenied;
   }
-  // Opened without blocking so that a FIFO put in the file's place cannot stop the open; reads block as usual.
+  // Opened without blocking so that a FIFO put in the file's place cannot stop the open; reads block as
+  // usual.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   DosFileAccess::Fd(file) = fd;
   DosFileAccess::Drive(file) = 0;  // on no drive: read-only, so no capacity is ever counted for it

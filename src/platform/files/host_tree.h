@@ -25,8 +25,8 @@ struct HostEntry {
   uint64_t inode = 0;
 };
 
-// What the entry of path is: HostLookAt follows a link to what it leads to (2 for a link to nothing), HostLookAtEntry
-// describes the link itself.
+// What the entry of path is: HostLookAt follows a link to what it leads to (2 for a link to nothing),
+// HostLookAtEntry describes the link itself.
 uint16_t HostLookAt(const std::string& path, HostEntry& entry);
 uint16_t HostLookAtEntry(const std::string& path, HostEntry& entry);
 // The target text of a symbolic link, exactly as stored (5 when path is not a link).

@@ -16,7 +16,8 @@ class HostNames : public WriterTest {};
 
 Bytes FromHex(const std::string& hex) {
   Bytes out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -64,11 +65,11 @@ TEST_F(HostNames, OffTheWriterWritesTheBytesItWroteBefore) {
 
 TEST_F(HostNames, TheWalkStoresArgumentsAsGivenMadeRelative) {
   const std::string root = Host("top").parent_path().string() + "/";  // absolute
-  const std::string base = root.substr(1);    // as stored
+  const std::string base = root.substr(1);                            // as stored
   Source("top/f.txt", ToBytes("f"));
   Source("top/sub/g.txt", ToBytes("g"));
   std::filesystem::create_symlink("f.txt", Host("top/link"));
-  std::filesystem::create_symlink("..", Host("top/sub/up"));       // a loop back to top
+  std::filesystem::create_symlink("..", Host("top/sub/up"));         // a loop back to top
   std::filesystem::create_symlink("missing", Host("top/sub/gone"));  // leads nowhere
   const std::string t = base + "top/";
   struct Case {
@@ -79,13 +80,20 @@ TEST_F(HostNames, TheWalkStoresArgumentsAsGivenMadeRelative) {
   } cases[] = {
       {"a file", {root + "top/f.txt"}, false, false, {t + "f.txt"}},
       {"repeated slashes, . and a double leading slash",
-       {"/" + root + "top//sub/./g.txt"}, false, false, {t + "sub/g.txt"}},
+       {"/" + root + "top//sub/./g.txt"},
+       false,
+       false,
+       {t + "sub/g.txt"}},
       {"an inner .. kept, as zip keeps it", {root + "top/sub/../f.txt"}, false, false, {t + "sub/../f.txt"}},
       {"a folder: its entry, then what is below it in byte order; the loop not entered again",
-       {root + "top"}, false, false,
+       {root + "top"},
+       false,
+       false,
        {t, t + "f.txt", t + "link", t + "sub/", t + "sub/g.txt"}},
       {"links kept as links, the one to nothing too",
-       {root + "top/"}, false, true,
+       {root + "top/"},
+       false,
+       true,
        {t, t + "f.txt", t + "link", t + "sub/", t + "sub/g.txt", t + "sub/gone", t + "sub/up"}},
       {"names only: no folder entries", {root + "top"}, true, false, {"f.txt", "link", "g.txt"}},
   };
@@ -108,7 +116,8 @@ TEST_F(HostNames, TheWalkStoresArgumentsAsGivenMadeRelative) {
   std::vector<HostSource> sources;
   std::string failed;
   std::string up = std::filesystem::relative(Host("top/f.txt"), "/").string();
-  for (auto at = std::filesystem::current_path(); at != at.root_path(); at = at.parent_path()) up = "../" + up;
+  for (auto at = std::filesystem::current_path(); at != at.root_path(); at = at.parent_path())
+    up = "../" + up;
   engine_.ExpandHostArguments({up}, sources, failed);
   ASSERT_EQ(sources.size(), 1u) << up;
   EXPECT_EQ(sources[0].storedName, t + "f.txt");
