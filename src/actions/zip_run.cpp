@@ -339,11 +339,19 @@ class ZipRun {
 
   void DeleteSources() {
     if (request_.hostNames) {
-      // Files and links go; directories stay (their entries are written, but they may hold other files).
+      // Files and links go; then each directory written that is empty now, the deepest first (a directory
+      // that still holds files not taken stays, and is no failure).
+      std::vector<std::string> directories;
       for (const std::string& file : result_.written) {
         HostEntry entry;
-        if (HostLookAtEntry(file, entry) == 0 && entry.kind == HostKind::kDirectory) continue;
+        if (HostLookAtEntry(file, entry) == 0 && entry.kind == HostKind::kDirectory) {
+          directories.push_back(file);
+          continue;
+        }
         (HostDeleteFile(file) == 0 ? result_.moved : result_.notDeleted).push_back(file);
+      }
+      for (auto it = directories.rbegin(); it != directories.rend(); ++it) {
+        if (HostRemoveEmptyDirectory(*it) == 0) result_.moved.push_back(*it);
       }
       return;
     }

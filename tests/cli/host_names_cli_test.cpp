@@ -1,7 +1,8 @@
 // csk a with host names, from the outside: what it stores for a tree (names, paths, UTF-8 flag, made-by
 // system, Unix modes, directory entries, links) is what zip -r stores for the same arguments, listed by
 // Python's zipfile (black boxes; the tests skip without them); --dos-names gives the program's 8.3 names;
-// modes survive extraction by unzip; update after add of a directory replaces instead of duplicating.
+// modes survive extraction by unzip; update after add of a directory replaces instead of duplicating; move
+// deletes what it wrote and the folders it emptied.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -205,6 +206,18 @@ TEST_F(CskHostNames, UpdateAndFreshenOfAnAddedFolderMatchWholeStoredNames) {
   EXPECT_EQ(updated.count("docs/c.txt"), 1u);
   ShellResult p = Csk("p x.zip docs/b/readme.txt");
   EXPECT_EQ(p.output, "new b\n");
+}
+
+TEST_F(CskHostNames, MoveTakesTheFilesWrittenAndTheFoldersItEmptied) {
+  Put("docs/a/one.txt", "one\n");
+  Put("docs/b/two.txt", "two\n");
+  ASSERT_EQ(Csk("a -q x.zip docs/b/two.txt").exit, 0);
+  ShellResult m = Csk("m -q x.zip docs");
+  EXPECT_EQ(m.exit, 1) << m.output;  // docs/b/two.txt is a member already: not added, so kept
+  EXPECT_NE(m.output.find("1 files were not added"), std::string::npos) << m.output;
+  EXPECT_FALSE(fs::exists(Path("docs/a")));
+  EXPECT_TRUE(fs::exists(Path("docs/b/two.txt")));
+  EXPECT_EQ(List("x.zip").size(), 5u);  // docs/b/two.txt, docs/, docs/a/, docs/a/one.txt, docs/b/
 }
 
 }  // namespace

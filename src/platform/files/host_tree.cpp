@@ -139,4 +139,12 @@ uint16_t HostDeleteFile(const std::string& path) {
   return kDosOk;
 }
 
+uint16_t HostRemoveEmptyDirectory(const std::string& path) {
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kDelete, false, fault)) return fault;
+  if (rmdir(path.c_str()) == 0) return kDosOk;
+  return errno == ENOTEMPTY || errno == EEXIST || errno == ENOTDIR ? kDosAccessDenied
+                                                                    : dos::FromErrno(errno, ErrorContext::kPath);
+}
+
 }  // namespace csk

@@ -40,5 +40,7 @@ uint16_t HostOpenRead(const std::string& path, DosFile& file, bool followLink = 
 bool HostIsOpenFile(const HostEntry& entry, DosFile& file);
 // Deletes a host file or link (never a directory: 5), as a move deletes its sources.
 uint16_t HostDeleteFile(const std::string& path);
+// Removes a directory that is empty (5 when it holds anything, or is not a directory).
+uint16_t HostRemoveEmptyDirectory(const std::string& path);
 
 }  // namespace csk
