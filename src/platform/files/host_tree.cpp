@@ -143,8 +143,9 @@ uint16_t HostRemoveEmptyDirectory(const std::string& path) {
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kDelete, false, fault)) return fault;
   if (rmdir(path.c_str()) == 0) return kDosOk;
-  return errno == ENOTEMPTY || errno == EEXIST || errno == ENOTDIR ? kDosAccessDenied
-                                                                    : dos::FromErrno(errno, ErrorContext::kPath);
+  return errno == ENOTEMPTY || errno == EEXIST || errno == ENOTDIR
+             ? kDosAccessDenied
+             : dos::FromErrno(errno, ErrorContext::kPath);
 }
 
 }  // namespace csk
