@@ -328,6 +328,7 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
     return kExitFatal;
   }
   MapWorkingDirectories(hostArchive);
+  WarnOfDeepStoredPaths(!request.hostNames);  // with host names only the archive goes by a DOS path
   if (!ArchiveDosPath(hostArchive, request.archivePath, error)) {
     std::fprintf(stderr, "csk: %s\n", error.c_str());
     return kExitFatal;
