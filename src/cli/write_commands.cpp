@@ -603,7 +603,9 @@ const std::vector<Command>& WriteCommands() {
       {"u", "u ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [--dos-names [-p] [-l]] FILE...",
        "Update: freshen, then add the listed files that match no member.", ZipOptions(), RunUpdate},
       {"m", "m ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [--dos-names [-p] [-l]] FILE...",
-       "Move: add, then delete the source of every member written once the archive is complete.", ZipOptions(),
+       "Move: add, then delete the source of every member written once the archive is complete (and each "
+       "folder written that is empty then).",
+       ZipOptions(),
        RunMove},
       {"d", "d ARCHIVE PATTERN... [-x PATTERN...]", "Delete the members that match a PATTERN, naming each one.",
        {ExcludeOption()}, RunDelete},
