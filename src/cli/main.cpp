@@ -39,7 +39,7 @@ void PrintHelp() {
       "  -q, --quiet    show only errors and each command's last line\n"
       "  -v, --version  show the version\n"
       "  -j N, --threads N\n"
-      "                 test and extract (t, x, p) with N threads (default: the cores csk may use; -j 1 decodes\n"
+      "                 t and x test and extract with N threads (default: the cores csk may use; -j 1 decodes\n"
       "                 one member after another); the output and its order are the same for every N\n"
       "\n"
       "Commands:\n");

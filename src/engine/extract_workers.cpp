@@ -1,27 +1,30 @@
 // Extraction and testing with members decoded by worker threads (Engine::SetWorkers above 1).
 //
-// The caller's thread walks the list in order, as the one-thread run does: it works out each member's output
-// name, asks ExtractQuery, reads the local header (a positioned read), creates the output file, and hands the
-// member to a worker, which decodes it with positioned reads of its own into that file. Workers touch no
-// engine state: each has the member's buffers, its output file and its own read offset, and records the
-// Progress steps it passes. The caller reports the members in list order: BeforeMember, the recorded
-// Progress steps (a Progress that answers false stops the worker, and the member ends with 2926 as it would
-// have), the one-thread run's finishing steps (stamp, close, a failed output removed, the CRC-32) and
-// AfterExtract. When the run ends at a member, every member after it is stopped, never reported, and its
-// output removed before ExtractSelected returns.
+// The caller's thread walks the list in order, as the one-thread run does: the member folder call-back, the
+// output name and its checks, ExtractQuery; then it hands the member over. Workers take members in batches
+// (kBatchMembers, or kBatchBytes of data) and do the one-thread run's steps for each: buffers, the local
+// header and the data by positioned reads of their own, the output file (made without the file services'
+// name tables when its name was free), decoding, stamp and close. They touch no engine state and record the
+// Progress steps they pass. The caller reports the members in list order: the member report, BeforeMember,
+// the recorded Progress steps (a Progress that answers false stops the worker, and the member ends with 2926
+// and no file, as it would have), the CRC-32 verdict and AfterExtract. A member no worker has taken yet when
+// its report is due is decoded on the caller's thread. When the run ends at a member, every member after it
+// is stopped, never reported, and its output removed before ExtractSelected returns.
 //
-// A member whose output name is already taken waits until every member before it has been reported: had the
-// run ended earlier, the one-thread run would not have touched that file, and the question whether to
-// replace it comes where that run asks it. Members in flight are bounded (kJobsPerWorker per worker, each
-// with its 32 KiB read block and 8 KiB output buffer, plus the decoder's own tables while it runs), and so
-// are the Progress steps a worker may record ahead of the reports (kStepBacklog).
+// A member whose output name is taken (on disk, or by a member in flight) waits until every member before it
+// has been reported: had the run ended earlier, the one-thread run would not have touched that file, and the
+// question whether to replace it comes where that run asks it. So does one that might not fit on the disk
+// beside the members in flight. Every use of the name tables during the run (the caller's steps and its
+// call-backs, a worker's fallback and removals) holds one lock. Members in flight are bounded
+// (kJobsPerWorker per worker, a small record each; a worker holds one member's 32 KiB read block, 8 KiB
+// output buffer and decoder tables at a time), and so are the Progress steps a worker may record ahead of
+// the reports (kStepBacklog).
 #include <sched.h>
 
 #include <condition_variable>
 #include <cstddef>
-#include <functional>
 #include <deque>
-#include <map>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
