@@ -2,7 +2,9 @@
 // appended one with its offsets moved past this program) and runs csk's own reading commands over it, so that
 // extraction keeps every rule of csk x: stored folders made safe below the destination, no writing through
 // links, the overwrite question, exit status 0, 1 or 2.
-#include <unistd.h>
+#include <elf.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -12,10 +14,7 @@
 
 #include "cli/args.h"
 #include "cli/command.h"
-#include "cli/session.h"
 #include "cli/stop_signals.h"
-#include "engine/engine.h"
-#include "engine/engine_errors.h"
 
 namespace {
 
@@ -43,6 +42,38 @@ void PrintHelp(const std::string& self) {
       "Exit status: 0 success; 1 a member failed, was skipped or nothing was selected; 2 bad arguments or an\n"
       "archive that cannot be used.\n",
       self.c_str(), self.c_str(), self.c_str());
+}
+
+// Whether the file holds bytes after its ELF image: the end of its last segment, section or section header
+// table. A file that cannot be read as an ELF image is taken to hold them (the engine then judges).
+bool HasAppendedData(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return true;
+  Elf64_Ehdr header;
+  uint64_t imageEnd = 0;
+  bool read = std::fread(&header, sizeof header, 1, f) == 1 && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+              header.e_ident[EI_CLASS] == ELFCLASS64;
+  if (read) {
+    imageEnd = header.e_shoff + static_cast<uint64_t>(header.e_shnum) * header.e_shentsize;
+    for (unsigned i = 0; read && i < header.e_phnum; ++i) {
+      Elf64_Phdr segment;
+      read = std::fseek(f, static_cast<long>(header.e_phoff + i * header.e_phentsize), SEEK_SET) == 0 &&
+             std::fread(&segment, sizeof segment, 1, f) == 1;
+      if (read) imageEnd = std::max<uint64_t>(imageEnd, segment.p_offset + segment.p_filesz);
+    }
+    for (unsigned i = 0; read && i < header.e_shnum; ++i) {
+      Elf64_Shdr section;
+      read = std::fseek(f, static_cast<long>(header.e_shoff + i * header.e_shentsize), SEEK_SET) == 0 &&
+             std::fread(&section, sizeof section, 1, f) == 1;
+      if (read && section.sh_type != SHT_NOBITS) {
+        imageEnd = std::max<uint64_t>(imageEnd, section.sh_offset + section.sh_size);
+      }
+    }
+  }
+  const bool sized = std::fseek(f, 0, SEEK_END) == 0;
+  const long size = sized ? std::ftell(f) : -1;
+  std::fclose(f);
+  return !read || size < 0 || static_cast<uint64_t>(size) > imageEnd;
 }
 
 const Command* FindCommand(const char* name) {
@@ -98,19 +129,11 @@ int main(int argc, char** argv) {
     return csk::cli::kExitFatal;
   }
 
-  // The stub alone, or a file whose archive was cut off, has no end record: say what it is.
-  {
-    std::string dosPath, error;
-    csk::Engine engine;
-    if (csk::cli::ArchiveDosPath(self, dosPath, error)) {
-      engine.OpenArchive(dosPath);
-      if (engine.LastEngineError() == csk::kErrNoEndRecord) {
-        std::fprintf(stderr, "%s: no archive is appended to this program (make one with csk sfx ARCHIVE).\n",
-                     shown.c_str());
-        return csk::cli::kExitFatal;
-      }
-      engine.CloseArchive();
-    }
+  // The stub alone has nothing after its own image (whose records may well hold a signature's bytes).
+  if (!HasAppendedData(self)) {
+    std::fprintf(stderr, "%s: no archive is appended to this program (make one with csk sfx ARCHIVE).\n",
+                 shown.c_str());
+    return csk::cli::kExitFatal;
   }
   args.positional.insert(args.positional.begin(), self);
   const int status = command->run(args);
