@@ -1,5 +1,6 @@
 // The outside tools of the unzip dialog, replaced by small scripts on the search path: found and run in
-// the destination with the archive's path as their argument, missing, and ending without a result file.
+// the destination with the archive's path as their argument, missing, and ending without a result file;
+// and the real ZIP2EXE.EXE of the build folder, whose program the test then runs.
 #include "operations/unzip_tools.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "platform/window/message_box.h"
 #include "resources/ids/buttons.h"
 #include "resources/ids/unzipdlg.h"
+#include "support/outside_tools.h"
 #include "unzip_fixture.h"
 
 namespace csk::test {
@@ -68,6 +70,20 @@ TEST_F(UnzipToolsTest, AToolOnTheSearchPathRunsInTheDestinationAndItsResultIsSho
   std::string dir;
   DosGetCurrentDir(0, dir);
   EXPECT_EQ(dir, "C:\\");
+}
+
+// ZIP2EXE.EXE and the stub it finds beside itself, installed in a folder of the search path: the program
+// lands in the destination under the archive's name and extracts the archive's members when run.
+TEST_F(UnzipToolsTest, TheBuiltZip2ExeLeavesARunnableSelfExtractorInTheDestination) {
+  for (const char* file : {"ZIP2EXE.EXE", "csk_sfx_stub"}) {
+    std::filesystem::copy_file(std::filesystem::path(CSK_BINARY_DIR) / file, Host("C:\\TOOLS") / file);
+  }
+  MakeArchive(kArchive, TextArchive({{"DOCS/A.TXT", "first"}, {"B.TXT", "second"}}));
+  CallFromDialog(kUnzipCallExe, "C:\\OUT", [](ModalPresets& m) { m.Message("Result = C:\\OUT\\A.EXE"); });
+  const ShellResult run = RunShell(Host("C:\\OUT"), "./A.EXE -d X");
+  EXPECT_EQ(run.exit, 0) << run.output;
+  EXPECT_EQ(ReadDosFile("C:\\OUT\\X\\DOCS\\A.TXT"), "first");
+  EXPECT_EQ(ReadDosFile("C:\\OUT\\X\\B.TXT"), "second");
 }
 
 TEST_F(UnzipToolsTest, AMissingToolIsAShellOutError) {
