@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/command.h"
-#include "tools/sfx/sfx_maker.h"
+#include "actions/sfx_maker.h"
 #include "util/format.h"
 
 namespace csk::cli {

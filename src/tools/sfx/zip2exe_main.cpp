@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/files/dos_files.h"
-#include "tools/sfx/sfx_maker.h"
+#include "actions/sfx_maker.h"
 #include "util/dos_path.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // sound single-disk archive (every central header in place, every local header where the directory says),
 // and writes the stub, the archive's bytes up to its central directory unchanged, and the directory records
 // with each offset moved by the stub's length (and by any leading data the input's offsets left out).
-#include "tools/sfx/sfx_maker.h"
+#include "actions/sfx_maker.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
