@@ -298,6 +298,22 @@ TEST_F(SfxCli, InputsThatAreNoSoundArchiveAreRefusedAndLeaveNothing) {
                                             "text.zip"}));
 }
 
+// A write that fails half way (the file size limit, its signal ignored so that the write itself fails)
+// leaves the output as it was: an older NAME.EXE whole, and no temporary file beside it.
+TEST_F(SfxCli, AWriteThatFailsHalfWayLeavesTheOldOutputAndNoTemporaryFile) {
+  WriteFile(Path("a.zip"), BuildZip({{Stored("big.bin", std::string(200000, 'b'))}, "", {}}));
+  WriteText(Path("a.EXE"), "the old program");
+  const uint64_t limit = (fs::file_size(kStub) + 100000) / 512;  // in 512-byte blocks: half through the archive
+  ShellResult cut = Run("trap '' XFSZ; ulimit -f " + std::to_string(limit) + "; " + ShellQuote(CSK_CLI_PATH) +
+                        " sfx a.zip");
+  EXPECT_EQ(cut.exit, 2) << cut.output;
+  EXPECT_NE(cut.output.find("cannot be written"), std::string::npos) << cut.output;
+  EXPECT_EQ(ReadText(Path("a.EXE")), "the old program");
+  for (const auto& e : fs::directory_iterator(temp_.path())) {
+    EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+  }
+}
+
 // Existing files: kept with a word about -o when no one can answer, asked about one by one when input comes,
 // replaced with -o. A name with '..' or a leading '/' stays below the destination, as csk x keeps it.
 TEST_F(SfxCli, ExistingFilesAndClimbingNamesAreHandledAsCskXDoes) {

@@ -72,13 +72,16 @@ TEST_F(UnzipToolsTest, AToolOnTheSearchPathRunsInTheDestinationAndItsResultIsSho
   EXPECT_EQ(dir, "C:\\");
 }
 
-// ZIP2EXE.EXE and the stub it finds beside itself, installed in a folder of the search path: the program
-// lands in the destination under the archive's name and extracts the archive's members when run.
+// ZIP2EXE.EXE installed in a folder of the search path: without the stub beside it, nothing is written and
+// the dialog says so; with it, the program lands in the destination under the archive's name and extracts
+// the archive's members when run.
 TEST_F(UnzipToolsTest, TheBuiltZip2ExeLeavesARunnableSelfExtractorInTheDestination) {
-  for (const char* file : {"ZIP2EXE.EXE", "csk_sfx_stub"}) {
-    std::filesystem::copy_file(std::filesystem::path(CSK_BINARY_DIR) / file, Host("C:\\TOOLS") / file);
-  }
+  const std::filesystem::path built = CSK_BINARY_DIR;
+  std::filesystem::copy_file(built / "ZIP2EXE.EXE", Host("C:\\TOOLS") / "ZIP2EXE.EXE");
   MakeArchive(kArchive, TextArchive({{"DOCS/A.TXT", "first"}, {"B.TXT", "second"}}));
+  CallFromDialog(kUnzipCallExe, "C:\\OUT", [](ModalPresets& m) { m.Message("Error calling ZIP2EXE!"); });
+  EXPECT_TRUE(std::filesystem::is_empty(Host("C:\\OUT")));
+  std::filesystem::copy_file(built / "csk_sfx_stub", Host("C:\\TOOLS") / "csk_sfx_stub");
   CallFromDialog(kUnzipCallExe, "C:\\OUT", [](ModalPresets& m) { m.Message("Result = C:\\OUT\\A.EXE"); });
   const ShellResult run = RunShell(Host("C:\\OUT"), "./A.EXE -d X");
   EXPECT_EQ(run.exit, 0) << run.output;
