@@ -1,12 +1,14 @@
 // The self-extractor from outside: csk sfx and ZIP2EXE.EXE make NAME.EXE of a small corpus, of archives with
 // Zip64 records and with leading data, and of the legacy fixtures; the program then lists, tests and
 // extracts itself byte for byte as csk x does, and unzip and Python's zipfile read it as an archive without
-// offset warnings. Inputs that are no sound archive are refused with nothing left behind; the overwrite
-// question, -o and names that climb out of the destination behave as in csk x.
+// offset warnings. Inputs that are no sound archive are refused, and a write cut short keeps the old output,
+// with nothing left behind; the overwrite question, -o and names that climb out of the destination behave as
+// in csk x.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 
@@ -356,34 +358,50 @@ TEST_F(SfxCli, TheProgramExplainsItselfAndTheBareStubSaysItHoldsNoArchive) {
   EXPECT_NE(bare.output.find("no archive is appended"), std::string::npos) << bare.output;
 }
 
-// Every legacy fixture: the program tests and extracts exactly what csk t and csk x make of the archive,
-// and unzip and zipfile judge it as they judge the archive (unzip here lacks the reduce methods).
-TEST_F(SfxCli, LegacyFixturesRoundTripAsCskReadsThem) {
-  CSK_REQUIRE_LEGACY();
-  int fixtures = 0;
-  for (const auto& entry : fs::directory_iterator(LegacyDir())) {
-    if (entry.path().extension() != ".zip") continue;
-    const std::string name = entry.path().stem().string();
-    SCOPED_TRACE(name);
-    ++fixtures;
-    fs::copy_file(entry.path(), Path(name + ".zip"));
-    ShellResult made = Csk("sfx " + name + ".zip");
-    ASSERT_EQ(made.exit, 0) << made.output;
-    EXPECT_EQ(Run("./" + name + ".EXE -t -q").exit, Csk("t -q " + name + ".zip").exit);
-    Run("./" + name + ".EXE -q -d x-" + name + "/sfx");
-    Csk("x -q " + name + ".zip -d x-" + name + "/csk");
-    EXPECT_EQ(Tree(Path("x-" + name + "/sfx")), Tree(Path("x-" + name + "/csk")));
-    if (HaveTool("unzip")) {
-      EXPECT_EQ(UnzipTest(Path(name + ".EXE")).empty(), UnzipTest(Path(name + ".zip")).empty());
+// The legacy fixtures by name, each a case of its own; one nameless case (which skips) when they are absent.
+std::vector<std::string> LegacyFixtureNames() {
+  std::vector<std::string> names;
+  if (!LegacyDir().empty()) {
+    for (const auto& entry : fs::directory_iterator(LegacyDir())) {
+      if (entry.path().extension() == ".zip") names.push_back(entry.path().stem().string());
     }
-    if (HavePythonModule("zipfile")) {
-      EXPECT_EQ(ReadWithZipfile(Path(name + ".EXE")).error.empty(), ReadWithZipfile(Path(name + ".zip")).error.empty());
-    }
-    fs::remove_all(Path("x-" + name));
-    fs::remove(Path(name + ".EXE"));
   }
-  EXPECT_GT(fixtures, 0);
+  std::sort(names.begin(), names.end());
+  if (names.empty()) names.emplace_back();
+  return names;
 }
+
+class SfxLegacy : public SfxCli, public ::testing::WithParamInterface<std::string> {};
+
+// A legacy fixture: the program tests and extracts exactly what csk t and csk x make of the archive, and
+// unzip and zipfile judge it as they judge the archive (unzip here lacks the reduce methods).
+TEST_P(SfxLegacy, RoundTripsAsCskReadsIt) {
+  CSK_REQUIRE_LEGACY();
+  const std::string name = GetParam();
+  fs::copy_file(LegacyDir() / (name + ".zip"), Path(name + ".zip"));
+  ShellResult made = Csk("sfx " + name + ".zip");
+  ASSERT_EQ(made.exit, 0) << made.output;
+  EXPECT_EQ(StatedOffsetsHold(ReadFile(Path(name + ".EXE"))), "");
+  EXPECT_EQ(Run("./" + name + ".EXE -t -q").exit, Csk("t -q " + name + ".zip").exit);
+  Run("./" + name + ".EXE -q -d sfx");
+  Csk("x -q " + name + ".zip -d csk");
+  EXPECT_EQ(Tree(Path("sfx")), Tree(Path("csk")));
+  if (HaveTool("unzip")) {
+    EXPECT_EQ(UnzipTest(Path(name + ".EXE")).empty(), UnzipTest(Path(name + ".zip")).empty());
+  }
+  if (HavePythonModule("zipfile")) {
+    EXPECT_EQ(ReadWithZipfile(Path(name + ".EXE")).error.empty(), ReadWithZipfile(Path(name + ".zip")).error.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SfxLegacy, ::testing::ValuesIn(LegacyFixtureNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param.empty() ? "absent" : info.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace csk::test
