@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -451,162 +450,17 @@ const char* MethodVerb(uint8_t method) {
   }
 }
 
-// The folders a stored name asks for below the destination, made safe: '\\' and ':' separate as '/' does, a
-// leading drive, empty, "." and ".." components are dropped (so that no name starts at a root or climbs out of
-// the destination), and characters no name of the file services may hold become '_'. For a file member the
-// folders are those before its bare name (the engine's BareName); a directory entry is folders throughout.
-// dropped: whether anything of the name was left out.
-std::vector<std::string> SafeFolders(std::string_view name, bool& dropped) {
-  dropped = false;
-  if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
-    name.remove_prefix(2);
-    dropped = true;
-  }
-  if (!IsDirectoryEntry(name)) {
-    size_t sep = name.find_last_of("/\\:");
-    name = sep == std::string_view::npos ? std::string_view() : name.substr(0, sep + 1);
-  }
-  std::vector<std::string> folders;
-  std::string component;
-  auto finish = [&](bool last) {
-    if (component == "..") dropped = true;
-    if (component.empty() && !last && folders.empty()) dropped = true;  // a leading separator
-    if (!component.empty() && component != "." && component != "..") folders.push_back(component);
-    component.clear();
-  };
-  for (char c : name) {
-    if (c == '/' || c == '\\' || c == ':') {
-      finish(false);
-      continue;
-    }
-    unsigned char u = static_cast<unsigned char>(c);
-    bool refused = u < 0x20 || u == 0x7F || std::string_view("\"*<>?|").find(c) != std::string_view::npos;
-    component.push_back(refused ? '_' : c);
-  }
-  finish(true);
-  return folders;
-}
-
-// A member's folder below the destination, made when missing: its host path and its DOS path, the one the
-// engine writes the member's file through.
-struct MemberFolder {
-  std::string host;
-  std::string dos;
-};
-
-// Makes the folders below the destination one component at a time, never through a symbolic link or over an
-// entry that is not a folder: a member's name adds nothing to the destination path that leads elsewhere.
-// False, with the reason, when one cannot be made or is not a folder of its own.
-bool MakeFolders(const std::string& hostDest, const std::vector<std::string>& folders, MemberFolder& out,
-                 std::string& why) {
-  std::string host = hostDest;
-  for (const std::string& name : folders) {
-    if (host.empty() || host.back() != '/') host.push_back('/');
-    host += name;
-    struct stat st;
-    if (lstat(host.c_str(), &st) == 0) {
-      if (S_ISLNK(st.st_mode)) {
-        why = "the folder " + Printable(host) + " is a symbolic link; nothing is written through it";
-        return false;
-      }
-      if (!S_ISDIR(st.st_mode)) {
-        why = Printable(host) + " exists and is not a folder";
-        return false;
-      }
-      continue;
-    }
-    if (mkdir(host.c_str(), 0777) != 0 && errno != EEXIST) {
-      why = "the folder " + Printable(host) + " cannot be created: " + std::strerror(errno);
-      return false;
-    }
-    // Made just now, or by another program in the meantime: it must be a folder and not a link either way.
-    if (lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      why = Printable(host) + " is not a folder";
-      return false;
-    }
-  }
-  out.host = host;
-  std::string error;
-  if (!HostToDos(host, true, out.dos, error)) {
-    why = error;
-    if (!why.empty() && why.back() == '.') why.pop_back();  // the sentence goes on in the caller's message
-    return false;
-  }
-  return true;
-}
-
-// Extracts the members of list each into its stored folder below hostDest: the folders are made first (a
-// directory entry is only its folder), then the engine's destination is that folder while it writes the
-// members that share it, a run of them at a time, so that its own checks (the archive being read, a link at
-// the target) see the real output path. folder follows the run. The engine's last error when it stopped the
-// run, else 0.
-uint16_t ExtractIntoFolders(Engine& engine, const EntryList& list, const std::string& hostDest, MemberFolder& folder,
-                            RunState& run) {
-  std::map<std::string, MemberFolder> made;  // by the folders' names joined with '/'
-  auto prepare = [&](const ZipEntry& entry, bool& ok) -> std::vector<std::string> {
-    std::string name = MemberNameUtf8(entry);
+// Says, before the run, which members' names lose a drive, a leading '/' or a ".." on the way to the disk
+// (SafeMemberPath); the engine writes them below the destination without it.
+void ReportDroppedNames(const EntryList& list) {
+  for (const ZipEntry* e = list.head; e; e = e->next) {
     bool dropped = false;
-    std::vector<std::string> folders = SafeFolders(name, dropped);
-    std::string key;
-    for (const std::string& f : folders) key += f + "/";
-    ok = true;
-    auto found = made.find(key);
-    if (found != made.end()) {
-      folder = found->second;
-    } else {
-      std::string why;
-      MemberFolder fresh;
-      if (!MakeFolders(hostDest, folders, fresh, why)) {
-        ++run.members;
-        ++run.failed;
-        std::fflush(stdout);
-        std::fprintf(stderr, "csk: %s: not extracted: %s.\n", Printable(name).c_str(), why.c_str());
-        ok = false;
-        return folders;
-      }
-      folder = made.emplace(key, fresh).first->second;
-    }
-    if (dropped) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "csk: %s: a drive, a leading '/' or '..' in the name is left out.\n",
-                   Printable(name).c_str());
-    }
-    return folders;
-  };
-  for (ZipEntry* e = list.head; e && !interrupted;) {
-    if (!e->selected) {
-      e = e->next;
-      continue;
-    }
-    bool ok = false;
-    std::vector<std::string> folders = prepare(*e, ok);
-    if (IsDirectoryEntry(e->Name())) {
-      if (ok && !quietRun) std::printf("Creating %s/\n", Printable(folder.host).c_str());
-      e = e->next;
-      continue;
-    }
-    if (!ok) {  // reported; a member after it of the same folder tries again and says so for itself
-      e = e->next;
-      continue;
-    }
-    // The run of file members after e that go to the same folder.
-    ZipEntry* last = e;
-    while (last->next && !IsDirectoryEntry(last->next->Name())) {
-      bool dropped = false;
-      if (SafeFolders(MemberNameUtf8(*last->next), dropped) != folders || dropped) break;
-      last = last->next;
-    }
-    ZipEntry* after = last->next;
-    engine.SetDestination(folder.dos);
-    last->next = nullptr;  // the engine goes through the run alone; the list is whole again at once
-    EntryList part{e, last, 0};
-    engine.ExtractSelected(part);
-    last->next = after;
-    if (uint16_t error = engine.LastEngineError()) return error;
-    e = after;
+    std::string name = MemberNameUtf8(*e);
+    SafeMemberPath(name, dropped);
+    if (!dropped) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr, "csk: %s: a drive, a leading '/' or '..' in the name is left out.\n", Printable(name).c_str());
   }
-  return 0;
 }
 
 int RunExtract(const ParsedArgs& args) {
@@ -625,80 +479,106 @@ int RunExtract(const ParsedArgs& args) {
       return kExitFatal;
     }
   }
-  std::string dosDest, error;
-  if (!HostToDos(hostDest, true, dosDest, error)) {
-    std::fprintf(stderr, "csk x: %s\n", error.c_str());
-    return kExitFatal;
-  }
 
   Engine engine;
   MemberFilter filter = FilterOf(args);
   ScopedEntryList list(engine), rest(engine);
   unsigned unmatched = 0;
   if (int rc = OpenForRun(engine, args, filter, list, rest, unmatched)) return rc;
+  // Members go to their host paths below the destination, opened once: no DOS path, no length limit.
+  engine.SetHostPaths(true);
+  engine.SetJunkFolders(junkFolders);
+  engine.SetDestination(hostDest);
+  if (uint16_t result = engine.LastEngineError()) {
+    std::fprintf(stderr, "csk x: the destination directory %s cannot be opened: %s\n", hostDest.c_str(),
+                 ResultMessage(result).c_str());
+    return kExitFatal;
+  }
+  if (!junkFolders) ReportDroppedNames(list);
   RunState run(list);
   Overwrite mode = overwrite ? Overwrite::kAll : Overwrite::kAsk;
   unsigned skipped = 0;
+  unsigned linksAsFiles = 0;
   CatchInterrupt();
   engine.SetTestOnly(false);
-  // The folder the members in hand go to: the destination itself, or the member's folder below it.
-  MemberFolder folder{hostDest, dosDest};
-  // The output file of the member in hand, on the host: its folder and its bare name as the host stores it
-  // (a name longer than a DOS path, or with characters DOS lacks, is created as it is).
-  auto outputHostPath = [&] { return (std::filesystem::path(folder.host) / engine.MemberHostName()).string(); };
   engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {
     if (interrupted) return false;  // the run ends; nothing more is written
-    uint8_t attributes = 0;
-    if (DosGetAttributesIn(folder.dos, engine.MemberHostName(), attributes) != 0) return true;  // no such file yet
+    HostEntryInfo existing = engine.MemberOutputInfo();
+    if (existing.kind == HostKind::kNone) return true;  // no such file yet
     std::string name = run.names.NameOf(c, outPath);
     if (newerOnly) {
-      struct stat st;
-      bool known = stat(outputHostPath().c_str(), &st) == 0;
-      DosDateTime stamp = known ? DosStampFromHostTime(st.st_mtime) : 0;
+      DosDateTime stamp = DosStampFromHostTime(existing.mtime);
       // Date in the high, time in the low half: one comparison orders date first, then time.
-      if (known && c.Stamp() <= stamp) {  // as asked: not a skip that makes the run incomplete
+      if (c.Stamp() <= stamp) {  // as asked: not a skip that makes the run incomplete
         std::printf("%s skipped: the existing file is not older.\n", name.c_str());
         return false;
       }
     }
-    if (AskOverwrite(Printable(outputHostPath()), mode)) return true;
+    if (AskOverwrite(Printable(outPath), mode)) return true;
     ++skipped;
     if (mode != Overwrite::kNoInput) std::printf("%s skipped: the existing file is kept.\n", name.c_str());
     return false;
   });
-  engine.SetBeforeMember([&](uint8_t method, const std::string&) {
-    std::string shown = Printable(outputHostPath());
+  engine.SetBeforeMember([&](uint8_t method, const std::string& outPath) {
+    std::string shown = Printable(outPath);
     run.bar.Begin(shown);
     if (!quietRun) std::printf("%s%s\n", MethodVerb(method), shown.c_str());
   });
+  // Where a folder of a member's path was wanted, as the user named the destination.
+  auto refusedAt = [&] {
+    std::string at = hostDest;
+    if (at.empty() || at.back() != '/') at.push_back('/');
+    return Printable(at + engine.MemberRefusedAt());
+  };
   engine.SetProgress([&](uint32_t done, uint32_t total) {
     run.bar.Update(done, total);
     return interrupted == 0;
   });
   engine.SetAfterExtract([&](const CentralFields& c, const std::string& outPath, uint16_t error) {
     run.bar.End();
+    std::string name = run.names.NameOf(c, outPath);
+    // A directory entry is its folder; it is not counted among the files.
+    bool directory = IsDirectoryEntry(name);
+    if (directory && error == 0) {
+      if (!quietRun) std::printf("Creating %s/\n", Printable(outPath).c_str());
+      return true;
+    }
     ++run.members;
     if (error == 0) {
       run.bytes += c.UncompressedSize();
+      MemberNote note = engine.LastMemberNote();
+      if (note == MemberNote::kNone) return true;
+      ++linksAsFiles;
+      std::fflush(stdout);
+      std::string target = Printable(engine.MemberLinkTarget());
+      if (note == MemberNote::kLinkOutside) {
+        std::fprintf(stderr, "csk: %s: link to %s points outside the destination; written as a file\n",
+                     name.c_str(), target.c_str());
+      } else {
+        std::fprintf(stderr, "csk: %s: link target longer than a link can hold; written as a file\n",
+                     name.c_str());
+      }
       return true;
     }
     ++run.failed;
-    std::string name = run.names.NameOf(c, outPath);
     std::fflush(stdout);  // stdout is buffered: its lines so far come before the message on stderr
-    std::fprintf(stderr, "csk: %s: %s\n", name.c_str(), ResultMessage(error).c_str());
+    if (error == kErrThroughLink) {
+      std::fprintf(stderr,
+                   "csk: %s: not extracted: the folder %s is a symbolic link; nothing is written through it.\n",
+                   name.c_str(), refusedAt().c_str());
+    } else if (error == kErrNotAFolder) {
+      std::fprintf(stderr, "csk: %s: not extracted: %s exists and is not a folder.\n", name.c_str(),
+                   refusedAt().c_str());
+    } else {
+      std::fprintf(stderr, "csk: %s: %s\n", name.c_str(), ResultMessage(error).c_str());
+    }
     if (error == kErrCrcMismatch) {
-      std::fprintf(stderr, "csk: %s was written as decoded.\n", Printable(outputHostPath()).c_str());
+      std::fprintf(stderr, "csk: %s was written as decoded.\n", Printable(outPath).c_str());
     }
     return error != kErrUserStop;
   });
-  uint16_t lastError = 0;
-  if (junkFolders) {
-    engine.SetDestination(dosDest);
-    engine.ExtractSelected(list);
-    lastError = engine.LastEngineError();
-  } else {
-    lastError = ExtractIntoFolders(engine, list, hostDest, folder, run);
-  }
+  engine.ExtractSelected(list);
+  uint16_t lastError = engine.LastEngineError();
   engine.CloseArchive();
   if (lastError == kErrUserStop || interrupted) {
     lastError = kErrUserStop;
@@ -710,6 +590,9 @@ int RunExtract(const ParsedArgs& args) {
   std::string undone;
   if (skipped) undone += "; " + std::to_string(skipped) + " skipped";
   if (run.failed) undone += "; " + std::to_string(run.failed) + " failed";
+  if (linksAsFiles) {
+    undone += "; " + std::to_string(linksAsFiles) + (linksAsFiles == 1 ? " link" : " links") + " written as files";
+  }
   if (unmatched) undone += "; " + std::to_string(unmatched) + " patterns matched no member";
   std::printf("Extracted %s bytes from %u files%s.\n", FormatCount(static_cast<int64_t>(run.bytes)).c_str(),
               run.members - run.failed, undone.c_str());

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/archive_output.h"
 #include "engine/callbacks.h"
@@ -21,6 +22,7 @@
 #include "engine/spec_list.h"
 #include "engine/zip_format.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/host_output.h"
 
 namespace csk {
 
@@ -31,6 +33,13 @@ constexpr uint16_t kOptStripDrive = 0x0400;    // the writer drops a leading dri
 constexpr uint16_t kOptStripParent = 0x0800;   // the writer drops a leading ".." from stored names
 constexpr uint16_t kOptKeepExtras = 0x8000;    // ReadDirectory keeps extra fields and the archive comment
 constexpr uint16_t kInitialOptions = kOptStripParent;
+
+// What became of the member in hand besides its result, for AfterExtract call-backs (with host paths).
+enum class MemberNote : uint8_t {
+  kNone,
+  kLinkOutside,  // a stored symbolic link whose target leaves the destination: written as a file holding it
+  kLinkTooLong,  // a stored symbolic link whose target no link can hold: written as a file holding it
+};
 
 // The compression method a writer run asks for; a member that it does not make smaller is stored.
 enum class MethodPreference : uint8_t { kStore = 1, kShrink = 2, kImplode = 3, kDeflate = 4 };
@@ -161,6 +170,30 @@ class Engine {
   // length; the output path the call-backs are given shows it as DOS text.
   const std::string& MemberHostName() const { return memberHostName; }
 
+  // With on set (csk), extraction writes by host names below a host directory instead of DOS paths: the
+  // next SetDestination takes a host path of any length and opens it as a directory (its result in
+  // LastEngineError); each member goes to its whole stored name made safe (SafeMemberPath) below it, the
+  // folders made as needed and never entered through a symbolic link (19966; 19967 for an entry that is no
+  // folder); directory entries become folders and reach ExtractQuery's neighbours as members: AfterExtract
+  // is called for them (ExtractQuery and BeforeMember are not). The call-backs' output path is the host
+  // path, destination and member path joined by '/'. Members made by Unix get their stored permission bits
+  // (never setuid, setgid or sticky); directory entries get theirs, and their time, once the run's members
+  // are written. A stored symbolic link becomes a link when its target stays inside the destination
+  // (LinkStaysInside), else a file holding the target (MemberNote). Off (the program): DOS paths.
+  void SetHostPaths(bool on);
+  // With host paths: every member under its bare name in the destination, and no folders made.
+  void SetJunkFolders(bool on) { junkFolders = on; }
+  // With host paths, while ExtractSelected runs: the member's path below the destination ('/' between its
+  // host names), and what lies there now (the name not followed; kNone also when a folder on the way is
+  // missing or no folder).
+  const std::string& MemberHostPath() const { return memberHostPath; }
+  HostEntryInfo MemberOutputInfo();
+  // For AfterExtract: the note on the member, a stored link's target, and, after 19966 or 19967, the path
+  // below the destination of the entry where a folder was wanted.
+  MemberNote LastMemberNote() const { return memberNote; }
+  const std::string& MemberLinkTarget() const { return memberLinkTarget; }
+  const std::string& MemberRefusedAt() const { return memberRefusedAt; }
+
   // --- Writer: creating and rewriting archives ---------------------------------------------------------
   // Every operation sets the error; a failed rewrite leaves the old archive as it was.
   void SetMethodPreference(MethodPreference preference) { methodPreference = preference; }
@@ -264,11 +297,25 @@ class Engine {
                        uint64_t& remembered, bool& known);
   // Decodes the member's data into the output file, or only verifies it. preloaded: the member's whole data,
   // already in readBuffer; or none, and the read position is at its first byte. crc and produced: the CRC-32
-  // register and the byte count of the decoded data.
+  // register and the byte count of the decoded data. capture: none, or a text the data is appended to (a
+  // stored link's target).
   void DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, const uint8_t* preloaded,
-                    uint32_t& crc, uint64_t& produced);
+                    uint32_t& crc, uint64_t& produced, std::string* capture = nullptr);
   void CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, const uint8_t* preloaded, uint32_t& crc,
-                  uint64_t& produced);
+                  uint64_t& produced, std::string* capture = nullptr);
+  // Host paths (SetHostPaths): one entry of the run, a file, a link or a directory entry, with its
+  // call-backs; false when AfterExtract asked to stop.
+  bool ExtractHostEntry(const ZipEntry& entry, uint64_t& remembered, bool& known);
+  // The folder of the member in hand (memberFolders below the destination), opened, made when create is set;
+  // the last one opened is kept for the members after it. 0, or the result (19966, 19967 with
+  // memberRefusedAt set).
+  uint16_t OpenMemberFolder(bool create, const HostFolder*& folder);
+  // Creates the member's output file in its folder.
+  uint16_t CreateHostOutput(DosFile& output);
+  // A stored link decoded into target: the link made, or a file holding the target. Sets lastError.
+  void WriteHostLink(const std::string& target);
+  // Gives the directory entries of the run their modes and times, deepest first.
+  void FinishHostFolders();
 
   // Writer internals.
   bool AllocateWriteBuffers();  // false: nothing is held and lastError is 8
@@ -342,6 +389,23 @@ class Engine {
   bool crcFailed = false;      // the last member decoded completely but its CRC-32 (or size) is wrong
   CentralFields member;        // the member being extracted
   std::string memberHostName;  // its bare name as the host stores it, during ExtractSelected
+  // Host paths.
+  bool hostPaths = false;
+  bool junkFolders = false;
+  HostFolder hostDestination;               // the destination, opened by SetDestination
+  std::vector<std::string> memberFolders;   // the member's folders below it
+  std::string memberHostPath;               // the member's path below it, '/' between names
+  HostFolder memberFolder;                  // the folder last opened for a member
+  std::string memberFolderKey;              // its folders joined by '/', with a '/' after each; valid when open
+  MemberNote memberNote = MemberNote::kNone;
+  std::string memberLinkTarget;
+  std::string memberRefusedAt;
+  struct PendingFolder {                    // a directory entry's folder, to get its mode and time at the end
+    std::vector<std::string> folders;
+    uint32_t mode = 0;                      // 0: none stored
+    DosDateTime stamp = 0;
+  };
+  std::vector<PendingFolder> pendingFolders;
 
   // Writer.
   bool archiveIsNew = false;

@@ -2,9 +2,11 @@
 // glue that hands the archive file and the output file to the decoders.
 #include "engine/extract.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/codec_io.h"
 #include "engine/engine.h"
@@ -24,6 +26,24 @@ namespace {
 // field that is longer than the central one.
 constexpr uint32_t kLocalExtraSlack = 64;
 
+// The longest target a stored link may have to become a link: the host's limit on a path, less its
+// terminator. A longer one is written as a file.
+constexpr uint64_t kMaxLinkTarget = 4095;
+
+// The file-type bits of a Unix mode and the type of a symbolic link.
+constexpr uint32_t kModeTypeBits = 0170000;
+constexpr uint32_t kModeLink = 0120000;
+constexpr uint16_t kMadeByUnix = 3;  // high byte of version made by
+
+// The result a failed creation of an output file is reported with: the reasons a caller tells apart as
+// they are, every other as "cannot create".
+uint16_t CreateFailure(uint16_t result) {
+  bool kept = result == kDosPathNotFound || result == kDosInvalidDrive || result == kDosWriteError ||
+              result == kDosDriveNotReady || result == kErrTargetIsOpen || result == kErrThroughLink ||
+              result == kErrNotAFolder;
+  return kept ? result : kErrCannotCreate;
+}
+
 // Why a member may not be written to outPath, known before anything is asked or created: a name that gives
 // no file (an empty member name gives the destination directory itself; "." and ".." name directories), or
 // a path that leads, by any name or link, to the archive being read. 0 when it may.
@@ -40,8 +60,80 @@ bool IsDirectoryEntry(std::string_view name) {
   return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
 
+std::vector<std::string> SafeMemberPath(std::string_view name, bool& dropped) {
+  dropped = false;
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    name.remove_prefix(2);
+    dropped = true;
+  }
+  const bool directory = IsDirectoryEntry(name);
+  std::vector<std::string> path;
+  std::string component;
+  bool first = true;
+  // Ends a component; last: the one after the final separator, a file member's name.
+  auto finish = [&](bool last) {
+    if (component == "..") dropped = true;
+    if (component.empty() && first && !last) dropped = true;  // a leading separator
+    first = false;
+    bool usable = !component.empty() && component != "." && component != "..";
+    if (usable) path.push_back(component);
+    if (last && !directory && !usable) path.clear();  // the name gives no file
+    component.clear();
+  };
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == ':') {
+      finish(false);
+      continue;
+    }
+    unsigned char u = static_cast<unsigned char>(c);
+    bool refused = u < 0x20 || u == 0x7F || std::string_view("\"*<>?|").find(c) != std::string_view::npos;
+    component.push_back(refused ? '_' : c);
+  }
+  finish(true);
+  return path;
+}
+
+uint32_t StoredUnixMode(uint16_t versionMadeBy, uint32_t externalAttributes) {
+  return (versionMadeBy >> 8) == kMadeByUnix ? externalAttributes >> 16 : 0;
+}
+
+bool IsLinkMode(uint32_t mode) { return (mode & kModeTypeBits) == kModeLink; }
+
+bool LinkStaysInside(std::string_view target, size_t depth) {
+  if (target.empty() || target.front() == '/' || target.find('\0') != std::string_view::npos) return false;
+  size_t ups = 0;
+  bool descended = false;
+  while (!target.empty()) {
+    size_t slash = target.find('/');
+    std::string_view part = target.substr(0, slash);
+    target = slash == std::string_view::npos ? std::string_view() : target.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      descended = true;
+      continue;
+    }
+    if (descended || ++ups > depth) return false;
+  }
+  return true;
+}
+
 void Engine::SetDestination(const std::string& dir) {
+  if (hostPaths) {
+    destinationDir = dir;
+    memberFolder.Close();
+    memberFolderKey.clear();
+    lastError = HostOpenDestination(dir, hostDestination);
+    return;
+  }
   destinationDir = AddBackslash(dir.substr(0, kMaxDosPath)).substr(0, kMaxDosPath);
+}
+
+void Engine::SetHostPaths(bool on) {
+  hostPaths = on;
+  hostDestination.Close();
+  memberFolder.Close();
+  memberFolderKey.clear();
 }
 
 std::string_view BareName(std::string_view name) {
@@ -72,6 +164,7 @@ void Engine::ExtractMatching(const SpecList& specs) {
 }
 
 void Engine::ExtractSelected(const EntryList& list) {
+  pendingFolders.clear();
   try {
     ExtractSelectedBody(list);
   } catch (...) {
@@ -79,6 +172,7 @@ void Engine::ExtractSelected(const EntryList& list) {
     // closes its files and puts the read position back before a call-back can be reached.
     lastError = kErrNoMemory;
   }
+  if (hostPaths) FinishHostFolders();
 }
 
 void Engine::ExtractSelectedBody(const EntryList& list) {
@@ -88,6 +182,10 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
   bool known = false;
   for (const ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
     if (!entry->selected) continue;
+    if (hostPaths) {
+      if (!ExtractHostEntry(*entry, remembered, known)) return;
+      continue;
+    }
     if (IsDirectoryEntry(entry->Name())) continue;
     // The bare name on the host in UTF-8 from the name's own character set; the output path shows its 1252
     // form.
@@ -112,6 +210,169 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
       lastError = 0;
     }
   }
+}
+
+bool Engine::ExtractHostEntry(const ZipEntry& entry, uint64_t& remembered, bool& known) {
+  const bool directory = IsDirectoryEntry(entry.Name());
+  if (directory && (junkFolders || testOnly)) return true;  // no folder to make
+  bool dropped = false;
+  std::vector<std::string> path = SafeMemberPath(MemberNameUtf8(entry), dropped);
+  if (junkFolders && !path.empty()) path.erase(path.begin(), path.end() - 1);
+  memberNote = MemberNote::kNone;
+  memberLinkTarget.clear();
+  memberRefusedAt.clear();
+  memberHostPath.clear();
+  for (const std::string& name : path) {
+    if (!memberHostPath.empty()) memberHostPath.push_back('/');
+    memberHostPath += name;
+  }
+  memberFolders = path;
+  memberHostName.clear();
+  if (!directory && !path.empty()) {
+    memberHostName = path.back();
+    memberFolders.pop_back();
+  }
+  std::string outPath = destinationDir;
+  if (!memberHostPath.empty()) {
+    if (!outPath.empty() && outPath.back() != '/') outPath.push_back('/');
+    outPath += memberHostPath;
+  }
+  const CentralFields& central = entry.central;
+  auto after = [&] {
+    if (!callbacks.afterExtract) return true;
+    if (!callbacks.afterExtract(central, outPath, lastError)) return false;
+    lastError = 0;
+    return true;
+  };
+  crcFailed = false;
+  if (directory) {
+    // The folder now; its mode and time once the members in it are written. A name that gives no folder
+    // ("/", "../") is the destination itself.
+    lastError = 0;
+    if (!path.empty()) {
+      const HostFolder* folder = nullptr;
+      lastError = OpenMemberFolder(true, folder);
+      if (lastError == 0) {
+        uint32_t mode = StoredUnixMode(central.VersionMadeBy(), central.ExternalAttributes());
+        pendingFolders.push_back({memberFolders, mode & ~kModeTypeBits, central.Stamp()});
+      }
+    }
+    return after();
+  }
+  // Refused before the question whether to replace it: reported as a member that failed.
+  uint16_t refused = 0;
+  const HostFolder* folder = nullptr;
+  if (path.empty()) {
+    refused = kErrCannotCreate;
+  } else if (!testOnly && OpenMemberFolder(false, folder) == 0 &&
+             HostNameIsFile(*folder, memberHostName, archive)) {
+    refused = kErrTargetIsOpen;
+  }
+  if (refused) {
+    lastError = refused;
+    return after();
+  }
+  if (callbacks.extractQuery && !callbacks.extractQuery(central, outPath)) return true;
+  if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(central.Method()), outPath);
+  crcFailed = false;
+  ExtractMemberAt(central, outPath, &memberHostName, remembered, known);
+  return after();
+}
+
+uint16_t Engine::OpenMemberFolder(bool create, const HostFolder*& folder) {
+  folder = nullptr;
+  if (memberFolders.empty()) {
+    folder = &hostDestination;
+    return hostDestination.IsOpen() ? 0 : kDosFileNotOpen;
+  }
+  std::string key;
+  for (const std::string& name : memberFolders) key += name + "/";
+  if (memberFolder.IsOpen() && key == memberFolderKey) {
+    folder = &memberFolder;
+    return 0;
+  }
+  HostFolder opened;
+  HostStop stop;
+  uint16_t result = HostOpenFolders(hostDestination, memberFolders, create, opened, stop);
+  if (result != 0) {
+    if (stop.refusal != HostRefusal::kLink && stop.refusal != HostRefusal::kNotFolder) return result;
+    memberRefusedAt.clear();
+    for (size_t i = 0; i <= stop.failedAt && i < memberFolders.size(); ++i) {
+      if (i) memberRefusedAt.push_back('/');
+      memberRefusedAt += memberFolders[i];
+    }
+    return stop.refusal == HostRefusal::kLink ? kErrThroughLink : kErrNotAFolder;
+  }
+  memberFolder = std::move(opened);
+  memberFolderKey = key;
+  folder = &memberFolder;
+  return 0;
+}
+
+uint16_t Engine::CreateHostOutput(DosFile& output) {
+  const HostFolder* folder = nullptr;
+  if (uint16_t result = OpenMemberFolder(true, folder)) return result;
+  return HostCreateFile(*folder, memberHostName, output);
+}
+
+HostEntryInfo Engine::MemberOutputInfo() {
+  HostEntryInfo info;
+  const HostFolder* folder = nullptr;
+  if (memberHostName.empty() || OpenMemberFolder(false, folder) != 0) return info;
+  HostLookUp(*folder, memberHostName, info);
+  return info;
+}
+
+void Engine::WriteHostLink(const std::string& target) {
+  memberLinkTarget = target;
+  if (LinkStaysInside(target, memberFolders.size())) {
+    const HostFolder* folder = nullptr;
+    uint16_t result = OpenMemberFolder(true, folder);
+    if (result == 0) result = HostMakeLink(*folder, memberHostName, target);
+    if (result != 0) {
+      lastError = CreateFailure(result);
+      return;
+    }
+    HostSetLinkTime(*folder, memberHostName, member.Stamp());  // a time the host refuses a link is no loss
+    return;
+  }
+  // A target outside (or that no link can be) is kept as text, in a file of the link's name.
+  memberNote = MemberNote::kLinkOutside;
+  DosFile output;
+  uint16_t result = CreateHostOutput(output);
+  if (result != 0) {
+    lastError = CreateFailure(result);
+    return;
+  }
+  uint32_t written = 0;
+  result = DosWrite(output, target.data(), static_cast<uint32_t>(target.size()), written);
+  if (result == 0 && written != target.size()) result = kDosWriteError;
+  uint16_t stamped = DosSetFileTime(output, member.Stamp());
+  if (result == 0) result = stamped;
+  uint16_t closed = DosClose(output);
+  if (result == 0) result = closed;
+  if (result != 0) {
+    const HostFolder* folder = nullptr;
+    if (OpenMemberFolder(false, folder) == 0) HostDeleteFile(*folder, memberHostName);
+    lastError = result;
+  }
+}
+
+void Engine::FinishHostFolders() {
+  // Deepest first, so that a folder whose mode shuts its owner out is set after the folders below it.
+  auto deeper = [](const PendingFolder& a, const PendingFolder& b) { return a.folders.size() > b.folders.size(); };
+  std::stable_sort(pendingFolders.begin(), pendingFolders.end(), deeper);
+  for (const PendingFolder& pending : pendingFolders) {
+    memberFolders = pending.folders;
+    const HostFolder* folder = nullptr;
+    if (OpenMemberFolder(false, folder) != 0) continue;
+    // What the host refuses here leaves a folder as it was made; its members are written either way.
+    if (pending.mode != 0) HostSetFolderMode(*folder, pending.mode);
+    HostSetFolderTime(*folder, pending.stamp);
+  }
+  pendingFolders.clear();
+  memberFolder.Close();
+  memberFolderKey.clear();
 }
 
 void Engine::ExtractMember(const CentralFields& central, const std::string& outPath) {
@@ -193,20 +454,27 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
     return;
   }
 
+  // With host paths, a member made by Unix brings its mode; a symbolic link's data is its target, decoded
+  // into memory and made a link (or a file holding it) once its CRC-32 is checked.
+  const uint32_t unixMode = hostPaths ? StoredUnixMode(member.VersionMadeBy(), member.ExternalAttributes()) : 0;
+  const bool storedLink = IsLinkMode(unixMode);
+  const bool asLink = storedLink && !testOnly && member.UncompressedSize() <= kMaxLinkTarget;
+  std::string linkTarget;
+
   DosFile output;
   bool created = false;
-  if (!testOnly) {
+  if (!testOnly && !asLink) {
     // "." and ".." name directories, never a file to create; nor is the archive being read a file to write.
     std::string bare = hostName ? *hostName : FileNamePart(outPath);
-    uint16_t refused =
-        (bare.empty() || bare == "." || bare == "..") ? kErrCannotCreate : RefusedTarget(outPath, archive);
+    uint16_t refused = (bare.empty() || bare == "." || bare == "..") ? kErrCannotCreate
+                       : hostPaths                                   ? 0
+                                                                     : RefusedTarget(outPath, archive);
     uint16_t result = refused    ? refused
-                      : hostName ? DosCreateIn(destinationDir, *hostName, output)
-                                 : DosCreate(outPath, output);
+                      : hostPaths ? CreateHostOutput(output)
+                      : hostName  ? DosCreateIn(destinationDir, *hostName, output)
+                                  : DosCreate(outPath, output);
     if (result != 0) {
-      bool kept = result == kDosPathNotFound || result == kDosInvalidDrive || result == kDosWriteError ||
-                  result == kDosDriveNotReady || result == kErrTargetIsOpen;
-      lastError = kept ? result : kErrCannotCreate;
+      lastError = CreateFailure(result);
       restorePosition();
       return;
     }
@@ -215,15 +483,23 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
 
   uint32_t crc = kCrcPreset;
   uint64_t produced = 0;
-  DecodeMember(created ? &output : nullptr, readBuffer.get(), outBuffer.get(), preloaded, crc, produced);
+  DecodeMember(created ? &output : nullptr, readBuffer.get(), outBuffer.get(), preloaded, crc, produced,
+               asLink ? &linkTarget : nullptr);
 
   if (created) {
     uint16_t result = DosSetFileTime(output, member.Stamp());
     if (lastError == 0) lastError = result;
+    if (unixMode != 0 && !storedLink) {
+      result = HostSetFileMode(output, unixMode);
+      if (lastError == 0) lastError = result;
+    }
     result = DosClose(output);
     if (lastError == 0) lastError = result;
     if (lastError != 0) {
-      if (hostName) {
+      const HostFolder* folder = nullptr;
+      if (hostPaths) {
+        if (OpenMemberFolder(false, folder) == 0) HostDeleteFile(*folder, *hostName);
+      } else if (hostName) {
         DosDeleteIn(destinationDir, *hostName);
       } else {
         DosDelete(outPath);
@@ -239,16 +515,18 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
       lastError = kErrCrcMismatch;
     }
   }
+  if (lastError == 0 && asLink) WriteHostLink(linkTarget);
+  if (lastError == 0 && storedLink && !asLink && !testOnly) memberNote = MemberNote::kLinkTooLong;
 }
 
 void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, const uint8_t* preloaded,
-                          uint32_t& crc, uint64_t& produced) {
+                          uint32_t& crc, uint64_t& produced, std::string* capture) {
   try {
     // Preloaded data is at most one read block.
     uint32_t preloadedLeft = preloaded ? static_cast<uint32_t>(member.CompressedSize()) : 0;
     uint16_t method = member.Method();
     if (method == kMethodStored) {
-      CopyStored(output, readBuffer, kExtractReadBlock, preloaded, crc, produced);
+      CopyStored(output, readBuffer, kExtractReadBlock, preloaded, crc, produced, capture);
       return;
     }
     // The data already in readBuffer is handed over first (moved to the block's start), then the archive's.
@@ -264,7 +542,7 @@ void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuff
         member.CompressedSize(), readBuffer, kExtractReadBlock);
     const uint64_t total = member.UncompressedSize();
     DecodeOutput out(
-        [this, output, total](const uint8_t* data, uint32_t n, uint64_t done) -> uint16_t {
+        [this, output, total, capture](const uint8_t* data, uint32_t n, uint64_t done) -> uint16_t {
           // More output than the member's size is damaged data (or a decompression bomb): stop before it
           // fills the disk. The count is checked before it could wrap.
           if (done > total || done < n) return kErrBadData;
@@ -274,6 +552,7 @@ void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuff
             if (result != 0) return result;
             if (written != n) return kDosWriteError;
           }
+          if (capture) capture->append(reinterpret_cast<const char*>(data), n);  // at most the member's size
           if (callbacks.progress && !callbacks.progress(done, total)) return kErrUserStop;
           return 0;
         },
@@ -303,7 +582,7 @@ void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuff
 }
 
 void Engine::CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, const uint8_t* preloaded,
-                        uint32_t& crc, uint64_t& produced) {
+                        uint32_t& crc, uint64_t& produced, std::string* capture) {
   // Blocks are read bufferSize bytes at a time but checked, written and reported 4096 bytes at a time, so that
   // Progress sees the same steps whatever the read size. An empty member still makes one Progress call.
   // Preloaded data is the member's whole data, already in the buffer: the first block, and the only one.
@@ -336,6 +615,7 @@ void Engine::CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, c
         if (result == 0 && written != k) result = kDosWriteError;
         if (result != 0) lastError = result;
       }
+      if (capture) capture->append(reinterpret_cast<const char*>(block + done), k);
       produced += k;
       bytesLeft -= k;
       done += k;
