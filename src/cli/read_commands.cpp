@@ -591,7 +591,8 @@ int RunExtract(const ParsedArgs& args) {
   if (skipped) undone += "; " + std::to_string(skipped) + " skipped";
   if (run.failed) undone += "; " + std::to_string(run.failed) + " failed";
   if (linksAsFiles) {
-    undone += "; " + std::to_string(linksAsFiles) + (linksAsFiles == 1 ? " link" : " links") + " written as files";
+    undone += "; " + std::to_string(linksAsFiles) +
+              (linksAsFiles == 1 ? " link written as a file" : " links written as files");
   }
   if (unmatched) undone += "; " + std::to_string(unmatched) + " patterns matched no member";
   std::printf("Extracted %s bytes from %u files%s.\n", FormatCount(static_cast<int64_t>(run.bytes)).c_str(),
