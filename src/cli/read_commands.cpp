@@ -697,8 +697,9 @@ const std::vector<Command>& ReadCommands() {
        {ExcludeOption()},
        RunTest},
       {"x", "x ARCHIVE [-d DIR] [-j] [-o] [-n] [PATTERN...] [-x PATTERN...]",
-       "Extract the members into DIR (default: the current directory), recreating their stored folders below it "
-       "(a drive, a leading '/' and '..' are left out of every name).",
+       "Extract the members into DIR (default: the current directory) with their stored folders, Unix "
+       "permissions and symbolic links, at any path length (a drive, a leading '/' and '..' are left out of every "
+       "name, nothing is written through a link, and a link whose target leaves DIR becomes a file holding it).",
        {{'d', "dir", true, "extract into DIR (created when missing)"},
         {'j', "junk-paths", false, "extract every member under its bare name, without its folders"},
         {'o', "overwrite", false, "replace existing files without asking"},
