@@ -456,7 +456,9 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
 
   // With host paths, a member made by Unix brings its mode; a symbolic link's data is its target, decoded
   // into memory and made a link (or a file holding it) once its CRC-32 is checked.
-  const uint32_t unixMode = hostPaths ? StoredUnixMode(member.VersionMadeBy(), member.ExternalAttributes()) : 0;
+  // (ExtractMember, which names its output by path alone, keeps to DOS paths.)
+  const bool host = hostPaths && hostName != nullptr;
+  const uint32_t unixMode = host ? StoredUnixMode(member.VersionMadeBy(), member.ExternalAttributes()) : 0;
   const bool storedLink = IsLinkMode(unixMode);
   const bool asLink = storedLink && !testOnly && member.UncompressedSize() <= kMaxLinkTarget;
   std::string linkTarget;
@@ -466,13 +468,14 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   if (!testOnly && !asLink) {
     // "." and ".." name directories, never a file to create; nor is the archive being read a file to write.
     std::string bare = hostName ? *hostName : FileNamePart(outPath);
+    // With host paths the archive was looked for under the name before the question whether to replace.
     uint16_t refused = (bare.empty() || bare == "." || bare == "..") ? kErrCannotCreate
-                       : hostPaths                                   ? 0
+                       : host                                        ? 0
                                                                      : RefusedTarget(outPath, archive);
     uint16_t result = refused    ? refused
-                      : hostPaths ? CreateHostOutput(output)
-                      : hostName  ? DosCreateIn(destinationDir, *hostName, output)
-                                  : DosCreate(outPath, output);
+                      : host     ? CreateHostOutput(output)
+                      : hostName ? DosCreateIn(destinationDir, *hostName, output)
+                                 : DosCreate(outPath, output);
     if (result != 0) {
       lastError = CreateFailure(result);
       restorePosition();
@@ -497,7 +500,7 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
     if (lastError == 0) lastError = result;
     if (lastError != 0) {
       const HostFolder* folder = nullptr;
-      if (hostPaths) {
+      if (host) {
         if (OpenMemberFolder(false, folder) == 0) HostDeleteFile(*folder, *hostName);
       } else if (hostName) {
         DosDeleteIn(destinationDir, *hostName);
