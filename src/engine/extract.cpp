@@ -492,7 +492,8 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
   if (created) {
     uint16_t result = DosSetFileTime(output, member.Stamp());
     if (lastError == 0) lastError = result;
-    if (unixMode != 0 && !storedLink) {
+    // Only a complete file takes its mode: one to be deleted keeps the mode that lets it be deleted.
+    if (unixMode != 0 && !storedLink && lastError == 0) {
       result = HostSetFileMode(output, unixMode);
       if (lastError == 0) lastError = result;
     }
