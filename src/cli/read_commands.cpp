@@ -503,11 +503,11 @@ int RunExtract(const ParsedArgs& args) {
   engine.SetTestOnly(false);
   engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {
     if (interrupted) return false;  // the run ends; nothing more is written
-    HostEntryInfo existing = engine.MemberOutputInfo();
-    if (existing.kind == HostKind::kNone) return true;  // no such file yet
+    HostEntry existing;
+    if (!engine.MemberOutputInfo(existing)) return true;  // no such file yet
     std::string name = run.names.NameOf(c, outPath);
     if (newerOnly) {
-      DosDateTime stamp = DosStampFromHostTime(existing.mtime);
+      DosDateTime stamp = existing.stamp;
       // Date in the high, time in the low half: one comparison orders date first, then time.
       if (c.Stamp() <= stamp) {  // as asked: not a skip that makes the run incomplete
         std::printf("%s skipped: the existing file is not older.\n", name.c_str());

@@ -315,12 +315,11 @@ uint16_t Engine::CreateHostOutput(DosFile& output) {
   return HostCreateFile(*folder, memberHostName, output);
 }
 
-HostEntryInfo Engine::MemberOutputInfo() {
-  HostEntryInfo info;
+bool Engine::MemberOutputInfo(HostEntry& entry) {
+  entry = HostEntry{};
   const HostFolder* folder = nullptr;
-  if (memberHostName.empty() || OpenMemberFolder(false, folder) != 0) return info;
-  HostLookUp(*folder, memberHostName, info);
-  return info;
+  if (memberHostName.empty() || OpenMemberFolder(false, folder) != 0) return false;
+  return HostLookUp(*folder, memberHostName, entry) == 0;
 }
 
 void Engine::WriteHostLink(const std::string& target) {

@@ -60,14 +60,14 @@ class CskHostPaths : public ::testing::Test {
 };
 
 struct ExtractCase {
-  const char* name;     // the stored name
-  char stored;          // 'f' a file, 'd' a directory entry, 'l' a symbolic link (data is its target)
-  unsigned mode;        // permission bits stored with it (made by Unix), 0 for none
-  const char* data;     // the file's content, or the link's target
-  const char* path;     // where csk writes it below the destination; "" for nowhere
-  char onDisk;          // what csk leaves there: 'f', 'd' or 'l'
-  unsigned diskMode;    // the mode csk gives it; 0 when not checked
-  bool unzipAgrees;     // unzip leaves the same kind, mode and content there
+  const char* name;   // the stored name
+  char stored;        // 'f' a file, 'd' a directory entry, 'l' a symbolic link (data is its target)
+  unsigned mode;      // permission bits stored with it (made by Unix), 0 for none
+  const char* data;   // the file's content, or the link's target
+  const char* path;   // where csk writes it below the destination; "" for nowhere
+  char onDisk;        // what csk leaves there: 'f', 'd' or 'l'
+  unsigned diskMode;  // the mode csk gives it; 0 when not checked
+  bool unzipAgrees;   // unzip leaves the same kind, mode and content there
 };
 
 // The same archive through unzip (Info-ZIP, as root), beside csk:
@@ -121,8 +121,8 @@ std::string Hex(const std::string& text) {
 }
 
 // A Python zipfile script that writes the members listed in a file, one a line (kind, mode, name and data
-// in hex after an 'x'), into the archive named: each made by Unix, its type and mode in the high half of the external
-// attributes (for a mode of 0, only the DOS archive bit: zipfile itself would store 0600).
+// in hex after an 'x'), into the archive named: each made by Unix, its type and mode in the high half of the
+// external attributes (for a mode of 0, only the DOS archive bit: zipfile itself would store 0600).
 constexpr const char* kZipfileScript =
     "import sys, stat, zipfile\n"
     "types = {'f': stat.S_IFREG, 'd': stat.S_IFDIR, 'l': stat.S_IFLNK}\n"
@@ -154,8 +154,9 @@ TEST_F(CskHostPaths, ModesLinksAndDeepPathsOnDiskBesideUnzip) {
   // The member through the link fails; three links are written as files: not everything asked was done.
   EXPECT_EQ(x.exit, 1) << x.output;
   EXPECT_NE(x.output.find("; 1 failed; 3 links written as files.\n"), std::string::npos) << x.output;
-  EXPECT_NE(x.output.find("csk: abs_link: link to /etc/passwd points outside the destination; written as a file\n"),
-            std::string::npos)
+  EXPECT_NE(
+      x.output.find("csk: abs_link: link to /etc/passwd points outside the destination; written as a file\n"),
+      std::string::npos)
       << x.output;
   EXPECT_NE(x.output.find("dir_link/through.txt: not extracted: the folder dest/dir_link is a symbolic link"),
             std::string::npos)
@@ -244,8 +245,9 @@ TEST_F(CskHostPaths, ZippedTreeComesBackFromDeepFoldersWithModesAndLinks) {
   ShellResult x = Csk(temp_.path(), "x " + ShellQuote((work / "arc.zip").string()) + " -d " +
                                         ShellQuote((work / "back").string()));
   EXPECT_EQ(x.exit, 1) << x.output;
-  EXPECT_NE(x.output.find("tree/passwd: link to /etc/passwd points outside the destination; written as a file"),
-            std::string::npos)
+  EXPECT_NE(
+      x.output.find("tree/passwd: link to /etc/passwd points outside the destination; written as a file"),
+      std::string::npos)
       << x.output;
   EXPECT_NE(x.output.find("; 1 link written as a file.\n"), std::string::npos) << x.output;
 

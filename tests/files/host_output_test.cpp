@@ -44,10 +44,12 @@ TEST_F(HostOutput, PathsPastTheHostLimitAreMadeOneFolderAtATime) {
   // Found again by a walk that makes nothing.
   HostFolder again;
   ASSERT_EQ(HostOpenFolders(destination, folders, false, again, stop), kDosOk);
-  HostEntryInfo info;
-  ASSERT_EQ(HostLookUp(again, "end.txt", info), kDosOk);
-  EXPECT_EQ(info.kind, HostKind::kFile);
-  EXPECT_EQ(info.mtime, HostTimeFromDosStamp(stamp));
+  HostEntry entry;
+  ASSERT_EQ(HostLookUp(again, "end.txt", entry), kDosOk);
+  EXPECT_EQ(entry.kind, HostKind::kFile);
+  EXPECT_EQ(entry.size, 13u);
+  EXPECT_EQ(entry.stamp, stamp);
+  EXPECT_EQ(HostLookUp(again, "other.txt", entry), kDosFileNotFound);
 }
 
 TEST_F(HostOutput, AWalkStopsAtALinkOrAFileWhereAFolderShouldBe) {

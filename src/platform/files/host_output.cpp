@@ -42,13 +42,16 @@ std::string Joined(const std::string& path, const std::string& name) {
   return path + "/" + name;
 }
 
+// What stands under a name in a folder, not followed.
+enum class Found { kNone, kFile, kFolder, kLink, kOther };
+
 // The kind of entry under name in the folder fd, not followed.
-HostKind KindAt(int fd, const std::string& name, struct stat& st) {
-  if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return HostKind::kNone;
-  if (S_ISLNK(st.st_mode)) return HostKind::kLink;
-  if (S_ISDIR(st.st_mode)) return HostKind::kFolder;
-  if (S_ISREG(st.st_mode)) return HostKind::kFile;
-  return HostKind::kOther;
+Found KindAt(int fd, const std::string& name, struct stat& st) {
+  if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Found::kNone;
+  if (S_ISLNK(st.st_mode)) return Found::kLink;
+  if (S_ISDIR(st.st_mode)) return Found::kFolder;
+  if (S_ISREG(st.st_mode)) return Found::kFile;
+  return Found::kOther;
 }
 
 bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
@@ -131,14 +134,14 @@ uint16_t HostOpenFolders(const HostFolder& base, const std::vector<std::string>&
       int error = errno;
       struct stat st;
       switch (KindAt(fd, name, st)) {
-        case HostKind::kLink:
+        case Found::kLink:
           return fail(i, HostRefusal::kLink, kDosAccessDenied);
-        case HostKind::kFile:
-        case HostKind::kOther:
+        case Found::kFile:
+        case Found::kOther:
           return fail(i, HostRefusal::kNotFolder, kDosAccessDenied);
-        case HostKind::kNone:
+        case Found::kNone:
           return fail(i, HostRefusal::kMissing, kDosPathNotFound);
-        case HostKind::kFolder:
+        case Found::kFolder:
           return fail(i, HostRefusal::kHost, dos::FromErrno(error, ErrorContext::kPath));
       }
     }
@@ -161,15 +164,15 @@ uint16_t HostCreateFile(const HostFolder& folder, const std::string& name, DosFi
   if (!ValidName(name)) return kDosPathNotFound;
   const int dir = HostFolderAccess::Fd(folder);
   struct stat st;
-  HostKind kind = KindAt(dir, name, st);
-  if (kind == HostKind::kFolder || kind == HostKind::kOther) return kDosAccessDenied;
-  if (kind == HostKind::kFile && !OwnerMayWrite(st)) return kDosAccessDenied;  // the read-only attribute
+  Found kind = KindAt(dir, name, st);
+  if (kind == Found::kFolder || kind == Found::kOther) return kDosAccessDenied;
+  if (kind == Found::kFile && !OwnerMayWrite(st)) return kDosAccessDenied;  // the read-only attribute
   int fd = -1;
-  if (kind != HostKind::kLink)
+  if (kind != Found::kLink)
     fd = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   // A link under the name, there before or come meanwhile, is replaced; the new file is made exclusively.
-  if (kind == HostKind::kLink || (fd < 0 && errno == ELOOP)) {
-    if (KindAt(dir, name, st) != HostKind::kLink) return kDosAccessDenied;
+  if (kind == Found::kLink || (fd < 0 && errno == ELOOP)) {
+    if (KindAt(dir, name, st) != Found::kLink) return kDosAccessDenied;
     if (unlinkat(dir, name.c_str(), 0) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
     fd = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   }
@@ -194,15 +197,15 @@ uint16_t HostDeleteFile(const HostFolder& folder, const std::string& name) {
   const int dir = HostFolderAccess::Fd(folder);
   struct stat st;
   switch (KindAt(dir, name, st)) {
-    case HostKind::kNone:
+    case Found::kNone:
       return kDosFileNotFound;
-    case HostKind::kFolder:
+    case Found::kFolder:
       return kDosAccessDenied;
-    case HostKind::kFile:
+    case Found::kFile:
       if (!OwnerMayWrite(st)) return kDosAccessDenied;
       break;
-    case HostKind::kLink:
-    case HostKind::kOther:
+    case Found::kLink:
+    case Found::kOther:
       break;
   }
   if (unlinkat(dir, name.c_str(), 0) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
@@ -218,15 +221,15 @@ uint16_t HostMakeLink(const HostFolder& folder, const std::string& name, const s
   const int dir = HostFolderAccess::Fd(folder);
   struct stat st;
   switch (KindAt(dir, name, st)) {
-    case HostKind::kNone:
+    case Found::kNone:
       break;
-    case HostKind::kFolder:
-    case HostKind::kOther:
+    case Found::kFolder:
+    case Found::kOther:
       return kDosAccessDenied;
-    case HostKind::kFile:
+    case Found::kFile:
       if (!OwnerMayWrite(st)) return kDosAccessDenied;
       [[fallthrough]];
-    case HostKind::kLink:
+    case Found::kLink:
       if (unlinkat(dir, name.c_str(), 0) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
       break;
   }
@@ -234,16 +237,33 @@ uint16_t HostMakeLink(const HostFolder& folder, const std::string& name, const s
   return kDosOk;
 }
 
-uint16_t HostLookUp(const HostFolder& folder, const std::string& name, HostEntryInfo& info) {
-  info = HostEntryInfo{};
+uint16_t HostLookUp(const HostFolder& folder, const std::string& name, HostEntry& entry) {
+  entry = HostEntry{};
   if (!folder.IsOpen()) return kDosFileNotOpen;
   if (!ValidName(name)) return kDosPathNotFound;
   struct stat st;
-  info.kind = KindAt(HostFolderAccess::Fd(folder), name, st);
-  if (info.kind == HostKind::kNone) return kDosOk;
-  info.mtime = static_cast<int64_t>(st.st_mtime);
-  info.mode = static_cast<uint32_t>(st.st_mode) & kPermissionBits;
-  info.ownerMayWrite = OwnerMayWrite(st);
+  switch (KindAt(HostFolderAccess::Fd(folder), name, st)) {
+    case Found::kNone:
+      return kDosFileNotFound;
+    case Found::kFile:
+      entry.kind = HostKind::kFile;
+      break;
+    case Found::kFolder:
+      entry.kind = HostKind::kDirectory;
+      break;
+    case Found::kLink:
+      entry.kind = HostKind::kLink;
+      break;
+    case Found::kOther:
+      entry.kind = HostKind::kOther;
+      break;
+  }
+  entry.mode = static_cast<uint32_t>(st.st_mode);
+  entry.size = entry.kind == HostKind::kDirectory ? 0 : static_cast<uint64_t>(st.st_size);
+  entry.stamp = DosStampFromHostTime(static_cast<int64_t>(st.st_mtime));
+  entry.attributes = dos::AttributesOf(st, name);
+  entry.device = static_cast<uint64_t>(st.st_dev);
+  entry.inode = static_cast<uint64_t>(st.st_ino);
   return kDosOk;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files/dos_files.h"
+#include "platform/files/host_tree.h"
 
 namespace csk {
 
@@ -51,15 +52,6 @@ struct HostStop {
   size_t failedAt = 0;  // index into the folders of the one at fault
 };
 
-// What lies under a name in a folder, the name itself not followed.
-enum class HostKind { kNone, kFile, kFolder, kLink, kOther };
-struct HostEntryInfo {
-  HostKind kind = HostKind::kNone;
-  int64_t mtime = 0;  // seconds since 1970
-  uint32_t mode = 0;  // the permission bits
-  bool ownerMayWrite = false;
-};
-
 // Opens the destination directory, a host path (relative ones from the working directory) of any length
 // the host takes; links on the way to it are followed, as the user named it. 3 when it is not a directory.
 uint16_t HostOpenDestination(const std::string& hostDir, HostFolder& destination);
@@ -82,8 +74,9 @@ uint16_t HostDeleteFile(const HostFolder& folder, const std::string& name);
 // caller's judgement). An existing link or file under the name is replaced (a read-only file is 5, so is a
 // folder).
 uint16_t HostMakeLink(const HostFolder& folder, const std::string& name, const std::string& target);
-// What lies under name in folder, without following it; kNone when nothing does.
-uint16_t HostLookUp(const HostFolder& folder, const std::string& name, HostEntryInfo& info);
+// What lies under name in folder, without following it (as HostLookAtEntry describes it); 2 when nothing
+// does.
+uint16_t HostLookUp(const HostFolder& folder, const std::string& name, HostEntry& entry);
 // Whether name in folder leads, through links, to the open file.
 bool HostNameIsFile(const HostFolder& folder, const std::string& name, DosFile& file);
 

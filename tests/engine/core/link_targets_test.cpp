@@ -13,18 +13,12 @@ TEST(LinkTargets, OnlyLeadingParentStepsWithinTheLinksDepthStayInside) {
     size_t depth;  // folders between the destination and the link
     bool inside;
   } cases[] = {
-      {"libx.so.1", 0, true},
-      {"sub/real.txt", 0, true},
-      {"./a/./b", 0, true},
-      {"..", 1, true},         // the destination itself
-      {"../in_link", 1, true},
-      {"../../lib/x", 2, true},
-      {"../x", 0, false},      // above the destination
-      {"../../x", 1, false},
-      {"a/../../x", 2, false},  // a ".." after a name: a link at "a" could lead anywhere, and ".." from there
-      {"a/..", 0, false},
-      {"/etc/passwd", 3, false},
-      {"", 0, false},
+      {"libx.so.1", 0, true},  {"sub/real.txt", 0, true}, {"./a/./b", 0, true},
+      {"..", 1, true},                                                         // the destination itself
+      {"../in_link", 1, true}, {"../../lib/x", 2, true},  {"../x", 0, false},  // above the destination
+      {"../../x", 1, false},   {"a/../../x", 2, false},  // a ".." after a name: a link at "a" could lead
+                                                         // anywhere, and ".." from there
+      {"a/..", 0, false},      {"/etc/passwd", 3, false}, {"", 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
