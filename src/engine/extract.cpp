@@ -264,9 +264,14 @@ bool Engine::ExtractHostEntry(const ZipEntry& entry, uint64_t& remembered, bool&
   const HostFolder* folder = nullptr;
   if (path.empty()) {
     refused = kErrCannotCreate;
-  } else if (!testOnly && OpenMemberFolder(false, folder) == 0 &&
-             HostNameIsFile(*folder, memberHostName, archive)) {
-    refused = kErrTargetIsOpen;
+  } else if (!testOnly) {
+    // A link or a file where a folder of the path should be, or a name that leads to the archive.
+    uint16_t walk = OpenMemberFolder(false, folder);
+    if (walk == kErrThroughLink || walk == kErrNotAFolder) {
+      refused = walk;
+    } else if (walk == 0 && HostNameIsFile(*folder, memberHostName, archive)) {
+      refused = kErrTargetIsOpen;
+    }
   }
   if (refused) {
     lastError = refused;
