@@ -47,6 +47,8 @@ constexpr Message kMessages[] = {
     {kErrBzip2, "The member uses the bzip2 method, which this program cannot extract."},
     {kErrCannotCreate, "The output file cannot be created (it may be read-only, a directory, or too many files are open)."},
     {kErrTargetIsOpen, "The member is skipped: its output file would be the archive being read."},
+    {kErrThroughLink, "The member is not extracted: a folder of its path is a symbolic link, and nothing is written through one."},
+    {kErrNotAFolder, "The member is not extracted: where a folder of its path should be, something else exists."},
 };
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -466,176 +465,18 @@ const char* MethodVerb(uint8_t method) {
   }
 }
 
-// The folders a stored name asks for below the destination, made safe: '\\' and ':' separate as '/' does, a
-// leading drive, empty, "." and ".." components are dropped (so that no name starts at a root or climbs out of
-// the destination), and characters no name of the file services may hold become '_'. For a file member the
-// folders are those before its bare name (the engine's BareName); a directory entry is folders throughout.
-// dropped: whether anything of the name was left out.
-std::vector<std::string> SafeFolders(std::string_view name, bool& dropped) {
-  dropped = false;
-  if (name.size() >= 2 && name[1] == ':' &&
-      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
-    name.remove_prefix(2);
-    dropped = true;
-  }
-  if (!IsDirectoryEntry(name)) {
-    size_t sep = name.find_last_of("/\\:");
-    name = sep == std::string_view::npos ? std::string_view() : name.substr(0, sep + 1);
-  }
-  std::vector<std::string> folders;
-  std::string component;
-  auto finish = [&](bool last) {
-    if (component == "..") dropped = true;
-    if (component.empty() && !last && folders.empty()) dropped = true;  // a leading separator
-    if (!component.empty() && component != "." && component != "..") folders.push_back(component);
-    component.clear();
-  };
-  for (char c : name) {
-    if (c == '/' || c == '\\' || c == ':') {
-      finish(false);
-      continue;
-    }
-    unsigned char u = static_cast<unsigned char>(c);
-    bool refused = u < 0x20 || u == 0x7F || std::string_view("\"*<>?|").find(c) != std::string_view::npos;
-    component.push_back(refused ? '_' : c);
-  }
-  finish(true);
-  return folders;
-}
-
-// A member's folder below the destination, made when missing: its host path and its DOS path, the one the
-// engine writes the member's file through.
-struct MemberFolder {
-  std::string host;
-  std::string dos;
-};
-
-// Makes the folders below the destination one component at a time, never through a symbolic link or over an
-// entry that is not a folder: a member's name adds nothing to the destination path that leads elsewhere.
-// False, with the reason, when one cannot be made or is not a folder of its own.
-bool MakeFolders(const std::string& hostDest, const std::vector<std::string>& folders, MemberFolder& out,
-                 std::string& why) {
-  std::string host = hostDest;
-  for (const std::string& name : folders) {
-    if (host.empty() || host.back() != '/') host.push_back('/');
-    host += name;
-    struct stat st;
-    if (lstat(host.c_str(), &st) == 0) {
-      if (S_ISLNK(st.st_mode)) {
-        why = "the folder " + Printable(host) + " is a symbolic link; nothing is written through it";
-        return false;
-      }
-      if (!S_ISDIR(st.st_mode)) {
-        why = Printable(host) + " exists and is not a folder";
-        return false;
-      }
-      continue;
-    }
-    if (mkdir(host.c_str(), 0777) != 0 && errno != EEXIST) {
-      why = "the folder " + Printable(host) + " cannot be created: " + std::strerror(errno);
-      return false;
-    }
-    // Made just now, or by another program in the meantime: it must be a folder and not a link either way.
-    if (lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      why = Printable(host) + " is not a folder";
-      return false;
-    }
-  }
-  out.host = host;
-  std::string error;
-  if (!HostToDos(host, true, out.dos, error)) {
-    why = error;
-    if (!why.empty() && why.back() == '.') why.pop_back();  // the sentence goes on in the caller's message
-    return false;
-  }
-  return true;
-}
-
-// Where x puts each member: its stored folders, made safe, made below hostDest when missing (a directory
-// entry is only its folder), as the engine's member folder call-back. A member whose folder cannot be made
-// is left out. What Place finds is said by Report, which the engine calls in list order (Place may run
-// ahead of the members being reported). The folders made are kept, so that the call-backs of a member can
-// find the host folder of the DOS folder the engine names.
-class FolderMaker {
- public:
-  FolderMaker(const std::string& hostDest, RunState& run) : hostDest_(hostDest), run_(run) {}
-
-  bool Place(const ZipEntry& entry, std::string& dosFolder) {
-    std::string name = MemberNameUtf8(entry);
+// Says, before the run, which members' names lose a drive, a leading '/' or a ".." on the way to the disk
+// (SafeMemberPath); the engine writes them below the destination without it.
+void ReportDroppedNames(const EntryList& list) {
+  for (const ZipEntry* e = list.head; e; e = e->next) {
     bool dropped = false;
-    std::vector<std::string> folders = SafeFolders(name, dropped);
-    std::string key;
-    for (const std::string& f : folders) key += f + "/";
-    auto found = made_.find(key);
-    if (found == made_.end()) {
-      std::string why;
-      MemberFolder fresh;
-      if (!MakeFolders(hostDest_, folders, fresh, why)) {
-        ++run_.members;
-        ++run_.failed;
-        Say(entry, true, "csk: " + Printable(name) + ": not extracted: " + why + ".\n");
-        Say(entry, false, "");  // the member is done without being reported
-        return false;
-      }
-      found = made_.emplace(key, fresh).first;
-    } else {
-      // Made before; its DOS name is found again, since making a folder beside it may have changed it.
-      std::string error;
-      if (!HostToDos(found->second.host, true, found->second.dos, error)) {
-        ++run_.members;
-        ++run_.failed;
-        Say(entry, true, "csk: " + Printable(name) + ": not extracted: " + error + "\n");
-        Say(entry, false, "");
-        return false;
-      }
-    }
-    hostOf_[&entry] = found->second.host;
-    if (dropped) {
-      Say(entry, true, "csk: " + Printable(name) + ": a drive, a leading '/' or '..' in the name is left out.\n");
-    }
-    if (IsDirectoryEntry(entry.Name()) && !quietRun) {
-      Say(entry, false, "Creating " + Printable(found->second.host) + "/\n");
-    }
-    dosFolder = found->second.dos;
-    return true;
+    std::string name = MemberNameUtf8(*e);
+    SafeMemberPath(name, dropped);
+    if (!dropped) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr, "csk: %s: a drive, a leading '/' or '..' in the name is left out.\n", Printable(name).c_str());
   }
-
-  // Says what Place found for the entry.
-  void Report(const ZipEntry& entry) {
-    auto found = said_.find(&entry);
-    if (found == said_.end()) return;
-    for (const auto& [toStderr, text] : found->second) {
-      run_.progress.Erase();
-      if (text.empty()) {
-        run_.progress.MemberDone(entry.central.UncompressedSize());
-      } else if (toStderr) {
-        std::fflush(stdout);
-        std::fputs(text.c_str(), stderr);
-      } else {
-        std::fputs(text.c_str(), stdout);
-      }
-    }
-    said_.erase(found);
-  }
-
-  // The host folder Place gave the entry (the destination for any other).
-  const std::string& HostOf(const ZipEntry* entry) const {
-    auto found = hostOf_.find(entry);
-    return found == hostOf_.end() ? hostDest_ : found->second;
-  }
-
- private:
-  void Say(const ZipEntry& entry, bool toStderr, std::string text) {
-    said_[&entry].emplace_back(toStderr, std::move(text));
-  }
-
-  std::string hostDest_;
-  RunState& run_;
-  std::map<std::string, MemberFolder> made_;  // by the folders' names joined with '/'
-  std::map<const ZipEntry*, std::string> hostOf_;  // the host folder of each entry placed
-  // What Place found and Report says, by entry: lines for stdout or stderr (an empty one: the member is done).
-  std::map<const ZipEntry*, std::vector<std::pair<bool, std::string>>> said_;
-};
+}
 
 int RunExtract(const ParsedArgs& args) {
   if (int rc = NeedArchive(args, "x")) return rc;
@@ -653,90 +494,115 @@ int RunExtract(const ParsedArgs& args) {
       return kExitFatal;
     }
   }
-  std::string dosDest, error;
-  if (!HostToDos(hostDest, true, dosDest, error)) {
-    std::fprintf(stderr, "csk x: %s\n", error.c_str());
-    return kExitFatal;
-  }
 
   Engine engine;
   MemberFilter filter = FilterOf(args);
   ScopedEntryList list(engine), rest(engine);
   unsigned unmatched = 0;
   if (int rc = OpenForRun(engine, args, filter, list, rest, unmatched)) return rc;
+  // Members go to their host paths below the destination, opened once: no DOS path, no length limit.
+  engine.SetHostPaths(true);
+  engine.SetJunkFolders(junkFolders);
+  engine.SetDestination(hostDest);
+  if (uint16_t result = engine.LastEngineError()) {
+    std::fprintf(stderr, "csk x: the destination directory %s cannot be opened: %s\n", hostDest.c_str(),
+                 ResultMessage(result).c_str());
+    return kExitFatal;
+  }
+  if (!junkFolders) ReportDroppedNames(list);
   RunState run(list);
   AddToProgress(list, run.progress);
   Overwrite mode = overwrite ? Overwrite::kAll : Overwrite::kAsk;
   unsigned skipped = 0;
+  unsigned linksAsFiles = 0;
   CatchInterrupt();
   engine.SetTestOnly(false);
   engine.SetWorkers(Workers());
-  FolderMaker folders(hostDest, run);
-  // The output file of the member in hand, on the host: its folder (the destination itself, or the member's
-  // folder below it) and its bare name as the host stores it (a name longer than a DOS path, or with
-  // characters DOS lacks, is created as it is).
-  auto outputHostPath = [&] {
-    const std::string& host = junkFolders ? hostDest : folders.HostOf(engine.MemberEntry());
-    return (std::filesystem::path(host) / engine.MemberHostName()).string();
-  };
   engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {
     if (interrupted) return false;  // the run ends; nothing more is written
     if (overwrite && !newerOnly) return true;  // -o: whether the file exists decides nothing
-    uint8_t attributes = 0;
-    if (DosGetAttributesIn(engine.MemberFolder(), engine.MemberHostName(), attributes) != 0) {
-      return true;  // no such file yet
-    }
+    HostEntry existing;
+    if (!engine.MemberOutputInfo(existing)) return true;  // no such file yet
     // A member that is not written is done as far as the progress line goes.
     run.progress.Erase();
     run.progress.MemberDone(c.UncompressedSize());
     std::string name = run.names.NameOf(c, outPath);
     if (newerOnly) {
-      struct stat st;
-      bool known = stat(outputHostPath().c_str(), &st) == 0;
-      DosDateTime stamp = known ? DosStampFromHostTime(st.st_mtime) : 0;
+      DosDateTime stamp = existing.stamp;
       // Date in the high, time in the low half: one comparison orders date first, then time.
-      if (known && c.Stamp() <= stamp) {  // as asked: not a skip that makes the run incomplete
+      if (c.Stamp() <= stamp) {  // as asked: not a skip that makes the run incomplete
         std::printf("%s skipped: the existing file is not older.\n", name.c_str());
         return false;
       }
     }
-    if (AskOverwrite(Printable(outputHostPath()), mode)) return true;
+    if (AskOverwrite(Printable(outPath), mode)) return true;
     ++skipped;
     if (mode != Overwrite::kNoInput) std::printf("%s skipped: the existing file is kept.\n", name.c_str());
     return false;
   });
-  engine.SetBeforeMember([&](uint8_t method, const std::string&) {
+  engine.SetBeforeMember([&](uint8_t method, const std::string& outPath) {
     if (quietRun) return;
     run.progress.Erase();
-    std::printf("%s%s\n", MethodVerb(method), Printable(outputHostPath()).c_str());
+    std::printf("%s%s\n", MethodVerb(method), Printable(outPath).c_str());
   });
+  // Where a folder of a member's path was wanted, as the user named the destination.
+  auto refusedAt = [&] {
+    std::string at = hostDest;
+    if (at.empty() || at.back() != '/') at.push_back('/');
+    return Printable(at + engine.MemberRefusedAt());
+  };
   engine.SetProgress([&](uint64_t done, uint64_t) {
     run.progress.Member(done);
     return interrupted == 0;
   });
   engine.SetAfterExtract([&](const CentralFields& c, const std::string& outPath, uint16_t error) {
+    std::string name = run.names.NameOf(c, outPath);
+    // A directory entry is its folder; it is not counted among the files.
+    bool directory = IsDirectoryEntry(name);
+    if (directory && error == 0) {
+      if (!quietRun) {
+        run.progress.Erase();
+        std::printf("Creating %s/\n", Printable(outPath).c_str());
+      }
+      return true;
+    }
     run.progress.MemberDone(c.UncompressedSize());
     ++run.members;
     if (error == 0) {
       run.bytes += c.UncompressedSize();
+      MemberNote note = engine.LastMemberNote();
+      if (note == MemberNote::kNone) return true;
+      ++linksAsFiles;
+      run.progress.Erase();
+      std::fflush(stdout);
+      std::string target = Printable(engine.MemberLinkTarget());
+      if (note == MemberNote::kLinkOutside) {
+        std::fprintf(stderr, "csk: %s: link to %s points outside the destination; written as a file\n",
+                     name.c_str(), target.c_str());
+      } else {
+        std::fprintf(stderr, "csk: %s: link target longer than a link can hold; written as a file\n",
+                     name.c_str());
+      }
       return true;
     }
     ++run.failed;
-    std::string name = run.names.NameOf(c, outPath);
     run.progress.Erase();
     std::fflush(stdout);  // stdout is buffered: its lines so far come before the message on stderr
-    std::fprintf(stderr, "csk: %s: %s\n", name.c_str(), ResultMessage(error).c_str());
+    if (error == kErrThroughLink) {
+      std::fprintf(stderr,
+                   "csk: %s: not extracted: the folder %s is a symbolic link; nothing is written through it.\n",
+                   name.c_str(), refusedAt().c_str());
+    } else if (error == kErrNotAFolder) {
+      std::fprintf(stderr, "csk: %s: not extracted: %s exists and is not a folder.\n", name.c_str(),
+                   refusedAt().c_str());
+    } else {
+      std::fprintf(stderr, "csk: %s: %s\n", name.c_str(), ResultMessage(error).c_str());
+    }
     if (error == kErrCrcMismatch) {
-      std::fprintf(stderr, "csk: %s was written as decoded.\n", Printable(outputHostPath()).c_str());
+      std::fprintf(stderr, "csk: %s was written as decoded.\n", Printable(outPath).c_str());
     }
     return error != kErrUserStop;
   });
-  engine.SetDestination(dosDest);
-  if (!junkFolders) {
-    engine.SetMemberFolder(
-        [&](const ZipEntry& entry, std::string& folder) { return !interrupted && folders.Place(entry, folder); });
-    engine.SetMemberReport([&](const ZipEntry& entry) { folders.Report(entry); });
-  }
   engine.ExtractSelected(list);
   uint16_t lastError = engine.LastEngineError();
   run.progress.Finish();
@@ -751,6 +617,10 @@ int RunExtract(const ParsedArgs& args) {
   std::string undone;
   if (skipped) undone += "; " + std::to_string(skipped) + " skipped";
   if (run.failed) undone += "; " + std::to_string(run.failed) + " failed";
+  if (linksAsFiles) {
+    undone += "; " + std::to_string(linksAsFiles) +
+              (linksAsFiles == 1 ? " link written as a file" : " links written as files");
+  }
   if (unmatched) undone += "; " + std::to_string(unmatched) + " patterns matched no member";
   std::printf("Extracted %s bytes from %u files%s.\n", FormatCount(static_cast<int64_t>(run.bytes)).c_str(),
               run.members - run.failed, undone.c_str());
@@ -854,8 +724,9 @@ const std::vector<Command>& ReadCommands() {
        {ExcludeOption()},
        RunTest},
       {"x", "x ARCHIVE [-d DIR] [-j] [-o] [-n] [PATTERN...] [-x PATTERN...]",
-       "Extract the members into DIR (default: the current directory), recreating their stored folders below it "
-       "(a drive, a leading '/' and '..' are left out of every name).",
+       "Extract the members into DIR (default: the current directory) with their stored folders, Unix "
+       "permissions and symbolic links, at any path length (a drive, a leading '/' and '..' are left out of every "
+       "name, nothing is written through a link, and a link whose target leaves DIR becomes a file holding it).",
        {{'d', "dir", true, "extract into DIR (created when missing)"},
         {'j', "junk-paths", false, "extract every member under its bare name, without its folders"},
         {'o', "overwrite", false, "replace existing files without asking"},

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "engine/spec_list.h"
 #include "engine/zip_format.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/host_output.h"
 #include "platform/files/host_tree.h"
 
 namespace csk {
@@ -34,6 +37,13 @@ constexpr uint16_t kOptStripDrive = 0x0400;    // the writer drops a leading dri
 constexpr uint16_t kOptStripParent = 0x0800;   // the writer drops a leading ".." from stored names
 constexpr uint16_t kOptKeepExtras = 0x8000;    // ReadDirectory keeps extra fields and the archive comment
 constexpr uint16_t kInitialOptions = kOptStripParent;
+
+// What became of the member in hand besides its result, for AfterExtract call-backs (with host paths).
+enum class MemberNote : uint8_t {
+  kNone,
+  kLinkOutside,  // a stored symbolic link whose target leaves the destination: written as a file holding it
+  kLinkTooLong,  // a stored symbolic link whose target no link can hold: written as a file holding it
+};
 
 // The compression method a writer run asks for; a member that it does not make smaller is stored.
 enum class MethodPreference : uint8_t { kStore = 1, kShrink = 2, kImplode = 3, kDeflate = 4 };
@@ -224,6 +234,32 @@ class Engine {
   // length; the output path the call-backs are given shows it as DOS text.
   const std::string& MemberHostName() const { return memberHostName; }
 
+  // With on set (csk), extraction writes by host names below a host directory instead of DOS paths: the
+  // next SetDestination takes a host path of any length and opens it as a directory (its result in
+  // LastEngineError); each member goes to its whole stored name made safe (SafeMemberPath) below it, the
+  // folders made as needed and never entered through a symbolic link (19966; 19967 for an entry that is no
+  // folder); directory entries become folders and reach ExtractQuery's neighbours as members: AfterExtract
+  // is called for them (ExtractQuery and BeforeMember are not). The call-backs' output path is the host
+  // path, destination and member path joined by '/'. Members made by Unix get their stored permission bits
+  // (never setuid, setgid or sticky); directory entries get theirs, and their time, once the run's members
+  // are written. A stored symbolic link becomes a link when its target stays inside the destination
+  // (LinkStaysInside), else a file holding the target (MemberNote). Off (the program): DOS paths. This is
+  // apart from SetHostNames, which is the writer's: the program may store host names (HostNames=Yes) while
+  // its extraction keeps to DOS paths.
+  void SetHostPaths(bool on);
+  // With host paths: every member under its bare name in the destination, and no folders made.
+  void SetJunkFolders(bool on) { junkFolders = on; }
+  // With host paths, while ExtractSelected runs: the member's path below the destination ('/' between its
+  // host names), and what lies there now (the name not followed): false when nothing does, also when a
+  // folder on the way is missing or no folder.
+  const std::string& MemberHostPath() const { return memberHostPath; }
+  bool MemberOutputInfo(HostEntry& entry);
+  // For AfterExtract: the note on the member, a stored link's target, and, after 19966 or 19967, the path
+  // below the destination of the entry where a folder was wanted.
+  MemberNote LastMemberNote() const { return memberNote; }
+  const std::string& MemberLinkTarget() const { return memberLinkTarget; }
+  const std::string& MemberRefusedAt() const { return memberRefusedAt; }
+
   // --- Writer: creating and rewriting archives ---------------------------------------------------------
   // Every operation sets the error; a failed rewrite leaves the old archive as it was.
   void SetMethodPreference(MethodPreference preference) { methodPreference = preference; }
@@ -326,6 +362,11 @@ class Engine {
   // ExtractSelectedBody with members decoded by worker threads (extract_workers.cpp), and one member's
   // decoding there (job: that file's Job).
   void ExtractSelectedInParallel(const EntryList& list);
+  // With host paths, the caller's steps for one member before it goes to a worker (job): its path, its
+  // refusal, the question, its folders made. drain reports every member in flight (false: the run ends).
+  enum class HostHandOver { kTake, kLeave, kEnd };
+  HostHandOver HandOverHost(void* job, const std::function<bool()>& drain, std::set<std::string>& namesInFlight,
+                            uint64_t& writing, size_t inFlight);
   void DecodeJobBody(void* job, std::mutex& servicesLock, const std::function<bool(uint64_t, uint64_t)>& progress);
   // ExtractMember with the read position to restore: remembered when known is set, else asked for and kept
   // there for the next member of a run.
@@ -342,9 +383,10 @@ class Engine {
                         DosFile& output);
   uint16_t FinishOutput(const std::string& dir, DosFile& output, const std::string& outPath,
                         const std::string* hostName, DosDateTime stamp, uint16_t error);
-  // FinishOutput's two steps: the stamp and the close (the result afterwards), and the removal. Only the
-  // removal (like the creation) uses the file services' name tables; the first step touches the file alone.
-  static uint16_t CloseOutput(DosFile& output, DosDateTime stamp, uint16_t error);
+  // FinishOutput's two steps: the stamp (and a host mode other than 0, once the file is complete) and the
+  // close (the result afterwards), and the removal. Only the removal (like the creation) uses the file
+  // services' name tables; the first step touches the file alone.
+  static uint16_t CloseOutput(DosFile& output, DosDateTime stamp, uint16_t error, uint32_t mode = 0);
   static void RemoveOutput(const std::string& dir, const std::string& outPath, const std::string* hostName);
   // Sets destinationDir (and the member's folder text) for one entry through the member folder call-back, and
   // puts the destination back when it goes; Take is false when the call-back leaves the member out.
@@ -362,9 +404,32 @@ class Engine {
   };
   // Decodes the member's data into the output file, or only verifies it. preloaded: the member's whole data,
   // already in readBuffer; or none, and the read position is at its first byte. crc and produced: the CRC-32
-  // register and the byte count of the decoded data.
+  // register and the byte count of the decoded data. capture: none, or a text the data is appended to (a
+  // stored link's target).
   void DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, const uint8_t* preloaded,
-                    uint32_t& crc, uint64_t& produced);
+                    uint32_t& crc, uint64_t& produced, std::string* capture = nullptr);
+  // Host paths (SetHostPaths): one entry of the run, a file, a link or a directory entry, with its
+  // call-backs; false when AfterExtract asked to stop.
+  bool ExtractHostEntry(const ZipEntry& entry, uint64_t& remembered, bool& known);
+  // The entry's host path set as the member in hand (memberFolders, memberHostName, memberHostPath; its
+  // notes cleared); returns the output path, the destination joined with the member's path.
+  std::string TakeHostMember(const ZipEntry& entry);
+  // A directory entry of the member in hand: its folder made, its mode and time kept for the end. 0, or the
+  // result.
+  uint16_t MakeHostDirectory(const CentralFields& central);
+  // Why the file member in hand is refused before it is asked about (no name, a link or a file on its
+  // folders' way, a name that leads to the archive being read); 0 when it is not.
+  uint16_t HostMemberRefusal();
+  // The folder of the member in hand (memberFolders below the destination), opened, made when create is set;
+  // the last one opened is kept for the members after it. 0, or the result (19966, 19967 with
+  // memberRefusedAt set).
+  uint16_t OpenMemberFolder(bool create, const HostFolder*& folder);
+  // Creates the member's output file in its folder.
+  uint16_t CreateHostOutput(DosFile& output);
+  // A stored link decoded into target: the link made, or a file holding the target. Sets lastError.
+  void WriteHostLink(const std::string& target);
+  // Gives the directory entries of the run their modes and times, deepest first.
+  void FinishHostFolders();
 
   // Writer internals.
   bool AllocateWriteBuffers();  // false: nothing is held and lastError is 8
@@ -449,6 +514,23 @@ class Engine {
   MemberReportFn memberReport;   // the report of an entry begins
   std::string memberFolderText;  // the folder of the member in hand, during ExtractSelected
   const ZipEntry* memberEntry = nullptr;  // the member in hand, during ExtractSelected
+  // Host paths.
+  bool hostPaths = false;
+  bool junkFolders = false;
+  HostFolder hostDestination;               // the destination, opened by SetDestination
+  std::vector<std::string> memberFolders;   // the member's folders below it
+  std::string memberHostPath;               // the member's path below it, '/' between names
+  std::shared_ptr<HostFolder> memberFolderOpen;  // the folder last opened for a member (workers share it)
+  std::string memberFolderKey;              // its folders joined by '/', with a '/' after each; valid when open
+  MemberNote memberNote = MemberNote::kNone;
+  std::string memberLinkTarget;
+  std::string memberRefusedAt;
+  struct PendingFolder {                    // a directory entry's folder, to get its mode and time at the end
+    std::vector<std::string> folders;
+    uint32_t mode = 0;                      // 0: none stored
+    DosDateTime stamp = 0;
+  };
+  std::vector<PendingFolder> pendingFolders;
 
   // Writer.
   bool archiveIsNew = false;

@@ -24,5 +24,7 @@ constexpr uint16_t kErrCrcMismatch = 19962;    // decoded completely but the CRC
 constexpr uint16_t kErrCannotCreate = 19963;   // the output file cannot be created
 constexpr uint16_t kErrTargetIsOpen = 19964;   // the output file would be the archive being read
 constexpr uint16_t kErrBzip2 = 19965;          // the member uses the bzip2 method, which is not decoded
+constexpr uint16_t kErrThroughLink = 19966;    // a folder of the member's path is a symbolic link: not entered
+constexpr uint16_t kErrNotAFolder = 19967;     // an entry where a folder of the member's path should be is none
 
 }  // namespace csk

@@ -2,9 +2,11 @@
 // glue that hands the archive file and the output file to the decoders.
 #include "engine/extract.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/codec_io.h"
 #include "engine/engine.h"
@@ -25,7 +27,19 @@ namespace {
 // field that is longer than the central one.
 constexpr uint32_t kLocalExtraSlack = 64;
 
+// The file-type bits of a Unix mode and the type of a symbolic link.
+constexpr uint32_t kModeTypeBits = 0170000;
+constexpr uint32_t kModeLink = 0120000;
+constexpr uint16_t kMadeByUnix = 3;  // high byte of version made by
+
 }  // namespace
+
+uint16_t CreateFailure(uint16_t result) {
+  bool kept = result == kDosPathNotFound || result == kDosInvalidDrive || result == kDosWriteError ||
+              result == kDosDriveNotReady || result == kErrTargetIsOpen || result == kErrThroughLink ||
+              result == kErrNotAFolder;
+  return kept ? result : kErrCannotCreate;
+}
 
 uint16_t RefusedTarget(const std::string& outPath, DosFile& archive) {
   std::string bare = FileNamePart(outPath);
@@ -38,8 +52,80 @@ bool IsDirectoryEntry(std::string_view name) {
   return !name.empty() && (name.back() == '/' || name.back() == '\\');
 }
 
+std::vector<std::string> SafeMemberPath(std::string_view name, bool& dropped) {
+  dropped = false;
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    name.remove_prefix(2);
+    dropped = true;
+  }
+  const bool directory = IsDirectoryEntry(name);
+  std::vector<std::string> path;
+  std::string component;
+  bool first = true;
+  // Ends a component; last: the one after the final separator, a file member's name.
+  auto finish = [&](bool last) {
+    if (component == "..") dropped = true;
+    if (component.empty() && first && !last) dropped = true;  // a leading separator
+    first = false;
+    bool usable = !component.empty() && component != "." && component != "..";
+    if (usable) path.push_back(component);
+    if (last && !directory && !usable) path.clear();  // the name gives no file
+    component.clear();
+  };
+  for (char c : name) {
+    if (c == '/' || c == '\\' || c == ':') {
+      finish(false);
+      continue;
+    }
+    unsigned char u = static_cast<unsigned char>(c);
+    bool refused = u < 0x20 || u == 0x7F || std::string_view("\"*<>?|").find(c) != std::string_view::npos;
+    component.push_back(refused ? '_' : c);
+  }
+  finish(true);
+  return path;
+}
+
+uint32_t StoredUnixMode(uint16_t versionMadeBy, uint32_t externalAttributes) {
+  return (versionMadeBy >> 8) == kMadeByUnix ? externalAttributes >> 16 : 0;
+}
+
+bool IsLinkMode(uint32_t mode) { return (mode & kModeTypeBits) == kModeLink; }
+
+bool LinkStaysInside(std::string_view target, size_t depth) {
+  if (target.empty() || target.front() == '/' || target.find('\0') != std::string_view::npos) return false;
+  size_t ups = 0;
+  bool descended = false;
+  while (!target.empty()) {
+    size_t slash = target.find('/');
+    std::string_view part = target.substr(0, slash);
+    target = slash == std::string_view::npos ? std::string_view() : target.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      descended = true;
+      continue;
+    }
+    if (descended || ++ups > depth) return false;
+  }
+  return true;
+}
+
 void Engine::SetDestination(const std::string& dir) {
+  if (hostPaths) {
+    destinationDir = dir;
+    memberFolderOpen.reset();
+    memberFolderKey.clear();
+    lastError = HostOpenDestination(dir, hostDestination);
+    return;
+  }
   destinationDir = AddBackslash(dir.substr(0, kMaxDosPath)).substr(0, kMaxDosPath);
+}
+
+void Engine::SetHostPaths(bool on) {
+  hostPaths = on;
+  hostDestination.Close();
+  memberFolderOpen.reset();
+  memberFolderKey.clear();
 }
 
 std::string_view BareName(std::string_view name) {
@@ -70,6 +156,7 @@ void Engine::ExtractMatching(const SpecList& specs) {
 }
 
 void Engine::ExtractSelected(const EntryList& list) {
+  pendingFolders.clear();
   try {
     ExtractSelectedBody(list);
   } catch (...) {
@@ -77,6 +164,7 @@ void Engine::ExtractSelected(const EntryList& list) {
     // closes its files and puts the read position back before a call-back can be reached.
     lastError = kErrNoMemory;
   }
+  if (hostPaths) FinishHostFolders();
 }
 
 void Engine::ExtractSelectedBody(const EntryList& list) {
@@ -91,6 +179,10 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
   MemberDestination destination(*this);
   for (const ZipEntry* entry = list.head; entry && lastError == 0; entry = entry->next) {
     if (!entry->selected) continue;
+    if (hostPaths) {
+      if (!ExtractHostEntry(*entry, remembered, known)) return;
+      continue;
+    }
     if (!destination.Take(*entry) || IsDirectoryEntry(entry->Name())) {
       if (memberReport) memberReport(*entry);
       continue;
@@ -121,6 +213,182 @@ void Engine::ExtractSelectedBody(const EntryList& list) {
       lastError = 0;
     }
   }
+}
+
+std::string Engine::TakeHostMember(const ZipEntry& entry) {
+  const bool directory = IsDirectoryEntry(entry.Name());
+  bool dropped = false;
+  std::vector<std::string> path = SafeMemberPath(MemberNameUtf8(entry), dropped);
+  if (junkFolders && !path.empty()) path.erase(path.begin(), path.end() - 1);
+  memberNote = MemberNote::kNone;
+  memberLinkTarget.clear();
+  memberRefusedAt.clear();
+  memberHostPath.clear();
+  for (const std::string& name : path) {
+    if (!memberHostPath.empty()) memberHostPath.push_back('/');
+    memberHostPath += name;
+  }
+  memberFolders = path;
+  memberHostName.clear();
+  if (!directory && !path.empty()) {
+    memberHostName = path.back();
+    memberFolders.pop_back();
+  }
+  std::string outPath = destinationDir;
+  if (!memberHostPath.empty()) {
+    if (!outPath.empty() && outPath.back() != '/') outPath.push_back('/');
+    outPath += memberHostPath;
+  }
+  memberEntry = &entry;
+  return outPath;
+}
+
+bool Engine::ExtractHostEntry(const ZipEntry& entry, uint64_t& remembered, bool& known) {
+  const bool directory = IsDirectoryEntry(entry.Name());
+  if (directory && (junkFolders || testOnly)) return true;  // no folder to make
+  const std::string outPath = TakeHostMember(entry);
+  const CentralFields& central = entry.central;
+  auto after = [&] {
+    if (!callbacks.afterExtract) return true;
+    if (!callbacks.afterExtract(central, outPath, lastError)) return false;
+    lastError = 0;
+    return true;
+  };
+  crcFailed = false;
+  if (directory) {
+    lastError = MakeHostDirectory(central);
+    return after();
+  }
+  // Refused before the question whether to replace it: reported as a member that failed.
+  uint16_t refused = HostMemberRefusal();
+  if (refused) {
+    lastError = refused;
+    return after();
+  }
+  if (callbacks.extractQuery && !callbacks.extractQuery(central, outPath)) return true;
+  if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(central.Method()), outPath);
+  crcFailed = false;
+  ExtractMemberAt(central, outPath, &memberHostName, remembered, known);
+  return after();
+}
+
+uint16_t Engine::MakeHostDirectory(const CentralFields& central) {
+  // The folder now; its mode and time once the members in it are written. A name that gives no folder
+  // ("/", "../") is the destination itself.
+  if (memberFolders.empty()) return 0;
+  const HostFolder* folder = nullptr;
+  uint16_t result = OpenMemberFolder(true, folder);
+  if (result == 0) {
+    uint32_t mode = StoredUnixMode(central.VersionMadeBy(), central.ExternalAttributes());
+    pendingFolders.push_back({memberFolders, mode & ~kModeTypeBits, central.Stamp()});
+  }
+  return result;
+}
+
+uint16_t Engine::HostMemberRefusal() {
+  if (memberHostName.empty()) return kErrCannotCreate;
+  if (testOnly) return 0;
+  // A link or a file where a folder of the path should be, or a name that leads to the archive.
+  const HostFolder* folder = nullptr;
+  uint16_t walk = OpenMemberFolder(false, folder);
+  if (walk == kErrThroughLink || walk == kErrNotAFolder) return walk;
+  if (walk == 0 && HostNameIsFile(*folder, memberHostName, archive)) return kErrTargetIsOpen;
+  return 0;
+}
+
+uint16_t Engine::OpenMemberFolder(bool create, const HostFolder*& folder) {
+  folder = nullptr;
+  if (memberFolders.empty()) {
+    folder = &hostDestination;
+    return hostDestination.IsOpen() ? 0 : kDosFileNotOpen;
+  }
+  std::string key;
+  for (const std::string& name : memberFolders) key += name + "/";
+  if (memberFolderOpen && memberFolderOpen->IsOpen() && key == memberFolderKey) {
+    folder = memberFolderOpen.get();
+    return 0;
+  }
+  HostFolder opened;
+  HostStop stop;
+  uint16_t result = HostOpenFolders(hostDestination, memberFolders, create, opened, stop);
+  if (result != 0) {
+    if (stop.refusal != HostRefusal::kLink && stop.refusal != HostRefusal::kNotFolder) return result;
+    memberRefusedAt.clear();
+    for (size_t i = 0; i <= stop.failedAt && i < memberFolders.size(); ++i) {
+      if (i) memberRefusedAt.push_back('/');
+      memberRefusedAt += memberFolders[i];
+    }
+    return stop.refusal == HostRefusal::kLink ? kErrThroughLink : kErrNotAFolder;
+  }
+  memberFolderOpen = std::make_shared<HostFolder>(std::move(opened));
+  memberFolderKey = key;
+  folder = memberFolderOpen.get();
+  return 0;
+}
+
+uint16_t Engine::CreateHostOutput(DosFile& output) {
+  const HostFolder* folder = nullptr;
+  if (uint16_t result = OpenMemberFolder(true, folder)) return result;
+  return HostCreateFile(*folder, memberHostName, output);
+}
+
+bool Engine::MemberOutputInfo(HostEntry& entry) {
+  entry = HostEntry{};
+  const HostFolder* folder = nullptr;
+  if (memberHostName.empty() || OpenMemberFolder(false, folder) != 0) return false;
+  return HostLookUp(*folder, memberHostName, entry) == 0;
+}
+
+void Engine::WriteHostLink(const std::string& target) {
+  memberLinkTarget = target;
+  if (LinkStaysInside(target, memberFolders.size())) {
+    const HostFolder* folder = nullptr;
+    uint16_t result = OpenMemberFolder(true, folder);
+    if (result == 0) result = HostMakeLink(*folder, memberHostName, target);
+    if (result != 0) {
+      lastError = CreateFailure(result);
+      return;
+    }
+    HostSetLinkTime(*folder, memberHostName, member.Stamp());  // a time the host refuses a link is no loss
+    return;
+  }
+  // A target outside (or that no link can be) is kept as text, in a file of the link's name.
+  memberNote = MemberNote::kLinkOutside;
+  DosFile output;
+  uint16_t result = CreateHostOutput(output);
+  if (result != 0) {
+    lastError = CreateFailure(result);
+    return;
+  }
+  uint32_t written = 0;
+  result = DosWrite(output, target.data(), static_cast<uint32_t>(target.size()), written);
+  if (result == 0 && written != target.size()) result = kDosWriteError;
+  uint16_t stamped = DosSetFileTime(output, member.Stamp());
+  if (result == 0) result = stamped;
+  uint16_t closed = DosClose(output);
+  if (result == 0) result = closed;
+  if (result != 0) {
+    const HostFolder* folder = nullptr;
+    if (OpenMemberFolder(false, folder) == 0) HostDeleteFile(*folder, memberHostName);
+    lastError = result;
+  }
+}
+
+void Engine::FinishHostFolders() {
+  // Deepest first, so that a folder whose mode shuts its owner out is set after the folders below it.
+  auto deeper = [](const PendingFolder& a, const PendingFolder& b) { return a.folders.size() > b.folders.size(); };
+  std::stable_sort(pendingFolders.begin(), pendingFolders.end(), deeper);
+  for (const PendingFolder& pending : pendingFolders) {
+    memberFolders = pending.folders;
+    const HostFolder* folder = nullptr;
+    if (OpenMemberFolder(false, folder) != 0) continue;
+    // What the host refuses here leaves a folder as it was made; its members are written either way.
+    if (pending.mode != 0) HostSetFolderMode(*folder, pending.mode);
+    HostSetFolderTime(*folder, pending.stamp);
+  }
+  pendingFolders.clear();
+  memberFolderOpen.reset();
+  memberFolderKey.clear();
 }
 
 void Engine::ExtractMember(const CentralFields& central, const std::string& outPath) {
@@ -171,10 +439,27 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
     return;
   }
 
+  // With host paths, a member made by Unix brings its mode; a symbolic link's data is its target, decoded
+  // into memory and made a link (or a file holding it) once its CRC-32 is checked.
+  // (ExtractMember, which names its output by path alone, keeps to DOS paths.)
+  const bool host = hostPaths && hostName != nullptr;
+  const uint32_t unixMode = host ? StoredUnixMode(member.VersionMadeBy(), member.ExternalAttributes()) : 0;
+  const bool storedLink = IsLinkMode(unixMode);
+  const bool asLink = storedLink && !testOnly && member.UncompressedSize() <= kMaxLinkTarget;
+  std::string linkTarget;
+
   DosFile output;
   bool created = false;
-  if (!testOnly) {
-    lastError = CreateOutput(destinationDir, outPath, hostName, output);
+  if (!testOnly && !asLink) {
+    if (host) {
+      // "." and ".." name directories, never a file to create; the archive being read was looked for under
+      // the name before the question whether to replace it.
+      bool bare = hostName->empty() || *hostName == "." || *hostName == "..";
+      lastError = bare ? kErrCannotCreate : CreateHostOutput(output);
+      if (lastError != 0) lastError = CreateFailure(lastError);
+    } else {
+      lastError = CreateOutput(destinationDir, outPath, hostName, output);
+    }
     if (lastError != 0) {
       restorePosition();
       return;
@@ -184,9 +469,17 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
 
   uint32_t crc = kCrcPreset;
   uint64_t produced = 0;
-  DecodeMember(created ? &output : nullptr, readBuffer.get(), outBuffer.get(), preloaded, crc, produced);
+  DecodeMember(created ? &output : nullptr, readBuffer.get(), outBuffer.get(), preloaded, crc, produced,
+               asLink ? &linkTarget : nullptr);
 
-  if (created) lastError = FinishOutput(destinationDir, output, outPath, hostName, member.Stamp(), lastError);
+  if (created && host) {
+    // Only a complete file takes its mode: one to be deleted keeps the mode that lets it be deleted.
+    lastError = CloseOutput(output, member.Stamp(), lastError, storedLink ? 0 : unixMode);
+    const HostFolder* folder = nullptr;
+    if (lastError != 0 && OpenMemberFolder(false, folder) == 0) HostDeleteFile(*folder, *hostName);
+  } else if (created) {
+    lastError = FinishOutput(destinationDir, output, outPath, hostName, member.Stamp(), lastError);
+  }
   restorePosition();
   crcFailed = false;
   if (lastError == 0) {
@@ -196,6 +489,8 @@ void Engine::ExtractMemberAt(const CentralFields& central, const std::string& ou
       lastError = kErrCrcMismatch;
     }
   }
+  if (lastError == 0 && asLink) WriteHostLink(linkTarget);
+  if (lastError == 0 && storedLink && !asLink && !testOnly) memberNote = MemberNote::kLinkTooLong;
 }
 
 uint16_t Engine::MemberRefusal(const CentralFields& central) const {
@@ -228,10 +523,7 @@ uint16_t Engine::CreateOutput(const std::string& dir, const std::string& outPath
   uint16_t result = refused    ? refused
                     : hostName ? DosCreateIn(dir, *hostName, output)
                                : DosCreate(outPath, output);
-  if (result == 0) return 0;
-  bool kept = result == kDosPathNotFound || result == kDosInvalidDrive || result == kDosWriteError ||
-              result == kDosDriveNotReady || result == kErrTargetIsOpen;
-  return kept ? result : kErrCannotCreate;
+  return result == 0 ? 0 : CreateFailure(result);
 }
 
 uint16_t Engine::FinishOutput(const std::string& dir, DosFile& output, const std::string& outPath,
@@ -241,9 +533,10 @@ uint16_t Engine::FinishOutput(const std::string& dir, DosFile& output, const std
   return error;
 }
 
-uint16_t Engine::CloseOutput(DosFile& output, DosDateTime stamp, uint16_t error) {
+uint16_t Engine::CloseOutput(DosFile& output, DosDateTime stamp, uint16_t error, uint32_t mode) {
   uint16_t result = DosSetFileTime(output, stamp);
   if (error == 0) error = result;
+  if (mode != 0 && error == 0) error = HostSetFileMode(output, mode);
   result = DosClose(output);
   if (error == 0) error = result;
   return error;
@@ -258,7 +551,7 @@ void Engine::RemoveOutput(const std::string& dir, const std::string& outPath, co
 }
 
 void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, const uint8_t* preloaded,
-                          uint32_t& crc, uint64_t& produced) {
+                          uint32_t& crc, uint64_t& produced, std::string* capture) {
   MemberDecode job;
   job.member = &member;
   job.output = output;
@@ -268,6 +561,7 @@ void Engine::DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuff
   job.read = [this](uint8_t* dst, uint32_t want, uint32_t& got) { return DosRead(archive, dst, want, got); };
   job.progress = callbacks.progress;
   job.memory = &memory;
+  job.capture = capture;
   DecodeMemberData(job);
   lastError = job.error;
   crc = job.crc;
@@ -336,6 +630,7 @@ void CopyStored(MemberDecode& job) {
         if (result == 0 && written != k) result = kDosWriteError;
         if (result != 0) error = result;
       }
+      if (job.capture) job.capture->append(reinterpret_cast<const char*>(block + done), k);
       job.produced += k;
       bytesLeft -= k;
       done += k;
@@ -381,6 +676,8 @@ void DecodeMemberData(MemberDecode& job) {
             if (result != 0) return result;
             if (written != n) return kDosWriteError;
           }
+          // At most the member's size: a stored link's target.
+          if (job.capture) job.capture->append(reinterpret_cast<const char*>(data), n);
           if (job.progress && !job.progress(done, total)) return kErrUserStop;
           return 0;
         },

@@ -46,25 +46,38 @@ constexpr size_t kJobsPerWorker = 64;
 // A worker takes this many members at once, or fewer that hold this much data.
 constexpr size_t kBatchMembers = 16;
 constexpr uint64_t kBatchBytes = 256 * 1024;
-constexpr size_t kStepBacklog = 4096;  // Progress steps recorded and not yet reported, per member
+constexpr size_t kStepBacklog = 4096;   // Progress steps recorded and not yet reported, per member
 constexpr uint64_t kSpareBytes = 4096;  // room counted for each output file beyond its bytes (its last block)
 
 // One member of the run, from its question to its report.
 struct Job {
   const ZipEntry* entry = nullptr;
-  std::string dir;     // the folder it goes to, and that folder as the member folder call-back gave it
+  std::string dir;  // the folder it goes to, and that folder as the member folder call-back gave it
   std::string folder;
   std::string outPath;
   std::string hostName;
-  std::string nameKey;      // its output name in flight (folder and name, letter case aside); empty: none
-  DosFolder folderHandle;   // its folder on the host, found when it was handed over
+  std::string nameKey;     // its output name in flight (folder and name, letter case aside); empty: none
+  DosFolder folderHandle;  // its folder on the host, found when it was handed over
   bool hasFolder = false;
-  bool passedOver = false;  // a directory entry, or a member the member folder call-back left out
-  bool refused = false;     // refused before the question: reported with AfterExtract alone
-  bool decode = false;      // decoded by a worker (or by the caller's thread when no worker took it yet)
-  uint16_t error = 0;       // the member's result before its CRC-32 is compared
-  bool kept = false;        // its output file is on disk, complete and closed
+  bool passedOver = false;   // a directory entry, or a member the member folder call-back left out
+  bool refused = false;      // refused before the question: reported with AfterExtract alone
+  bool decode = false;       // decoded by a worker (or by the caller's thread when no worker took it yet)
+  uint16_t error = 0;        // the member's result before its CRC-32 is compared
+  bool kept = false;         // its output file is on disk, complete and closed
   bool crcMismatch = false;  // decoded completely, but the CRC-32 or the size is wrong
+
+  // Host paths: the member's path (as the engine keeps the member in hand), the folder its file is made in,
+  // opened by the caller (held here, so that the caller may open others meanwhile), its stored mode, and a
+  // stored link's target, decoded by the worker and made a link by the caller when it is reported.
+  std::vector<std::string> folders;
+  std::string hostPath;
+  std::string refusedAt;
+  std::shared_ptr<HostFolder> folderHeld;
+  const HostFolder* hostFolder = nullptr;
+  uint32_t mode = 0;
+  bool storedLink = false;
+  bool asLink = false;
+  std::string linkTarget;
 
   // Shared by the worker and the caller, under lock.
   std::mutex lock;
@@ -205,10 +218,19 @@ void Engine::DecodeJobBody(void* jobPointer, std::mutex& servicesLock,
   if (job.error != 0) return;
   DosFile output;
   bool created = false;
-  if (!testOnly) {
+  if (hostPaths && !testOnly && !job.asLink) {
+    // The folder is open: the file is made relative to it, fresh, and never through a link. A name that is
+    // taken after all takes the one-thread run's way (a link under it is replaced, not followed).
+    uint16_t result = HostCreateFreshFile(*job.hostFolder, job.hostName, output);
+    if (result == kDosFileExists) result = HostCreateFile(*job.hostFolder, job.hostName, output);
+    job.error = result == 0 ? 0 : CreateFailure(result);
+    if (job.error != 0) return;
+    created = true;
+  } else if (!hostPaths && !testOnly) {
     // A name that was free when the member was handed over is made without the name tables; one that is
     // taken after all (another program made it meanwhile) takes the one-thread run's way.
-    uint16_t result = job.hasFolder ? DosCreateFreshIn(job.folderHandle, job.hostName, output) : kDosFileExists;
+    uint16_t result =
+        job.hasFolder ? DosCreateFreshIn(job.folderHandle, job.hostName, output) : kDosFileExists;
     if (result == kDosFileExists) {
       std::lock_guard<std::mutex> guard(servicesLock);
       result = CreateOutput(job.dir, job.outPath, &job.hostName, output);
@@ -234,9 +256,15 @@ void Engine::DecodeJobBody(void* jobPointer, std::mutex& servicesLock,
   };
   decode.progress = progress;
   decode.memory = &memory;
+  if (job.asLink) decode.capture = &job.linkTarget;
   DecodeMemberData(decode);
   job.error = decode.error;
-  if (created) {
+  if (created && hostPaths) {
+    // Only a complete file takes its mode: one to be deleted keeps the mode that lets it be deleted.
+    job.error = CloseOutput(output, central.Stamp(), job.error, job.mode);
+    if (job.error != 0) HostDeleteFile(*job.hostFolder, job.hostName);
+    job.kept = job.error == 0;
+  } else if (created) {
     job.error = CloseOutput(output, central.Stamp(), job.error);
     if (job.error != 0) {
       std::lock_guard<std::mutex> guard(servicesLock);
@@ -244,9 +272,99 @@ void Engine::DecodeJobBody(void* jobPointer, std::mutex& servicesLock,
     }
     job.kept = job.error == 0;
   }
-  job.crcMismatch = job.error == 0 && (~decode.crc != central.Crc() || decode.produced != central.UncompressedSize());
+  job.crcMismatch =
+      job.error == 0 && (~decode.crc != central.Crc() || decode.produced != central.UncompressedSize());
 }
 
+Engine::HostHandOver Engine::HandOverHost(void* jobPointer, const std::function<bool()>& drain,
+                                          std::set<std::string>& namesInFlight, uint64_t& writing,
+                                          size_t inFlight) {
+  Job& job = *static_cast<Job*>(jobPointer);
+  const ZipEntry& entry = *job.entry;
+  const CentralFields& central = entry.central;
+  const bool directory = IsDirectoryEntry(entry.Name());
+  if (directory && (junkFolders || testOnly)) return HostHandOver::kLeave;  // no folder to make
+  job.outPath = TakeHostMember(entry);
+  job.hostName = memberHostName;
+  job.folders = memberFolders;
+  job.hostPath = memberHostPath;
+  // A folder of its path that is the name of a member in flight (a link not made yet, a file not yet
+  // written) is what the one-thread run would find there by now: the members before it go first, so that
+  // its folders are walked as that run walks them.
+  if (!namesInFlight.empty()) {
+    std::string prefix;
+    for (const std::string& name : job.folders) {
+      if (!prefix.empty()) prefix.push_back('/');
+      prefix += name;
+      if (namesInFlight.count(prefix) == 0) continue;
+      if (!drain()) return HostHandOver::kEnd;
+      break;
+    }
+  }
+  if (directory) {
+    // Reported with AfterExtract alone, as the one-thread run reports it.
+    job.refused = true;
+    job.error = MakeHostDirectory(central);
+    job.refusedAt = memberRefusedAt;
+    return HostHandOver::kTake;
+  }
+  if (uint16_t refused = HostMemberRefusal()) {
+    job.refused = true;
+    job.error = refused;
+    job.refusedAt = memberRefusedAt;
+    return HostHandOver::kTake;
+  }
+  const uint64_t size = central.UncompressedSize();
+  if (!testOnly) {
+    // The member's folder, when it is there already (it is made below, after the question).
+    auto folderNow = [this]() -> const HostFolder* {
+      const HostFolder* folder = nullptr;
+      return OpenMemberFolder(false, folder) == 0 ? folder : nullptr;
+    };
+    // A name that is taken (on disk, or by a member in flight) waits for the members before it. Host names
+    // are exact: the member's path below the destination is its key.
+    const HostFolder* folder = folderNow();
+    HostEntry there;
+    if (namesInFlight.count(job.hostPath) != 0 || (folder && HostLookUp(*folder, job.hostName, there) == 0)) {
+      if (!drain()) return HostHandOver::kEnd;
+      folder = folderNow();
+    }
+    // Members written at once must all fit: one that might not waits for those before it, so that a disk
+    // that fills up fails the member that fails in the one-thread run, and only that one.
+    uint64_t free = 0;
+    if (writing > 0 && (HostFreeSpace(folder ? *folder : hostDestination, free) != 0 ||
+                        free < writing + size + kSpareBytes * inFlight)) {
+      if (!drain()) return HostHandOver::kEnd;
+    }
+    job.nameKey = job.hostPath;
+  }
+  if (callbacks.extractQuery && !callbacks.extractQuery(central, job.outPath)) return HostHandOver::kLeave;
+  job.error = MemberRefusal(central);
+  if (job.error == 0 && !testOnly) {
+    // A member made by Unix brings its mode; a stored link's target is decoded into memory and made a link
+    // (or a file holding it) when the member is reported.
+    job.mode = StoredUnixMode(central.VersionMadeBy(), central.ExternalAttributes());
+    job.storedLink = IsLinkMode(job.mode);
+    job.asLink = job.storedLink && size <= kMaxLinkTarget;
+    if (job.storedLink) job.mode = 0;
+    if (!job.asLink) {
+      // Its folders are made here, in list order, each without following a link; the worker makes the file.
+      const HostFolder* folder = nullptr;
+      uint16_t made = OpenMemberFolder(true, folder);
+      if (made != 0) {
+        job.error = CreateFailure(made);
+        job.refusedAt = memberRefusedAt;
+      } else {
+        job.hostFolder = folder;
+        if (folder != &hostDestination) job.folderHeld = memberFolderOpen;
+      }
+    }
+  }
+  job.decode = job.error == 0;
+  if (job.decode && !testOnly) writing += size;
+  if (!job.nameKey.empty()) namesInFlight.insert(job.nameKey);
+  return HostHandOver::kTake;
+}
 
 unsigned AvailableCores() {
   cpu_set_t set;
@@ -274,7 +392,8 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
       if (!job.stop) {
         job.steps.push_back(done);
         job.changed.notify_all();
-        job.changed.wait(guard, [&job] { return job.stop || job.steps.size() - job.replayed < kStepBacklog; });
+        job.changed.wait(guard,
+                         [&job] { return job.stop || job.steps.size() - job.replayed < kStepBacklog; });
       }
       return !job.stop;
     };
@@ -284,6 +403,25 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
       std::lock_guard<std::mutex> guard(job.lock);
       return !job.stop;
     };
+  };
+  // A member's output file on disk, removed: by its open folder with host paths, else through the name
+  // tables (servicesLock held by the caller).
+  auto removeKept = [this](Job& job) {
+    if (hostPaths) {
+      HostDeleteFile(*job.hostFolder, job.hostName);
+    } else {
+      RemoveOutput(job.dir, job.outPath, &job.hostName);
+    }
+  };
+  // The member in hand on the engine, as the one-thread run has it, for the call-backs that ask after it.
+  auto restoreHost = [this](const Job& job) {
+    memberEntry = job.entry;
+    memberHostName = job.hostName;
+    memberFolders = job.folders;
+    memberHostPath = job.hostPath;
+    memberRefusedAt = job.refusedAt;
+    memberNote = MemberNote::kNone;
+    memberLinkTarget.clear();
   };
   WorkerPool pool(workers, [&](Job& job) {
     if (recordSteps) {
@@ -310,7 +448,7 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
       }
       if (job->kept) {
         std::lock_guard<std::mutex> guard(servicesLock);
-        RemoveOutput(job->dir, job->outPath, &job->hostName);
+        removeKept(*job);
       }
     }
     inFlight.clear();
@@ -331,6 +469,7 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
     memberHostName = job->hostName;
     memberFolderText = job->folder;
     memberEntry = job->entry;
+    if (hostPaths) restoreHost(*job);
     crcFailed = false;
     if (memberReport) memberReport(entry);
     if (job->passedOver) {
@@ -374,7 +513,8 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
           job->changed.notify_all();
         }
         if (job->replayed == job->steps.size() || job->replayed >= kStepBacklog) {
-          job->steps.erase(job->steps.begin(), job->steps.begin() + static_cast<std::ptrdiff_t>(job->replayed));
+          job->steps.erase(job->steps.begin(),
+                           job->steps.begin() + static_cast<std::ptrdiff_t>(job->replayed));
           job->replayed = 0;
         }
         if (job->done && (userStop || job->steps.empty())) break;
@@ -386,10 +526,20 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
     uint16_t error = job->error;
     if (userStop) {
       error = kErrUserStop;
-      if (job->kept) RemoveOutput(job->dir, job->outPath, &job->hostName);
+      if (job->kept) removeKept(*job);
     } else if (job->crcMismatch) {
       crcFailed = true;
       error = kErrCrcMismatch;
+    } else if (hostPaths && job->decode && error == 0 && !testOnly) {
+      // A stored link is made here, in list order, once its target is decoded and checked.
+      if (job->asLink) {
+        member = central;
+        lastError = 0;
+        WriteHostLink(job->linkTarget);
+        error = lastError;
+      } else if (job->storedLink) {
+        memberNote = MemberNote::kLinkTooLong;
+      }
     }
     job->kept = false;
     if (job->decode && !testOnly) writing -= central.UncompressedSize();
@@ -416,52 +566,72 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
     job->entry = entry;
     {
       std::unique_lock<std::mutex> services(servicesLock);
-      job->passedOver = !destination.Take(*entry) || IsDirectoryEntry(entry->Name());
-      // A passed-over entry is only reported, and only when someone hears of it.
-      if (job->passedOver && !memberReport) continue;
-      job->dir = destinationDir;
-      job->folder = memberFolderText;
-      // The bare name on the host in UTF-8 from the name's own character set; the output path shows its 1252
-      // form.
-      job->hostName = std::string(BareName(MemberNameUtf8(*entry)));
-      job->outPath = OutputPath(MemberNameAnsi(*entry));
-      if (job->passedOver) {
-        // Nothing is asked, created or decoded for it.
-      } else if (uint16_t refused = testOnly ? 0 : RefusedTarget(job->outPath, archive)) {
-        job->refused = true;
-        job->error = refused;
-      } else {
-        if (!testOnly) {
-          // Its folder on the host, found now for each member: a folder's DOS name can change as folders are
-          // made beside it, its host path does not.
-          job->hasFolder = DosOpenFolder(job->dir, job->folderHandle) == 0;
-          // A name that is taken (on disk, or by a member in flight) waits for the members before it.
-          std::string key = NameKey(job->hasFolder ? job->folderHandle.hostPath : job->dir, job->hostName);
-          if (namesInFlight.count(key) != 0 || DosNameTakenIn(job->dir, job->hostName)) {
-            services.unlock();
-            if (!drain()) return;
-            services.lock();
-          }
-          // Members written at once must all fit: one that might not waits for those before it, so that a
-          // disk that fills up fails the member that fails in the one-thread run, and only that one.
-          uint64_t size = entry->central.UncompressedSize();
-          uint64_t free = 0;
-          if (writing > 0 && (DosFreeSpace(DriveOf(job->dir), free) != 0 ||
-                              free < writing + size + kSpareBytes * inFlight.size())) {
-            services.unlock();
-            if (!drain()) return;
-            services.lock();
-          }
-          job->nameKey = key;
+      if (hostPaths) {
+        switch (HandOverHost(
+            job.get(),
+            [&] {
+              services.unlock();
+              bool go = drain();
+              services.lock();
+              if (go) restoreHost(*job);
+              return go;
+            },
+            namesInFlight, writing, inFlight.size())) {
+          case HostHandOver::kTake:
+            break;
+          case HostHandOver::kLeave:
+            continue;
+          case HostHandOver::kEnd:
+            return;
         }
-        memberHostName = job->hostName;
-        memberFolderText = job->folder;
-        memberEntry = entry;
-        if (callbacks.extractQuery && !callbacks.extractQuery(entry->central, job->outPath)) continue;
-        job->error = MemberRefusal(entry->central);
-        job->decode = job->error == 0;
-        if (job->decode && !testOnly) writing += entry->central.UncompressedSize();
-        if (!job->nameKey.empty()) namesInFlight.insert(job->nameKey);
+      } else {
+        job->passedOver = !destination.Take(*entry) || IsDirectoryEntry(entry->Name());
+        // A passed-over entry is only reported, and only when someone hears of it.
+        if (job->passedOver && !memberReport) continue;
+        job->dir = destinationDir;
+        job->folder = memberFolderText;
+        // The bare name on the host in UTF-8 from the name's own character set; the output path shows its
+        // 1252 form.
+        job->hostName = std::string(BareName(MemberNameUtf8(*entry)));
+        job->outPath = OutputPath(MemberNameAnsi(*entry));
+        if (job->passedOver) {
+          // Nothing is asked, created or decoded for it.
+        } else if (uint16_t refused = testOnly ? 0 : RefusedTarget(job->outPath, archive)) {
+          job->refused = true;
+          job->error = refused;
+        } else {
+          if (!testOnly) {
+            // Its folder on the host, found now for each member: a folder's DOS name can change as folders
+            // are made beside it, its host path does not.
+            job->hasFolder = DosOpenFolder(job->dir, job->folderHandle) == 0;
+            // A name that is taken (on disk, or by a member in flight) waits for the members before it.
+            std::string key = NameKey(job->hasFolder ? job->folderHandle.hostPath : job->dir, job->hostName);
+            if (namesInFlight.count(key) != 0 || DosNameTakenIn(job->dir, job->hostName)) {
+              services.unlock();
+              if (!drain()) return;
+              services.lock();
+            }
+            // Members written at once must all fit: one that might not waits for those before it, so that a
+            // disk that fills up fails the member that fails in the one-thread run, and only that one.
+            uint64_t size = entry->central.UncompressedSize();
+            uint64_t free = 0;
+            if (writing > 0 && (DosFreeSpace(DriveOf(job->dir), free) != 0 ||
+                                free < writing + size + kSpareBytes * inFlight.size())) {
+              services.unlock();
+              if (!drain()) return;
+              services.lock();
+            }
+            job->nameKey = key;
+          }
+          memberHostName = job->hostName;
+          memberFolderText = job->folder;
+          memberEntry = entry;
+          if (callbacks.extractQuery && !callbacks.extractQuery(entry->central, job->outPath)) continue;
+          job->error = MemberRefusal(entry->central);
+          job->decode = job->error == 0;
+          if (job->decode && !testOnly) writing += entry->central.UncompressedSize();
+          if (!job->nameKey.empty()) namesInFlight.insert(job->nameKey);
+        }
       }
     }
     Job* submitted = job->decode ? job.get() : nullptr;

@@ -30,6 +30,14 @@ uint16_t ReadLocalHeader(const CentralFields& member, const ReadAtFn& readAt, ui
 // a path that leads, by any name or link, to the archive being read. 0 when it may.
 uint16_t RefusedTarget(const std::string& outPath, DosFile& archive);
 
+// The longest target a stored link may have to become a link: the host's limit on a path, less its
+// terminator. A longer one is written as a file.
+constexpr uint64_t kMaxLinkTarget = 4095;
+
+// The result a failed creation of an output file is reported with: the reasons a caller tells apart as they
+// are, every other as "cannot create".
+uint16_t CreateFailure(uint16_t result);
+
 struct MemberDecode {
   const CentralFields* member = nullptr;
   DosFile* output = nullptr;             // none: the member is only tested
@@ -41,6 +49,7 @@ struct MemberDecode {
   // Empty: no progress is reported.
   std::function<bool(uint64_t done, uint64_t total)> progress;
   EngineMemory* memory = nullptr;
+  std::string* capture = nullptr;        // none, or a text the data is appended to (a stored link's target)
 
   // What decoding left: the member's result before its CRC-32 is compared, the CRC-32 register (not
   // complemented) and the bytes produced.

@@ -258,8 +258,10 @@ TEST_F(CskSafety, ExtractionNeverWritesThroughALink) {
   }
 }
 
-// The archive being read is never a target, whatever name leads to it: its own, its short name, or a link.
-// The member is skipped with a message, the others are extracted, and the archive is byte for byte intact.
+// The archive being read is never a target, whatever name leads to it: its own, after a ".." left out, or a
+// link. The member is skipped with a message, the others are extracted, and the archive is byte for byte
+// intact. csk writes by host names, which are exact: another letter case or the archive's DOS alias names a
+// file of its own, written beside the archive.
 TEST_F(CskSafety, TheArchiveBeingReadIsNeverATarget) {
   ZipMember other;
   other.name = "OTHER.TXT";
@@ -268,11 +270,13 @@ TEST_F(CskSafety, TheArchiveBeingReadIsNeverATarget) {
     const char* archive;  // host name of the archive, in the temporary directory
     const char* member;   // the member that would overwrite it
     const char* link;     // a link of this name to the archive, or none
+    bool reaches;         // the member's name leads to the archive
   } cases[] = {
-      {"EVIL.ZIP", "EVIL.ZIP", nullptr},
-      {"evil.zip", "../EVIL.ZIP", nullptr},
-      {"long-archive-name.zip", "LONG-A~1.ZIP", nullptr},
-      {"EVIL.ZIP", "LINK.ZIP", "LINK.ZIP"},
+      {"EVIL.ZIP", "EVIL.ZIP", nullptr, true},
+      {"EVIL.ZIP", "../EVIL.ZIP", nullptr, true},
+      {"evil.zip", "EVIL.ZIP", nullptr, false},
+      {"long-archive-name.zip", "LONG-A~1.ZIP", nullptr, false},
+      {"EVIL.ZIP", "LINK.ZIP", "LINK.ZIP", true},
   };
   for (const Case& c : cases) {
     for (const char* threads : {" -j 1", " -j 8"}) {
@@ -287,10 +291,12 @@ TEST_F(CskSafety, TheArchiveBeingReadIsNeverATarget) {
       WriteFile(Path(c.archive), bytes);
       if (c.link) fs::create_symlink(Path(c.archive), Path(c.link));
       ShellResult x = Csk(std::string("x ") + ShellQuote(c.archive) + " -o" + threads);
-      EXPECT_EQ(x.exit, 1) << x.output;
-      EXPECT_NE(x.output.find("skipped"), std::string::npos) << x.output;
-      EXPECT_NE(x.output.find("archive being read"), std::string::npos) << x.output;
+      EXPECT_EQ(x.exit, c.reaches ? 1 : 0) << x.output;
+      EXPECT_EQ(x.output.find("archive being read") != std::string::npos, c.reaches) << x.output;
       EXPECT_EQ(ReadFile(Path(c.archive)), bytes);
+      if (!c.reaches) {
+        EXPECT_EQ(ReadText(Path(c.member)), "payload\n");
+      }
       EXPECT_EQ(ReadText(Path("OTHER.TXT")), "other\n");
       if (c.link) {
         EXPECT_TRUE(fs::is_symlink(Path(c.link)));

@@ -67,7 +67,7 @@ Built Build(const ZipArchive& archive) {
     Put16(b, static_cast<uint32_t>(m.comment.size()));
     Put16(b, 0);
     Put16(b, 0);
-    Put32(b, 0x20);
+    Put32(b, m.externalAttributes);
     Put32(b, out.layout.localOffsets[i]);
     Append(b, m.name);
     Append(b, m.centralExtra);

@@ -23,6 +23,7 @@ struct ZipMember {
   uint16_t flags = 0;
   uint16_t versionNeeded = 10;
   uint16_t versionMadeBy = 20;
+  uint32_t externalAttributes = 0x20;  // DOS archive bit; made by Unix, the mode in the high half
   uint16_t time = 0x6000;      // 12:00:00
   uint16_t date = 0x5821;      // 2024-01-01
   std::string comment;

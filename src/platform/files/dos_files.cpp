@@ -48,7 +48,13 @@ int CloseHost(DosFile& file) {
 
 bool OwnerMayWrite(const struct stat& st) { return (st.st_mode & S_IWUSR) != 0; }
 
-const dos::Drive& DriveOf(DosFile& file) { return dos::Drives().drives[DosFileAccess::Drive(file) - 1]; }
+// The drive a file counts against; a file made below a destination outside every drive (host_output.h)
+// has none, and no capacity.
+const dos::Drive& DriveOf(DosFile& file) {
+  static const dos::Drive kNoDrive;
+  const int drive = DosFileAccess::Drive(file);
+  return drive > 0 ? dos::Drives().drives[drive - 1] : kNoDrive;
+}
 
 }  // namespace
 
@@ -433,7 +439,7 @@ uint16_t DosTruncate(DosFile& file) {
     if (static_cast<uint64_t>(pos - st.st_size) > room) return kDosWriteError;
   }
   if (ftruncate(fd, pos) != 0) return dos::FromErrno(errno, ErrorContext::kWrite);
-  dos::AddUsage(index, static_cast<int64_t>(pos) - static_cast<int64_t>(st.st_size));
+  if (index >= 0) dos::AddUsage(index, static_cast<int64_t>(pos) - static_cast<int64_t>(st.st_size));
   return kDosOk;
 }
 

@@ -57,6 +57,10 @@ void CheckRoot(int drive, const struct stat& st);
 // True when hostDir, below the checked root of the drive, is known to be a directory without asking the host.
 bool TrustedDirectory(const std::string& hostDir, int drive);
 
+// The table index of the drive whose root holds an absolute host path (the deepest root; roots are also
+// compared after resolving their links), or -1 when none does.
+int DriveIndexOfHostPath(const std::string& absolute);
+
 // Host path of the drive's root joined with host components.
 std::string HostPath(int index, const std::vector<std::string>& components);
 

@@ -512,6 +512,20 @@ bool IsNormalAbsolutePath(const std::string& path) {
   return true;
 }
 
+namespace dos {
+
+int DriveIndexOfHostPath(const std::string& absolute) {
+  std::string path = NormalRoot(absolute);
+  std::vector<std::string> components;
+  int index = DriveOfHostPath(Drives(), path, components, false);
+  if (index >= 0) return index;
+  std::error_code ec;
+  auto canonical = std::filesystem::weakly_canonical(path, ec);
+  return ec ? -1 : DriveOfHostPath(Drives(), NormalRoot(canonical.string()), components, true);
+}
+
+}  // namespace dos
+
 uint16_t HostToDosPath(const std::string& hostPath, std::string& dosPath) {
   if (hostPath.empty()) return kDosPathNotFound;
   std::string absolute = hostPath;
