@@ -364,9 +364,17 @@ class Engine {
   void ExtractSelectedInParallel(const EntryList& list);
   // With host paths, the caller's steps for one member before it goes to a worker (job): its path, its
   // refusal, the question, its folders made. drain reports every member in flight (false: the run ends).
+  // space: the free space where the members go as last seen, the bytes in flight then, and the bytes
+  // handed over since.
   enum class HostHandOver { kTake, kLeave, kEnd };
+  struct FreeSpaceSeen {
+    bool known = false;
+    uint64_t free = 0;
+    uint64_t inFlightThen = 0;
+    uint64_t handedSince = 0;
+  };
   HostHandOver HandOverHost(void* job, const std::function<bool()>& drain, std::set<std::string>& namesInFlight,
-                            uint64_t& writing, size_t inFlight);
+                            uint64_t& writing, size_t inFlight, FreeSpaceSeen& space);
   void DecodeJobBody(void* job, std::mutex& servicesLock, const std::function<bool(uint64_t, uint64_t)>& progress);
   // ExtractMember with the read position to restore: remembered when known is set, else asked for and kept
   // there for the next member of a run.
@@ -521,6 +529,11 @@ class Engine {
   std::vector<std::string> memberFolders;   // the member's folders below it
   std::string memberHostPath;               // the member's path below it, '/' between names
   std::shared_ptr<HostFolder> memberFolderOpen;  // the folder last opened for a member (workers share it)
+  // The folders on the way to it, one per level below the destination (kFolderChainDepth at most), and
+  // their names.
+  static constexpr size_t kFolderChainDepth = 64;
+  std::vector<std::shared_ptr<HostFolder>> folderChain;
+  std::vector<std::string> folderChainNames;
   std::string memberFolderKey;              // its folders joined by '/', with a '/' after each; valid when open
   MemberNote memberNote = MemberNote::kNone;
   std::string memberLinkTarget;

@@ -114,6 +114,8 @@ void Engine::SetDestination(const std::string& dir) {
   if (hostPaths) {
     destinationDir = dir;
     memberFolderOpen.reset();
+    folderChain.clear();
+    folderChainNames.clear();
     memberFolderKey.clear();
     lastError = HostOpenDestination(dir, hostDestination);
     return;
@@ -125,6 +127,8 @@ void Engine::SetHostPaths(bool on) {
   hostPaths = on;
   hostDestination.Close();
   memberFolderOpen.reset();
+  folderChain.clear();
+  folderChainNames.clear();
   memberFolderKey.clear();
 }
 
@@ -308,19 +312,45 @@ uint16_t Engine::OpenMemberFolder(bool create, const HostFolder*& folder) {
     folder = memberFolderOpen.get();
     return 0;
   }
-  HostFolder opened;
-  HostStop stop;
-  uint16_t result = HostOpenFolders(hostDestination, memberFolders, create, opened, stop);
-  if (result != 0) {
+  // The folders of the last path opened are kept open, one per level, so that a member beside or below
+  // the last one is reached from their common folder: members come folder by folder.
+  size_t common = 0;
+  while (common < folderChain.size() && common < memberFolders.size() &&
+         folderChainNames[common] == memberFolders[common]) {
+    ++common;
+  }
+  folderChain.resize(common);
+  folderChainNames.resize(common);
+  auto refuse = [&](const HostStop& stop, size_t offset, uint16_t result) {
     if (stop.refusal != HostRefusal::kLink && stop.refusal != HostRefusal::kNotFolder) return result;
     memberRefusedAt.clear();
-    for (size_t i = 0; i <= stop.failedAt && i < memberFolders.size(); ++i) {
+    for (size_t i = 0; i <= offset + stop.failedAt && i < memberFolders.size(); ++i) {
       if (i) memberRefusedAt.push_back('/');
       memberRefusedAt += memberFolders[i];
     }
     return stop.refusal == HostRefusal::kLink ? kErrThroughLink : kErrNotAFolder;
+  };
+  const size_t kept = std::min(memberFolders.size(), kFolderChainDepth);
+  for (size_t i = common; i < kept; ++i) {
+    const HostFolder& base = i == 0 ? hostDestination : *folderChain[i - 1];
+    auto opened = std::make_shared<HostFolder>();
+    HostStop stop;
+    uint16_t result = HostOpenFolders(base, {memberFolders[i]}, create, *opened, stop);
+    if (result != 0) return refuse(stop, i, result);
+    folderChain.push_back(std::move(opened));
+    folderChainNames.push_back(memberFolders[i]);
   }
-  memberFolderOpen = std::make_shared<HostFolder>(std::move(opened));
+  if (memberFolders.size() > kept) {
+    // Deeper than the folders kept: the rest is walked from the deepest of them each time.
+    auto opened = std::make_shared<HostFolder>();
+    HostStop stop;
+    std::vector<std::string> rest(memberFolders.begin() + static_cast<std::ptrdiff_t>(kept), memberFolders.end());
+    uint16_t result = HostOpenFolders(*folderChain.back(), rest, create, *opened, stop);
+    if (result != 0) return refuse(stop, kept, result);
+    memberFolderOpen = std::move(opened);
+  } else {
+    memberFolderOpen = folderChain.back();
+  }
   memberFolderKey = key;
   folder = memberFolderOpen.get();
   return 0;
@@ -388,6 +418,8 @@ void Engine::FinishHostFolders() {
   }
   pendingFolders.clear();
   memberFolderOpen.reset();
+  folderChain.clear();
+  folderChainNames.clear();
   memberFolderKey.clear();
 }
 

@@ -278,7 +278,7 @@ void Engine::DecodeJobBody(void* jobPointer, std::mutex& servicesLock,
 
 Engine::HostHandOver Engine::HandOverHost(void* jobPointer, const std::function<bool()>& drain,
                                           std::set<std::string>& namesInFlight, uint64_t& writing,
-                                          size_t inFlight) {
+                                          size_t inFlight, FreeSpaceSeen& space) {
   Job& job = *static_cast<Job*>(jobPointer);
   const ZipEntry& entry = *job.entry;
   const CentralFields& central = entry.central;
@@ -288,18 +288,19 @@ Engine::HostHandOver Engine::HandOverHost(void* jobPointer, const std::function<
   job.hostName = memberHostName;
   job.folders = memberFolders;
   job.hostPath = memberHostPath;
-  // A folder of its path that is the name of a member in flight (a link not made yet, a file not yet
-  // written) is what the one-thread run would find there by now: the members before it go first, so that
-  // its folders are walked as that run walks them.
+  // Its own name, or a folder of its path, that is the name of a member in flight (a link not made yet, a
+  // file not yet written) is what the one-thread run would find there by now: the members before it go
+  // first, so that its path is walked and its name judged as that run does. Host names are exact: the
+  // member's path below the destination is its key.
   if (!namesInFlight.empty()) {
+    bool waits = namesInFlight.count(job.hostPath) != 0;
     std::string prefix;
-    for (const std::string& name : job.folders) {
-      if (!prefix.empty()) prefix.push_back('/');
-      prefix += name;
-      if (namesInFlight.count(prefix) == 0) continue;
-      if (!drain()) return HostHandOver::kEnd;
-      break;
+    for (size_t i = 0; i < job.folders.size() && !waits; ++i) {
+      if (i) prefix.push_back('/');
+      prefix += job.folders[i];
+      waits = namesInFlight.count(prefix) != 0;
     }
+    if (waits && !drain()) return HostHandOver::kEnd;
   }
   if (directory) {
     // Reported with AfterExtract alone, as the one-thread run reports it.
@@ -308,7 +309,22 @@ Engine::HostHandOver Engine::HandOverHost(void* jobPointer, const std::function<
     job.refusedAt = memberRefusedAt;
     return HostHandOver::kTake;
   }
-  if (uint16_t refused = HostMemberRefusal()) {
+  // Refused before the question, as HostMemberRefusal refuses it; what lies under its name is looked at
+  // once, without following it, and only something there can lead to the archive.
+  uint16_t refused = job.hostName.empty() ? kErrCannotCreate : 0;
+  const HostFolder* folder = nullptr;
+  bool taken = false;
+  if (refused == 0 && !testOnly) {
+    uint16_t walk = OpenMemberFolder(false, folder);
+    if (walk == kErrThroughLink || walk == kErrNotAFolder) refused = walk;
+    if (walk != 0) folder = nullptr;
+    HostEntry there;
+    if (folder && HostLookUp(*folder, job.hostName, there) == 0) {
+      taken = true;
+      if (HostNameIsFile(*folder, job.hostName, archive)) refused = kErrTargetIsOpen;
+    }
+  }
+  if (refused) {
     job.refused = true;
     job.error = refused;
     job.refusedAt = memberRefusedAt;
@@ -316,25 +332,24 @@ Engine::HostHandOver Engine::HandOverHost(void* jobPointer, const std::function<
   }
   const uint64_t size = central.UncompressedSize();
   if (!testOnly) {
-    // The member's folder, when it is there already (it is made below, after the question).
-    auto folderNow = [this]() -> const HostFolder* {
-      const HostFolder* folder = nullptr;
-      return OpenMemberFolder(false, folder) == 0 ? folder : nullptr;
-    };
-    // A name that is taken (on disk, or by a member in flight) waits for the members before it. Host names
-    // are exact: the member's path below the destination is its key.
-    const HostFolder* folder = folderNow();
-    HostEntry there;
-    if (namesInFlight.count(job.hostPath) != 0 || (folder && HostLookUp(*folder, job.hostName, there) == 0)) {
+    // A name that is taken on disk waits for the members before it: had the run ended earlier, the
+    // one-thread run would not have touched that file.
+    if (taken) {
       if (!drain()) return HostHandOver::kEnd;
-      folder = folderNow();
+      if (OpenMemberFolder(false, folder) != 0) folder = nullptr;
     }
     // Members written at once must all fit: one that might not waits for those before it, so that a disk
     // that fills up fails the member that fails in the one-thread run, and only that one.
-    uint64_t free = 0;
-    if (writing > 0 && (HostFreeSpace(folder ? *folder : hostDestination, free) != 0 ||
-                        free < writing + size + kSpareBytes * inFlight)) {
-      if (!drain()) return HostHandOver::kEnd;
+    // The free space is asked for again only once the members handed over since it was last seen (and
+    // those in flight then) could take half of it.
+    const uint64_t need = writing + size + kSpareBytes * inFlight;
+    if (writing > 0 && (!space.known || space.free / 2 < space.inFlightThen + space.handedSince + need)) {
+      space.known = HostFreeSpace(folder ? *folder : hostDestination, space.free) == 0;
+      space.inFlightThen = writing;
+      space.handedSince = 0;
+      if (!space.known || space.free < need) {
+        if (!drain()) return HostHandOver::kEnd;
+      }
     }
     job.nameKey = job.hostPath;
   }
@@ -361,7 +376,10 @@ Engine::HostHandOver Engine::HandOverHost(void* jobPointer, const std::function<
     }
   }
   job.decode = job.error == 0;
-  if (job.decode && !testOnly) writing += size;
+  if (job.decode && !testOnly) {
+    writing += size;
+    space.handedSince += size;
+  }
   if (!job.nameKey.empty()) namesInFlight.insert(job.nameKey);
   return HostHandOver::kTake;
 }
@@ -384,6 +402,7 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
   std::mutex servicesLock;
   std::set<std::string> namesInFlight;
   uint64_t writing = 0;  // the bytes that the members in flight write
+  FreeSpaceSeen space;
 
   // A worker records the Progress steps it passes, running ahead of the reports by kStepBacklog at most.
   auto workerProgress = [](Job& job) {
@@ -576,7 +595,7 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
               if (go) restoreHost(*job);
               return go;
             },
-            namesInFlight, writing, inFlight.size())) {
+            namesInFlight, writing, inFlight.size(), space)) {
           case HostHandOver::kTake:
             break;
           case HostHandOver::kLeave:

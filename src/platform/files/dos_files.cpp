@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <string_view>
 
@@ -519,10 +520,28 @@ int64_t HostTimeFromDosStamp(DosDateTime stamp) {
   local.tm_mon = clamp(static_cast<int>((stamp >> 21) & 0x0F), 1, 12) - 1;
   local.tm_mday = clamp(static_cast<int>((stamp >> 16) & 0x1F), 1, 31);
   local.tm_hour = clamp(static_cast<int>((stamp >> 11) & 0x1F), 0, 23);
-  local.tm_min = clamp(static_cast<int>((stamp >> 5) & 0x3F), 0, 59);
-  local.tm_sec = clamp(static_cast<int>(stamp & 0x1F) * 2, 0, 58);
+  const int minutes = clamp(static_cast<int>((stamp >> 5) & 0x3F), 0, 59);
+  const int seconds = clamp(static_cast<int>(stamp & 0x1F) * 2, 0, 58);
   local.tm_isdst = -1;
-  return static_cast<int64_t>(mktime(&local));
+  // The host's conversion takes a process-wide lock and looks at the zone file each time; members of one
+  // archive share dates and hours, so the start of the hour is remembered per thread (and per TZ setting)
+  // and the minutes and seconds added to it.
+  struct HourCache {
+    bool valid = false;
+    uint32_t hour = 0;  // the stamp's date and hour
+    int64_t start = 0;  // the host time of that hour's first second
+    std::string zone;   // TZ when it was found
+  };
+  thread_local HourCache cache;
+  const char* zone = std::getenv("TZ");
+  const uint32_t hour = stamp >> 11;
+  if (!cache.valid || cache.hour != hour || cache.zone != (zone ? zone : "")) {
+    cache.valid = true;
+    cache.hour = hour;
+    cache.zone = zone ? zone : "";
+    cache.start = static_cast<int64_t>(mktime(&local));
+  }
+  return cache.start + minutes * 60 + seconds;
 }
 
 }  // namespace csk
