@@ -79,6 +79,8 @@ struct Job {
   bool asLink = false;
   std::string linkTarget;
 
+  bool queued = false;  // waiting in the pool's queue (under the pool's lock)
+
   // Shared by the worker and the caller, under lock.
   std::mutex lock;
   std::condition_variable changed;
@@ -106,17 +108,18 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Hands a job over. Workers are woken a batch at a time (or by Wake), so that members of a few kilobytes
-  // do not cost a wake-up each.
-  void Submit(Job* job) {
-    bool wake = false;
+  // Hands a batch of jobs over at once, under one lock, and wakes a worker for it (so that members of a
+  // few kilobytes do not cost a wake-up each).
+  void SubmitAll(const std::vector<Job*>& jobs) {
     {
       std::lock_guard<std::mutex> guard(lock_);
-      queue_.push_back(job);
-      queuedBytes_ += job->entry->central.CompressedSize();
-      wake = queue_.size() >= kBatchMembers || queuedBytes_ >= kBatchBytes;
+      for (Job* job : jobs) {
+        job->queued = true;
+        queue_.push_back(job);
+        queuedBytes_ += job->entry->central.CompressedSize();
+      }
     }
-    if (wake) ready_.notify_one();
+    ready_.notify_one();
   }
   // Wakes every worker for what is waiting.
   void Wake() { ready_.notify_all(); }
@@ -124,6 +127,8 @@ class WorkerPool {
   // Takes a job back that no worker has started: true when it was still waiting (the caller then runs it).
   bool Claim(Job* job) {
     std::lock_guard<std::mutex> guard(lock_);
+    if (!job->queued) return false;  // taken by a worker: the queue need not be searched
+    job->queued = false;
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
       if (*it == job) {
         queue_.erase(it);
@@ -146,6 +151,7 @@ class WorkerPool {
         uint64_t bytes = 0;
         while (!queue_.empty() && batch.size() < kBatchMembers && bytes < kBatchBytes) {
           batch.push_back(queue_.front());
+          queue_.front()->queued = false;
           bytes += queue_.front()->entry->central.CompressedSize();
           queue_.pop_front();
         }
@@ -452,7 +458,18 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
 
   // Every member still in flight when the run ends (also by a call-back that throws) is stopped, waited
   // for and its output removed; the pool goes after them.
+  // Members made ready by the caller and not yet handed over: they go to the workers a batch at a time,
+  // and all of them before the caller reports or waits for any member.
+  std::vector<Job*> pending;
+  uint64_t pendingBytes = 0;
+  auto flush = [&] {
+    if (pending.empty()) return;
+    pool.SubmitAll(pending);
+    pending.clear();
+    pendingBytes = 0;
+  };
   auto abandon = [&] {
+    flush();
     for (auto& job : inFlight) {
       {
         std::lock_guard<std::mutex> guard(job->lock);
@@ -481,6 +498,9 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
   // Reports the oldest member in flight as the one-thread run reports it; false when the run ends with it.
   auto reportFront = [&]() -> bool {
     // The job stays in flight until it is reported, so that a call-back that throws leaves it to abandon.
+    // The front member is handed over first if it is still among those not handed over (they are in list
+    // order: it is the first of them).
+    if (!pending.empty() && pending.front() == inFlight.front().get()) flush();
     Job* job = inFlight.front().get();
     const ZipEntry& entry = *job->entry;
     const CentralFields& central = entry.central;
@@ -655,7 +675,11 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
     }
     Job* submitted = job->decode ? job.get() : nullptr;
     inFlight.push_back(std::move(job));
-    if (submitted) pool.Submit(submitted);
+    if (submitted) {
+      pending.push_back(submitted);
+      pendingBytes += submitted->entry->central.CompressedSize();
+      if (pending.size() >= kBatchMembers || pendingBytes >= kBatchBytes) flush();
+    }
     while (inFlight.size() > window) {
       if (!reportFront()) return;
     }
