@@ -6,8 +6,9 @@
 namespace csk {
 
 bool EngineMemory::Refuse() {
-  ++counted_;
-  return failAt_ > 0 && counted_ == failAt_;
+  int n = ++counted_;
+  int failAt = failAt_;
+  return failAt > 0 && n == failAt;
 }
 
 void* EngineMemory::Allocate(size_t bytes) {

@@ -1,9 +1,11 @@
 // Engine allocations that can fail without ending the program.
 // Every buffer, table and list element of the engine comes from an EngineMemory. An allocation that the
 // host refuses, or that the test hook was told to refuse, returns nullptr; the caller reports 8 and
-// releases what it had built.
+// releases what it had built. The writer's compression workers allocate from the engine's EngineMemory at
+// the same time as its own thread, so the counts of the test hook are atomic.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,8 +31,8 @@ class EngineMemory {
 
  private:
   bool Refuse();
-  int failAt_ = 0;
-  int counted_ = 0;
+  std::atomic<int> failAt_{0};
+  std::atomic<int> counted_{0};
 };
 
 // An owned array of T from an EngineMemory; empty when the allocation failed. T must be trivial.
