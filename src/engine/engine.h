@@ -41,6 +41,7 @@ constexpr uint32_t kExtractReadBlock = 32768;
 static_assert(kExtractReadBlock % kInBlockSize == 0);
 
 class Engine;
+struct CompressJob;
 
 // An entry list with its owner: the entries (and their comment and extra blocks) are released when it goes
 // out of scope, or earlier with Free. It stands wherever an EntryList is read; the engine operations that
@@ -167,6 +168,12 @@ class Engine {
   void SetDeflateLevel(int level) {  // 1 to 9; other values leave the level unchanged
     if (level >= 1 && level <= 9) deflateLevel = static_cast<uint8_t>(level);
   }
+  // Threads that compress members while the writer writes (1 to 64; 1, the default, compresses on the
+  // caller's thread alone). Call-backs keep their order and run on the caller's thread either way, and a
+  // member below 4 MiB gets the same bytes; a larger deflated member is cut into 1 MiB pieces compressed
+  // apart (one valid stream, a few bytes larger).
+  void SetCompressionWorkers(int workers) { compressionWorkers = workers < 1 ? 1 : (workers > 64 ? 64 : workers); }
+  int CompressionWorkers() const { return compressionWorkers; }
   // With on set, CreateArchive builds the archive in workDir under the same file name (WorkArchivePath) and
   // notes the path asked for (FinalArchivePath) for the caller to copy the finished archive to.
   void SetFloppyTarget(bool on, const std::string& workDir);
@@ -285,6 +292,12 @@ class Engine {
   // Fills sourceSize, sourceStamp and sourceAttributes from the open source; the result of the look.
   uint16_t TakeSourceInfo();
   void StoreSource(bool rewind);  // rewind: the source was read from, start it again
+  // What the add pass prepares ahead of the member it writes (writer.cpp); present while a run has workers.
+  struct WriteAhead;
+  // The member's data from its job: Progress replayed, the output written. The encoder's result.
+  EncodeResult AwaitMemberJob(CompressJob& job);
+  // A large source deflated in pieces by the workers, read here and written in order. The result.
+  EncodeResult DeflateInPieces();
   // The name a file of this full path is stored under, in backslash form, after the option word's rules.
   std::string StoredName(const std::string& fullPath) const;
   void RemoveEntry(EntryList& list, ZipEntry* entry);
@@ -372,6 +385,11 @@ class Engine {
   uint64_t bytesRead = 0;
   uint64_t bytesWritten = 0;
   uint32_t crc = 0;
+  int compressionWorkers = 1;
+  WriteAhead* ahead = nullptr;      // while ZipFiles runs with workers
+  CompressJob* memberJob = nullptr;  // the prepared compression of the member CompressMember makes, if any
+  uint16_t memberReadResult = 0;    // reading the source for that job failed with this
+  bool sourceWasRead = false;       // the source has been read from (for a job)
   EngineArray<uint8_t> readBuffer;  // source blocks for the store method
   EngineArray<uint8_t> copyBuffer;  // member copies
 };
