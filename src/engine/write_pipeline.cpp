@@ -56,10 +56,11 @@ void WritePipeline::Submit(CompressJob* job) {
   work_.notify_one();
 }
 
-bool WritePipeline::Await(CompressJob& job, const std::function<bool(uint64_t done)>& progress) {
+bool WritePipeline::Await(CompressJob& job, const std::function<bool(uint64_t done, uint64_t total)>& progress,
+                          uint64_t total) {
   std::unique_lock<std::mutex> lock(mutex_);
   size_t replayed = 0;
-  uint64_t lastValue = job.progressBase;
+  std::pair<uint64_t, uint64_t> lastValue{job.progressBase, total};
   for (;;) {
     while (replayed < job.progress.size()) {
       lastValue = job.progress[replayed++];
@@ -67,7 +68,7 @@ bool WritePipeline::Await(CompressJob& job, const std::function<bool(uint64_t do
       lock.unlock();
       bool go = false;
       try {
-        go = progress(lastValue);
+        go = progress(lastValue.first, lastValue.second);
       } catch (...) {
         job.cancel = true;
         throw;
@@ -86,7 +87,7 @@ bool WritePipeline::Await(CompressJob& job, const std::function<bool(uint64_t do
       lock.unlock();
       bool go = false;
       try {
-        go = progress(lastValue);
+        go = progress(lastValue.first, lastValue.second);
       } catch (...) {
         job.cancel = true;
         throw;
@@ -164,11 +165,11 @@ void WritePipeline::Run(CompressJob& job) {
     job.outputLength += n;
     return 0;
   };
-  io.progress = [&](uint64_t done, uint64_t) {
+  io.progress = [&](uint64_t done, uint64_t total) {
     if (job.cancel) return false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      job.progress.push_back(job.progressBase + done);
+      job.progress.emplace_back(job.progressBase + done, job.piece ? job.progressTotal : total);
     }
     changed_.notify_all();
     return true;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/codec_io.h"
@@ -44,7 +45,9 @@ struct CompressJob {
   EngineArray<uint8_t> output;
   uint32_t outputLength = 0;
   EncodeResult result;
-  std::vector<uint64_t> progress;  // the Progress values the encoder reported, in order (under the lock)
+  // The Progress calls (done, total) the encoder made, in order (under the lock).
+  std::vector<std::pair<uint64_t, uint64_t>> progress;
+  uint64_t progressTotal = 0;      // a piece's calls report this total (the member's size)
   bool done = false;               // under the lock
   std::atomic<bool> cancel{false};
 
@@ -67,11 +70,13 @@ class WritePipeline {
 
   // Hands a job over; jobs are started in the order they are handed over.
   void Submit(CompressJob* job);
-  // Waits for the job on the calling thread, calling progress (done, from the job's values) for each value
-  // the job reports, and again with the last value whenever a tenth of a second passes without one. False
+  // Waits for the job on the calling thread, calling progress (done, total) for each call the job's encoder
+  // made, and again with the last values whenever a tenth of a second passes without one (first: base,
+  // total). False
   // when progress answered false: the job is cancelled and waited for. progress may throw; the job is then
   // cancelled (it is waited for when it is taken back or the pipeline ends).
-  bool Await(CompressJob& job, const std::function<bool(uint64_t done)>& progress);
+  bool Await(CompressJob& job, const std::function<bool(uint64_t done, uint64_t total)>& progress,
+             uint64_t total);
   // Takes a job back that will not be used: a queued one is dropped, a running one cancelled and waited for.
   void Withdraw(CompressJob& job);
 

@@ -400,8 +400,10 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
       item.storedKey = p.storedKey;
       item.result = DosOpen(p.fullPath, DosAccess::kReadOnly, item.file);
       if (item.result == 0) item.result = DosGetFileInfo(item.file, item.info);
-      item.deferred = item.result == 0 && MethodFor(methodPreference) != kMethodStored &&
-                      item.info.size64 < kPieceThreshold;
+      // Implode keeps the matches of a larger source in a work file, which only this thread may use.
+      const uint16_t method = MethodFor(methodPreference);
+      item.deferred = item.result == 0 && method != kMethodStored && item.info.size64 < kPieceThreshold &&
+                      (method != kMethodImploded || item.info.size64 <= kImplodeInMemory);
       bool room = !item.deferred || startJob(item);
       a.keys.insert(item.storedKey);
       a.items.push_back(std::move(item));
@@ -656,10 +658,8 @@ void Engine::CompressMember(ZipEntry& entry) {
 }
 
 EncodeResult Engine::AwaitMemberJob(CompressJob& job) {
-  std::function<bool(uint64_t)> progress;
-  if (callbacks.progress) progress = [this](uint64_t done) { return callbacks.progress(done, sourceSize); };
   EncodeResult r;
-  if (!ahead->pipeline.Await(job, progress)) {
+  if (!ahead->pipeline.Await(job, callbacks.progress, sourceSize)) {
     r.error = kErrUserStop;
     return r;
   }
@@ -685,8 +685,6 @@ EncodeResult Engine::DeflateInPieces() {
       for (auto& job : jobs) pipeline.Withdraw(*job);
     }
   } inFlight{pipeline, {}, 0};
-  std::function<bool(uint64_t)> progress;
-  if (callbacks.progress) progress = [this](uint64_t done) { return callbacks.progress(done, sourceSize); };
   const size_t maxPieces = 2 * static_cast<size_t>(pipeline.Workers());
   EngineArray<uint8_t> tail;  // the end of the last piece read: the next one's dictionary
   if (!tail.Reset(memory, kDeflateDictionary)) return EncodeResult{kErrNoMemory};
@@ -706,6 +704,7 @@ EncodeResult Engine::DeflateInPieces() {
       job->dictionaryLength = tailLength;
       job->length = n;
       job->progressBase = readAt;
+      job->progressTotal = sourceSize;
       job->last = readAt + n == sourceSize;
       if (!job->input.Reset(memory, static_cast<size_t>(tailLength) + n)) return EncodeResult{kErrNoMemory};
       std::memcpy(job->input.get(), tail.get(), tailLength);
@@ -723,7 +722,7 @@ EncodeResult Engine::DeflateInPieces() {
     }
     if (inFlight.jobs.empty()) break;
     CompressJob& job = *inFlight.jobs.front();
-    if (!pipeline.Await(job, progress)) return EncodeResult{kErrUserStop};
+    if (!pipeline.Await(job, callbacks.progress, sourceSize)) return EncodeResult{kErrUserStop};
     // A piece that outgrew its buffer did not shrink: neither does the member.
     if (job.result.error != 0) return EncodeResult{job.result.error};
     if (bytesWritten + job.outputLength >= sourceSize) return EncodeResult{kNotSmaller};
