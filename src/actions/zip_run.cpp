@@ -16,6 +16,8 @@
 // call-back, so that its cancel always stops the writer.)
 #include "actions/zip_run.h"
 
+#include <sched.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -159,6 +161,7 @@ class ZipRun {
   void Configure() {
     engine_.SetMethodPreference(request_.method);
     engine_.SetDeflateLevel(request_.level);
+    engine_.SetCompressionWorkers(request_.workers);
     engine_.ClearOptions(kOptNameOnly | kOptStripDrive);
     if (!request_.storePaths) engine_.SetOptions(kOptNameOnly);
     if (!request_.keepDrive) engine_.SetOptions(kOptStripDrive);
@@ -314,6 +317,14 @@ class ZipRun {
 };
 
 }  // namespace
+
+int AvailableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+  int cores = CPU_COUNT(&set);
+  return cores > 0 ? cores : 1;
+}
 
 ZipResult RunZip(Engine& engine, const ZipRequest& request, const ZipHooks& hooks) {
   ZipResult result;

@@ -3,6 +3,8 @@
 // three characters, so "Yesterday" counts as yes; ZipCmd's holds seven.
 #include "app/settings.h"
 
+#include <algorithm>
+
 #include "platform/files/dos_files.h"
 #include "platform/profile/profile.h"
 #include "util/file_helpers.h"
@@ -57,6 +59,7 @@ Settings ReadSettings(const std::string& iniPath, const std::string& programDir)
   s.driveLetter = YesFlag(read(kZipDefaults, "DriveLetter", kFlagBuffer));
   s.compMethod = FirstCharNumber(read(kZipDefaults, "CompMethod", kDigitBuffer), s.compMethod);
   s.deflateLevel = FirstCharNumber(read(kZipDefaults, "DeflateLevel", kDigitBuffer), s.deflateLevel);
+  s.threads = std::max(0, WindowNumber(read(kZipDefaults, "Threads", kNumberBuffer), s.threads));
 
   // The start-up directory: the value when it can be entered, else the program's directory. Either way the
   // result is the current directory before the next key is read.

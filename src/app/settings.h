@@ -25,6 +25,7 @@ struct Settings {
   bool driveLetter = false;    // "Keep drive &Letter"
   int compMethod = 1;    // 1 deflate, 2 implode, 3 shrink, 4 store; other values are the dialog's to mend
   int deflateLevel = 9;  // 1 to 9; other values are the dialog's to mend
+  int threads = 0;       // Threads: compression threads of a zip run; 0 (or below): the cores at hand
   // GeneralDefaults.
   std::string currentDir;  // StartUpDir upper-cased, or the program's directory; made current by reading
   std::string destDir;     // OutPutDir as written; empty: the zip dialog fills in the current directory

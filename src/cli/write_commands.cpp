@@ -173,6 +173,17 @@ bool ParseZipOptions(const ParsedArgs& args, const char* command, actions::ZipRe
   }
   request.storePaths = args.Has('p');
   request.keepDrive = args.Has('l');
+  request.workers = actions::AvailableCores();
+  if (args.Has('j')) {
+    const std::string& n = args.options.at('j');
+    char* end = nullptr;
+    long workers = std::strtol(n.c_str(), &end, 10);
+    if (n.empty() || *end != 0 || workers < 1 || workers > 64) {
+      std::fprintf(stderr, "csk %s: -j takes a number of threads from 1 to 64, not \"%s\".\n", command, n.c_str());
+      return false;
+    }
+    request.workers = static_cast<int>(workers);
+  }
   return true;
 }
 
@@ -523,6 +534,9 @@ std::vector<OptionSpec> ZipOptions() {
       {'m', "method", true, "store, shrink, implode or deflate (default deflate)"},
       {'p', "paths", false, "store directory paths (default: file names only)"},
       {'l', "drive", false, "keep the drive letter in stored paths"},
+      {'j', "jobs", true,
+       "compression threads, 1 to 64 (default: the cores csk may use); a member of 4 MiB or more is "
+       "deflated in 1 MiB pieces, so its bytes differ from -j 1's (size within 0.5 %)"},
   };
   static const char* levels[] = {"level1", "level2", "level3", "level4", "level5",
                                  "level6", "level7", "level8", "level9"};
@@ -536,16 +550,16 @@ std::vector<OptionSpec> ZipOptions() {
 
 const std::vector<Command>& WriteCommands() {
   static const std::vector<Command> commands = {
-      {"a", "a ARCHIVE [-m METHOD] [-1..-9] [-p] [-l] FILE...",
+      {"a", "a ARCHIVE [-m METHOD] [-1..-9] [-p] [-l] [-j N] FILE...",
        "Add files (a directory stands for every file below it, @LIST for the names in LIST): each file whose "
        "stored name is not yet in the archive is compressed and appended; the archive is created when missing.",
        ZipOptions(), RunAdd},
-      {"f", "f ARCHIVE [-m METHOD] [-1..-9] [-p] [-l] FILE...",
+      {"f", "f ARCHIVE [-m METHOD] [-1..-9] [-p] [-l] [-j N] FILE...",
        "Freshen: replace each member by the listed file of the same file name when that file is newer.",
        ZipOptions(), RunFreshen},
-      {"u", "u ARCHIVE [-m METHOD] [-1..-9] [-p] [-l] FILE...",
+      {"u", "u ARCHIVE [-m METHOD] [-1..-9] [-p] [-l] [-j N] FILE...",
        "Update: freshen, then add the listed files that match no member.", ZipOptions(), RunUpdate},
-      {"m", "m ARCHIVE [-m METHOD] [-1..-9] [-p] [-l] FILE...",
+      {"m", "m ARCHIVE [-m METHOD] [-1..-9] [-p] [-l] [-j N] FILE...",
        "Move: add, then delete the source of every member written once the archive is complete.", ZipOptions(),
        RunMove},
       {"d", "d ARCHIVE PATTERN... [-x PATTERN...]", "Delete the members that match a PATTERN, naming each one.",

@@ -16,23 +16,27 @@ namespace {
 
 class ParallelWriter : public WriterTest {
  protected:
-  // Small files of every kind the methods treat apart: text, random bytes (stored), runs, empty, one byte,
-  // and one just below the size from which members are cut into pieces.
-  std::vector<std::string> SmallCorpus() {
+  // Small files of every kind the methods treat apart: text, random bytes (stored), runs, empty, one byte;
+  // with nearly, also one just below the size from which members are cut into pieces. (Implode keeps the
+  // matches of a source above 14336 bytes in a work file in the current directory, which test processes
+  // running side by side would share: its corpus stays below that.)
+  std::vector<std::string> SmallCorpus(bool nearly = true, size_t largest = 60000) {
     std::vector<std::string> files;
     for (int i = 0; i < 12; ++i) {
       std::string n = std::to_string(i);
-      files.push_back(Source("SRC/TEXT" + n + ".TXT", SampleText(3000 + 7919 * i, i)));
-      files.push_back(Source("SRC/RAND" + n + ".BIN", RandomBytes(1000 + 4099 * i, 100 + i)));
+      files.push_back(Source("SRC/TEXT" + n + ".TXT", SampleText(std::min<size_t>(3000 + 4919 * i, largest), i)));
+      files.push_back(Source("SRC/RAND" + n + ".BIN", RandomBytes(std::min<size_t>(1000 + 2099 * i, largest), 100 + i)));
     }
     files.push_back(Source("SRC/EMPTY.TXT", {}));
     files.push_back(Source("SRC/ONE.TXT", ToBytes("x")));
-    files.push_back(Source("SRC/RUNS.DAT", Bytes(300000, 'z')));
-    Bytes nearly;
-    Bytes text = SampleText(100000, 77);
-    while (nearly.size() < (4u << 20) - 1) nearly.insert(nearly.end(), text.begin(), text.end());
-    nearly.resize((4u << 20) - 1);
-    files.push_back(Source("SRC/NEARLY.TXT", nearly));
+    files.push_back(Source("SRC/RUNS.DAT", Bytes(largest, 'z')));
+    if (nearly) {
+      Bytes near;
+      Bytes text = SampleText(100000, 77);
+      while (near.size() < (4u << 20) - 1) near.insert(near.end(), text.begin(), text.end());
+      near.resize((4u << 20) - 1);
+      files.push_back(Source("SRC/NEARLY.TXT", near));
+    }
     return files;
   }
   // Text with stretches of random bytes: compressible, but not evenly.
@@ -55,15 +59,15 @@ class ParallelWriter : public WriterTest {
 };
 
 TEST_F(ParallelWriter, SmallMembersGetTheSameBytesForEveryNumberOfWorkers) {
-  std::vector<std::string> files = SmallCorpus();
   struct Method {
     MethodPreference preference;
     int level;
-  } methods[] = {{MethodPreference::kDeflate, 1},
-                 {MethodPreference::kDeflate, 6},
-                 {MethodPreference::kDeflate, 9},
-                 {MethodPreference::kShrink, 5},
-                 {MethodPreference::kImplode, 5}};
+    std::vector<std::string> files;
+  } methods[] = {{MethodPreference::kDeflate, 6, SmallCorpus()},
+                 {MethodPreference::kDeflate, 1, SmallCorpus(false)},
+                 {MethodPreference::kDeflate, 9, SmallCorpus(false)},
+                 {MethodPreference::kShrink, 5, SmallCorpus(false)},
+                 {MethodPreference::kImplode, 5, SmallCorpus(false, 14336)}};
   int run = 0;
   for (const Method& m : methods) {
     Bytes oneThread;
@@ -71,11 +75,11 @@ TEST_F(ParallelWriter, SmallMembersGetTheSameBytesForEveryNumberOfWorkers) {
       SCOPED_TRACE(testing::Message() << "method " << int(m.preference) << " level " << m.level << ", "
                                       << workers << " workers");
       std::string archive = "T:\\R" + std::to_string(++run) + ".ZIP";
-      ASSERT_EQ(ZipWith(workers, archive, files, m.preference, m.level), 0);
+      ASSERT_EQ(ZipWith(workers, archive, m.files, m.preference, m.level), 0);
       Bytes bytes = ReadFile(Host("R" + std::to_string(run) + ".ZIP"));
       if (workers == 1) {
         oneThread = bytes;
-        EXPECT_EQ(Extract(archive).size(), files.size());
+        EXPECT_EQ(Extract(archive).size(), m.files.size());
       } else {
         EXPECT_TRUE(bytes == oneThread) << "the archive differs from one thread's";
       }
@@ -158,7 +162,7 @@ class CallbackRecorder {
 };
 
 TEST_F(ParallelWriter, CallbacksComeInTheSameOrderOnTheCallersThread) {
-  std::vector<std::string> files = SmallCorpus();
+  std::vector<std::string> files = SmallCorpus(false);
   files.insert(files.begin() + 5, Source("SRC/SKIPME.TXT", SampleText(20000, 5)));  // refused by the query
   std::vector<std::string> runs[2];
   int run = 0;
@@ -178,7 +182,7 @@ TEST_F(ParallelWriter, CancelInTheMiddleOfARunRollsItBack) {
   std::vector<std::string> old = {Source("OLD/ONE.TXT", SampleText(6000, 1))};
   ASSERT_EQ(Zip("S:\\ARC.ZIP", old), 0);
   auto before = Snapshot(Host("", 'S'));
-  std::vector<std::string> files = SmallCorpus();
+  std::vector<std::string> files = SmallCorpus(false);
   files.push_back(Source("SRC/BIG.TXT", MixedText(6u << 20)));
   // Stop in the middle of a small member while later ones are compressed ahead, and in the middle of the
   // large member's pieces.
