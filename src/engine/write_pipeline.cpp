@@ -125,7 +125,11 @@ void WritePipeline::Work() {
       queue_.pop_front();
       running_.push_back(job);
     }
-    Run(*job);
+    try {
+      Run(*job);
+    } catch (...) {
+      job->result.error = kErrNoMemory;  // the record of Progress calls could not grow
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       running_.erase(std::find(running_.begin(), running_.end(), job));
