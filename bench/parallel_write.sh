@@ -88,8 +88,11 @@ set output '$OUT/parallel_write.png'
 set title 'csk a -6: speed-up over one thread'
 set xlabel 'compression threads (-j)'
 set ylabel 'speed-up'
-set logscale x 2
+set logscale xy 2
+set xrange [1:16]
+set yrange [0.5:16]
 set xtics (1, 2, 4, 8, 16)
+set ytics (0.5, 1, 2, 4, 8, 16)
 set key left top
 set grid
 plot $plots, x with lines dashtype 2 title 'linear'
