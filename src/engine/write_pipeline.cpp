@@ -14,8 +14,11 @@
 namespace csk {
 
 namespace {
-// The writer's thread calls Progress at least this often while it waits, so that a cancel is heard.
-constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+// The writer's thread calls Progress at least this often (with the look below, within a tenth of a second)
+// while it waits, so that a cancel is heard.
+constexpr auto kProgressInterval = std::chrono::milliseconds(90);
+// How long a worker without a job looks for the next one before it sleeps.
+constexpr auto kLookFor = std::chrono::microseconds(1000);
 }  // namespace
 
 WritePipeline::WritePipeline(EngineMemory& memory, int workers) : memory_(memory) {
@@ -42,6 +45,7 @@ WritePipeline::~WritePipeline() {
       job->done = true;
     }
     queue_.clear();
+    queued_ = 0;
     for (CompressJob* job : running_) job->cancel = true;
   }
   work_.notify_all();
@@ -49,11 +53,18 @@ WritePipeline::~WritePipeline() {
 }
 
 void WritePipeline::Submit(CompressJob* job) {
+  size_t queued = 0;
+  size_t awake = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(job);
+    queued_ = queued = queue_.size();
+    awake = running_.size();
   }
-  work_.notify_one();
+  // The workers awake (busy, or looking for a job) take the jobs queued in turn; a sleeping one is woken
+  // only for a job none of them would come to next. A worker that looks no more checks the queue under
+  // the lock before it sleeps, after it stopped counting itself here.
+  if (queued > awake + static_cast<size_t>(looking_)) work_.notify_one();
 }
 
 bool WritePipeline::Await(CompressJob& job, const std::function<bool(uint64_t done, uint64_t total)>& progress,
@@ -81,6 +92,14 @@ bool WritePipeline::Await(CompressJob& job, const std::function<bool(uint64_t do
       }
     }
     if (job.done) return true;
+    // A moment's look before sleeping: a small member is usually a few microseconds from its end, and a
+    // wake-up costs more than that.
+    const uint32_t seen = job.changes;
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + kLookFor;
+    while (job.changes == seen && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    lock.lock();
+    if (job.done || replayed < job.progress.size()) continue;
     if (changed_.wait_for(lock, kProgressInterval) == std::cv_status::timeout && progress &&
         replayed == job.progress.size() && !job.done) {
       // Nothing new for a while (a slow block, a busy machine): the caller hears the same value again.
@@ -108,6 +127,7 @@ void WritePipeline::Withdraw(CompressJob& job) {
   auto it = std::find(queue_.begin(), queue_.end(), &job);
   if (it != queue_.end()) {
     queue_.erase(it);
+    queued_ = queue_.size();
     job.done = true;
     return;
   }
@@ -117,12 +137,17 @@ void WritePipeline::Withdraw(CompressJob& job) {
 void WritePipeline::Work() {
   for (;;) {
     CompressJob* job = nullptr;
+    ++looking_;
+    const auto until = std::chrono::steady_clock::now() + kLookFor;
+    while (queued_ == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    --looking_;
     {
       std::unique_lock<std::mutex> lock(mutex_);
       work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;  // stopping
       job = queue_.front();
       queue_.pop_front();
+      queued_ = queue_.size();
       running_.push_back(job);
     }
     try {
@@ -134,6 +159,7 @@ void WritePipeline::Work() {
       std::lock_guard<std::mutex> lock(mutex_);
       running_.erase(std::find(running_.begin(), running_.end(), job));
       job->done = true;
+      ++job->changes;
     }
     changed_.notify_all();
   }
@@ -174,6 +200,7 @@ void WritePipeline::Run(CompressJob& job) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       job.progress.emplace_back(job.progressBase + done, job.piece ? job.progressTotal : total);
+      ++job.changes;
     }
     changed_.notify_all();
     return true;

@@ -50,6 +50,7 @@ struct CompressJob {
   uint64_t progressTotal = 0;      // a piece's calls report this total (the member's size)
   bool done = false;               // under the lock
   std::atomic<bool> cancel{false};
+  std::atomic<uint32_t> changes{0};  // counts the Progress calls and the end: a change to wait for
 
   // Memory the job may hold at once (input and output), for the bound on work ahead.
   uint64_t Cost() const { return static_cast<uint64_t>(dictionaryLength) + 2ull * length + 4096; }
@@ -91,6 +92,11 @@ class WritePipeline {
   std::deque<CompressJob*> queue_;
   std::vector<CompressJob*> running_;
   bool stopping_ = false;
+  // Workers that look for a job for a moment before they sleep, and the jobs queued, read without the lock:
+  // a job handed over while one looks needs no wake-up, which would cost the writer's thread more than
+  // preparing a small member does.
+  std::atomic<int> looking_{0};
+  std::atomic<size_t> queued_{0};
   std::vector<std::thread> threads_;
 };
 
