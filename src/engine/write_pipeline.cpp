@@ -54,17 +54,15 @@ WritePipeline::~WritePipeline() {
 
 void WritePipeline::Submit(CompressJob* job) {
   size_t queued = 0;
-  size_t awake = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(job);
     queued_ = queued = queue_.size();
-    awake = running_.size();
   }
-  // The workers awake (busy, or looking for a job) take the jobs queued in turn; a sleeping one is woken
-  // only for a job none of them would come to next. A worker that looks no more checks the queue under
-  // the lock before it sleeps, after it stopped counting itself here.
-  if (queued > awake + static_cast<size_t>(looking_)) work_.notify_one();
+  // Workers that are looking for a job take the first jobs queued; a sleeping one is woken for the rest (a
+  // busy worker may be long in coming: a piece takes milliseconds). A worker that looks no more checks the
+  // queue under the lock before it sleeps, after it stopped counting itself here.
+  if (queued > static_cast<size_t>(looking_)) work_.notify_one();
 }
 
 bool WritePipeline::Await(CompressJob& job, const std::function<bool(uint64_t done, uint64_t total)>& progress,
