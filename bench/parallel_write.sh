@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Scaling of `csk a -6 -p` with its compression threads (-j 1, 2, 4, 8, 16, and -j 2 held to two cores with
+# Scaling of `csk a -6 -p` with its compression threads (-T 1, 2, 4, 8, 16, and -T 2 held to two cores with
 # taskset), against `7zz a -tzip -mx=5 -mmt=16` and `zip -6 -r -q`, on the text, bin and mixed parts of the
 # benchmark corpus. Each figure is the median wall time of RUNS runs; csk's peak resident memory is the
 # largest of its runs (/usr/bin/time -v's "Maximum resident set size"). Prints a table per part, writes the
-# figures to OUT/parallel_write.tsv and draws the speed-up over -j 1 as OUT/parallel_write.png (gnuplot).
+# figures to OUT/parallel_write.tsv and draws the speed-up over -T 1 as OUT/parallel_write.png (gnuplot).
 # Every csk archive is tested with `unzip -t` on the way.
 #
 #   CORPUS=/work/bench-corpus CSK=build/csk RUNS=3 bash bench/parallel_write.sh
@@ -52,15 +52,15 @@ for part in $PARTS; do
     printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$part" "$1" "$2" "$3" "$4" "$5" >>"$tsv"
   }
   for j in $THREADS; do
-    read -r s kb < <(measure "$CSK" a -6 -p -j "$j" "$work/out.zip" usr)
-    "$CSK" a -6 -p -j "$j" "$work/csk.zip" usr >/dev/null
-    unzip -tq "$work/csk.zip" >/dev/null || { echo "unzip -t failed: $part -j $j"; exit 1; }
-    row "csk a -6 -j $j" "$j" "$s" "$(stat -c %s "$work/csk.zip")" "$kb"
+    read -r s kb < <(measure "$CSK" a -6 -p -T "$j" "$work/out.zip" usr)
+    "$CSK" a -6 -p -T "$j" "$work/csk.zip" usr >/dev/null
+    unzip -tq "$work/csk.zip" >/dev/null || { echo "unzip -t failed: $part -T $j"; exit 1; }
+    row "csk a -6 -T $j" "$j" "$s" "$(stat -c %s "$work/csk.zip")" "$kb"
     rm -f "$work/csk.zip"
   done
-  read -r s kb < <(measure taskset -c 0,1 "$CSK" a -6 -p -j 2 "$work/out.zip" usr)
-  "$CSK" a -6 -p -j 2 "$work/csk.zip" usr >/dev/null
-  row "csk a -6 -j 2, 2 cores" 2 "$s" "$(stat -c %s "$work/csk.zip")" "$kb"
+  read -r s kb < <(measure taskset -c 0,1 "$CSK" a -6 -p -T 2 "$work/out.zip" usr)
+  "$CSK" a -6 -p -T 2 "$work/csk.zip" usr >/dev/null
+  row "csk a -6 -T 2, 2 cores" 2 "$s" "$(stat -c %s "$work/csk.zip")" "$kb"
   rm -f "$work/csk.zip"
   if command -v 7zz >/dev/null; then
     read -r s kb < <(measure 7zz a -tzip -mx=5 -mmt=16 "$work/out.zip" usr)
@@ -78,7 +78,7 @@ done
 
 if command -v gnuplot >/dev/null; then
   for part in $PARTS; do
-    awk -F'\t' -v p="$part" '$1 == p && $2 ~ /^csk a -6 -j [0-9]+$/ {if (!b) b = $4; print $3, b / $4}' "$tsv" >"$work/$part.dat"
+    awk -F'\t' -v p="$part" '$1 == p && $2 ~ /^csk a -6 -T [0-9]+$/ {if (!b) b = $4; print $3, b / $4}' "$tsv" >"$work/$part.dat"
   done
   plots=""
   for part in $PARTS; do plots="$plots${plots:+, }'$work/$part.dat' using 1:2 with linespoints title '$part'"; done
@@ -86,7 +86,7 @@ if command -v gnuplot >/dev/null; then
 set terminal png size 800,560
 set output '$OUT/parallel_write.png'
 set title 'csk a -6: speed-up over one thread'
-set xlabel 'compression threads (-j)'
+set xlabel 'compression threads (-T)'
 set ylabel 'speed-up'
 set logscale xy 2
 set xrange [1:16]

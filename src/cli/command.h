@@ -37,5 +37,7 @@ inline OptionSpec ExcludeOption() {
 const std::vector<Command>& ReadCommands();
 // The writing commands: a, f, u, m, d, z, c.
 const std::vector<Command>& WriteCommands();
+// The self-extractor maker: sfx.
+const std::vector<Command>& SfxCommands();
 
 }  // namespace csk::cli

@@ -22,6 +22,7 @@ std::vector<const Command*> AllCommands() {
   std::vector<const Command*> all;
   for (const Command& c : csk::cli::ReadCommands()) all.push_back(&c);
   for (const Command& c : csk::cli::WriteCommands()) all.push_back(&c);
+  for (const Command& c : csk::cli::SfxCommands()) all.push_back(&c);
   return all;
 }
 
@@ -51,6 +52,8 @@ void PrintHelp() {
       "\n"
       "Examples:\n"
       "  csk a docs.zip notes.txt src/          add a file and a folder (to docs.zip, made when missing)\n"
+      "  csk a -y docs.zip /etc/ssl             store etc/ssl/... with its folders, modes and links as links\n"
+      "  csk a --dos-names OLD.ZIP *.txt        store 8.3 names, as the desktop program does\n"
       "  csk f docs.zip notes.txt               replace notes.txt in docs.zip only if it is newer\n"
       "  csk u docs.zip notes.txt todo.txt      add new files and replace older members\n"
       "  csk m old.zip *.log                    move files into old.zip (the files are deleted after)\n"
@@ -62,6 +65,7 @@ void PrintHelp() {
       "  csk c docs.zip notes.txt 'Draft'       give a member a comment\n"
       "  echo 'Release 2' | csk z docs.zip      give the archive a comment\n"
       "  curl -s URL | csk l -                  list an archive read from standard input\n"
+      "  csk sfx docs.zip                       make docs.EXE, a program that extracts docs.zip's members\n"
       "\n"
       "csk cannot read or write encrypted members, and cannot decode members packed with bzip2 or LZMA (l\n"
       "lists them; t and x report them as failed).\n"

@@ -5,6 +5,7 @@
 // is stored instead, with no trace of the attempt left in the archive. With compression workers, the add
 // pass opens, looks at and reads the next files ahead of the member it writes and hands their compression
 // to the workers (WriteAhead); every call-back still runs here, in member order.
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "engine/member_names.h"
 #include "engine/implode.h"
 #include "engine/shrink.h"
+#include "engine/write_ahead.h"
 #include "engine/write_pipeline.h"
 #include "util/dos_path.h"
 #include "util/text.h"
@@ -62,53 +64,6 @@ std::string WithSlashes(std::string name) {
 }
 
 }  // namespace
-
-// The files the add pass has prepared ahead of the one it writes, in list order: each opened and looked at
-// (the results kept for the member's turn), and below kPieceThreshold read into a job that a worker
-// compresses. A job is only a guess: a call-back may still refuse the file, or change the method, and then
-// the job is withdrawn. No file past one of kPieceThreshold or more is prepared until that one is written,
-// so that its pieces are the first jobs the workers take.
-struct Engine::WriteAhead {
-  struct Prepared {
-    uint64_t index = 0;  // the file's place in the list of files
-    std::string storedKey;
-    DosFile file;
-    uint16_t result = 0;      // of the open and the look
-    DosFileInfo info;
-    uint16_t readResult = 0;  // of reading it for the job (the job is then none)
-    bool read = false;        // the file was read from
-    bool deferred = false;    // it is to get a job once there is room
-    std::unique_ptr<CompressJob> job;
-  };
-
-  explicit WriteAhead(EngineMemory& memory, int workers) : pipeline(memory, workers) {}
-  ~WriteAhead() {
-    for (Prepared& p : items) Drop(p);
-    if (current) pipeline.Withdraw(*current);
-  }
-
-  uint64_t Cost() const {
-    uint64_t cost = current ? current->Cost() : 0;
-    for (const Prepared& p : items) cost += p.job ? p.job->Cost() : 0;
-    return cost;
-  }
-  void Drop(Prepared& p) {
-    if (p.job) pipeline.Withdraw(*p.job);
-    p.job.reset();
-    if (p.file.IsOpen()) DosClose(p.file);
-  }
-  void DropCurrent() {
-    if (current) pipeline.Withdraw(*current);
-    current.reset();
-  }
-
-  std::deque<Prepared> items;
-  std::unordered_set<std::string> keys;  // the stored keys of items
-  std::unique_ptr<CompressJob> current;  // the job of the member being written
-  const SpecNode* nextNode = nullptr;    // the next file to look at ahead, and its place
-  uint64_t nextIndex = 0;
-  WritePipeline pipeline;  // last: its workers stop before the jobs above are released
-};
 
 bool Engine::AllocateWriteBuffers() {
   if (readBuffer.Reset(memory, kReadBlock) && copyBuffer.Reset(memory, kCopyBlock)) return true;
@@ -235,10 +190,15 @@ void Engine::CopyPass(ScopedEntryList& list) {
     std::string filePart = ShortFileNamePart(name);
     memberMethod = MethodFor(methodPreference);
     std::string replacement;
-    if (refreshOnly && callbacks.replaceQuery && !callbacks.replaceQuery(filePart, replacement, entry->central)) {
+    // With host names the query hears the whole stored name, and the file it names is a host path.
+    const std::string queried = hostNames ? std::string(entry->Name()) : filePart;
+    if (refreshOnly && callbacks.replaceQuery && !callbacks.replaceQuery(queried, replacement, entry->central)) {
       replacement.clear();
     }
-    if (replacement.empty() || DosOpen(replacement, DosAccess::kReadOnly, source) != 0) {
+    auto openReplacement = [&] {
+      return hostNames ? HostOpenRead(replacement, source, true) : DosOpen(replacement, DosAccess::kReadOnly, source);
+    };
+    if (replacement.empty() || openReplacement() != 0) {
       CopyMember(*entry);
       continue;
     }
@@ -301,10 +261,81 @@ void Engine::RemoveEntryAfter(EntryList& list, ZipEntry* previous, ZipEntry* ent
   ReleaseEntry(entry);
 }
 
+uint16_t Engine::PreferredMethod() const { return MethodFor(methodPreference); }
+
+void Engine::ZipHostFiles(const std::vector<HostSource>& sources) {
+  hostSources = &sources;
+  ZipFiles(SpecList{});
+  hostSources = nullptr;
+}
+
 void Engine::AddPass(const SpecList& specs, EntryList& list) {
+  if (hostSources) {
+    AddHostFiles(*hostSources, list);
+    return;
+  }
   ScopedSpecList files(*this);
   ExpandSpecs(specs, files);
   if (lastError == 0) AddFiles(files, list);
+}
+
+// Hands the item's job to the workers when there is room for it (false: not now), reading the file for it.
+bool Engine::StartAheadJob(AheadItem& item) {
+  WriteAhead& a = *ahead;
+  auto job = std::make_unique<CompressJob>();
+  job->method = PreferredMethod();
+  job->level = deflateLevel;
+  job->implodeLazy = implodeLazy;
+  job->implodeChain = implodeChain;
+  job->length = static_cast<uint32_t>(item.info.size64);
+  uint64_t inFlight = a.Cost();
+  if (inFlight != 0 && inFlight + job->Cost() > a.pipeline.Budget()) return false;
+  item.deferred = false;
+  // Exactly the recorded size, as the encoder would take it: fewer bytes is an error of the member.
+  if (!job->input.Reset(memory, job->length)) {
+    item.readResult = kErrNoMemory;
+  } else if (job->length != 0) {
+    uint32_t got = 0;
+    item.read = true;
+    item.readResult = DosRead(item.file, job->input.get(), job->length, got);
+    if (item.readResult == 0 && got != job->length) item.readResult = kDosReadError;
+  }
+  if (item.readResult == 0) {
+    a.pipeline.Submit(job.get());
+    item.job = std::move(job);
+  }
+  return true;
+}
+
+// The prepared open, look and job of the file at index, when it was prepared (into source, the source
+// fields, memberJob); files prepared before it that were skipped since are dropped. False: none.
+bool Engine::TakePrepared(uint64_t index, bool& skip) {
+  memberJob = nullptr;
+  memberReadResult = 0;
+  sourceWasRead = false;
+  skip = false;
+  while (!ahead->items.empty() && ahead->items.front().index < index) {
+    ahead->keys.erase(ahead->items.front().storedKey);
+    ahead->Drop(ahead->items.front());
+    ahead->items.pop_front();
+  }
+  if (ahead->items.empty() || ahead->items.front().index != index) return false;
+  AheadItem& item = ahead->items.front();
+  source = std::move(item.file);
+  lastError = item.result;
+  if (lastError == 0) {
+    sourceSize = item.info.size64;
+    sourceStamp = item.info.stamp;
+    sourceAttributes = item.info.attributes;
+  }
+  skip = item.skip;
+  ahead->current = std::move(item.job);
+  memberJob = ahead->current.get();
+  memberReadResult = item.readResult;
+  sourceWasRead = item.read;
+  ahead->keys.erase(item.storedKey);
+  ahead->items.pop_front();
+  return true;
 }
 
 void Engine::AddFiles(const SpecList& files, EntryList& list) {
@@ -352,36 +383,10 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
   // With workers: the files after the one at index are opened, looked at and read ahead, their compression
   // handed over, as far as the bound on memory and open files allows. A file opened when there was no room
   // for its job waits (deferred) for room, before any later one gets a job.
-  auto startJob = [&](WriteAhead::Prepared& item) {
-    WriteAhead& a = *ahead;
-    auto job = std::make_unique<CompressJob>();
-    job->method = MethodFor(methodPreference);
-    job->level = deflateLevel;
-    job->implodeLazy = implodeLazy;
-    job->implodeChain = implodeChain;
-    job->length = static_cast<uint32_t>(item.info.size64);
-    uint64_t inFlight = a.Cost();
-    if (inFlight != 0 && inFlight + job->Cost() > a.pipeline.Budget()) return false;
-    item.deferred = false;
-    // Exactly the recorded size, as the encoder would take it: fewer bytes is an error of the member.
-    if (!job->input.Reset(memory, job->length)) {
-      item.readResult = kErrNoMemory;
-    } else if (job->length != 0) {
-      uint32_t got = 0;
-      item.read = true;
-      item.readResult = DosRead(item.file, job->input.get(), job->length, got);
-      if (item.readResult == 0 && got != job->length) item.readResult = kDosReadError;
-    }
-    if (item.readResult == 0) {
-      a.pipeline.Submit(job.get());
-      item.job = std::move(job);
-    }
-    return true;
-  };
   auto prepareAhead = [&](const SpecNode* node, uint64_t index) {
     WriteAhead& a = *ahead;
     for (WriteAhead::Prepared& item : a.items) {
-      if (item.deferred && !startJob(item)) return;
+      if (item.deferred && !StartAheadJob(item)) return;
     }
     if (a.nextIndex <= index) {
       a.nextNode = node->next;
@@ -404,7 +409,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
       const uint16_t method = MethodFor(methodPreference);
       item.deferred = item.result == 0 && method != kMethodStored && item.info.size64 < kPieceThreshold &&
                       (method != kMethodImploded || item.info.size64 <= kImplodeInMemory);
-      bool room = !item.deferred || startJob(item);
+      bool room = !item.deferred || StartAheadJob(item);
       a.keys.insert(item.storedKey);
       a.items.push_back(std::move(item));
       if (!room) break;
@@ -432,32 +437,8 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     memberJob = nullptr;
     memberReadResult = 0;
     sourceWasRead = false;
-    bool prepared = false;
-    if (ahead) {
-      // The file's prepared open, look and job, when it was prepared; files prepared but skipped now go.
-      while (!ahead->items.empty() && ahead->items.front().index < index) {
-        ahead->keys.erase(ahead->items.front().storedKey);
-        ahead->Drop(ahead->items.front());
-        ahead->items.pop_front();
-      }
-      if (!ahead->items.empty() && ahead->items.front().index == index) {
-        WriteAhead::Prepared& item = ahead->items.front();
-        prepared = true;
-        source = std::move(item.file);
-        lastError = item.result;
-        if (lastError == 0) {
-          sourceSize = item.info.size64;
-          sourceStamp = item.info.stamp;
-          sourceAttributes = item.info.attributes;
-        }
-        ahead->current = std::move(item.job);
-        memberJob = ahead->current.get();
-        memberReadResult = item.readResult;
-        sourceWasRead = item.read;
-        ahead->keys.erase(item.storedKey);
-        ahead->items.pop_front();
-      }
-    }
+    bool skip = false;  // (only host sources are skipped when prepared)
+    const bool prepared = ahead && TakePrepared(index, skip);
     if (!prepared) {
       lastError = DosOpen(fullPath, DosAccess::kReadOnly, source);
       if (lastError == 0) lastError = TakeSourceInfo();
@@ -754,7 +735,12 @@ void Engine::StoreSource(bool rewind) {
   while (bytesRead < sourceSize) {
     uint32_t want = sourceSize - bytesRead < kReadBlock ? static_cast<uint32_t>(sourceSize - bytesRead) : kReadBlock;
     uint32_t got = 0;
-    lastError = DosRead(source, readBuffer.get(), want, got);
+    if (sourceIsText) {  // a link's target text
+      got = static_cast<uint32_t>(std::min<uint64_t>(want, sourceText.size() - bytesRead));
+      std::memcpy(readBuffer.get(), sourceText.data() + bytesRead, got);
+    } else {
+      lastError = DosRead(source, readBuffer.get(), want, got);
+    }
     if (lastError == 0 && got == 0) lastError = kDosReadError;
     if (lastError != 0) return;
     crc = UpdateCrc(crc, readBuffer.get(), got);

@@ -25,7 +25,7 @@ constexpr Key kKeys[] = {
     {"ZipDefaults", "DefaultName", Key::kText},       {"ZipDefaults", "ZipCmd", Key::kWord},
     {"ZipDefaults", "FileComment", Key::kFlag},       {"ZipDefaults", "IndivComments", Key::kFlag},
     {"ZipDefaults", "StorePaths", Key::kFlag},        {"ZipDefaults", "DriveLetter", Key::kFlag},
-    {"ZipDefaults", "CompMethod", Key::kDigit},       {"ZipDefaults", "DeflateLevel", Key::kDigit},
+    {"ZipDefaults", "HostNames", Key::kFlag},         {"ZipDefaults", "CompMethod", Key::kDigit},       {"ZipDefaults", "DeflateLevel", Key::kDigit},
     {"ZipDefaults", "Threads", Key::kNumber},
     {"GeneralDefaults", "StartUpDir", Key::kText},    {"GeneralDefaults", "OutPutDir", Key::kText},
     {"GeneralDefaults", "WinX", Key::kNumber},        {"GeneralDefaults", "WinY", Key::kNumber},
@@ -51,6 +51,7 @@ constexpr Field<bool> kFlagFields[] = {
     {"indivComments", &Settings::indivComments},
     {"storePaths", &Settings::storePaths},
     {"driveLetter", &Settings::driveLetter},
+    {"hostNames", &Settings::hostNames},
     {"copyOverWritePrompt", &Settings::copyOverWritePrompt},
     {"overWritePrompt", &Settings::overWritePrompt},
 };

@@ -93,7 +93,10 @@ TEST_F(CskWriter, ArchivesAtEveryLevelTestOkWithOutsideTools) {
     fs::remove(Path("level.zip"));
     Ran a = Csk(std::string("a level.zip -p ") + options + " IN");
     ASSERT_EQ(a.exit, 0) << a.output;
-    ExpectInteroperable("level.zip", inputs);
+    std::map<std::string, Bytes> members = inputs;
+    members["IN/"] = {};  // the folders walked have entries of their own
+    members["IN/SUB/"] = {};
+    ExpectInteroperable("level.zip", members);
   }
 }
 
@@ -183,7 +186,7 @@ TEST_F(CskWriter, FreshenUpdateAndMoveFollowTheDialogRules) {
   Bytes before = ReadFile(Path("arc.zip"));
   auto later = fs::last_write_time(Path("one.txt")) + std::chrono::hours(1);
 
-  // Freshen with nothing newer changes nothing; with one.txt newer, only it is replaced; new files are
+  // Members are matched by their whole stored names. Freshen with nothing newer changes nothing; with one.txt newer, only it is replaced; new files are
   // never added.
   Put("three.txt", SampleText(500, 3));
   Ran f = Csk("f arc.zip one.txt two.txt three.txt");
@@ -193,14 +196,14 @@ TEST_F(CskWriter, FreshenUpdateAndMoveFollowTheDialogRules) {
   fs::last_write_time(Path("one.txt"), later);
   f = Csk("f arc.zip one.txt two.txt three.txt");
   ASSERT_EQ(f.exit, 0) << f.output;
-  ExpectInteroperable("arc.zip", {{"ONE.TXT", SampleText(3000, 9)}, {"TWO.TXT", SampleText(1000, 2)}});
+  ExpectInteroperable("arc.zip", {{"one.txt", SampleText(3000, 9)}, {"two.txt", SampleText(1000, 2)}});
 
   // Update: freshen, then add what matched no member.
   Ran u = Csk("u arc.zip one.txt two.txt three.txt");
   ASSERT_EQ(u.exit, 0) << u.output;
-  ExpectInteroperable("arc.zip", {{"ONE.TXT", SampleText(3000, 9)},
-                                  {"TWO.TXT", SampleText(1000, 2)},
-                                  {"THREE.TXT", SampleText(500, 3)}});
+  ExpectInteroperable("arc.zip", {{"one.txt", SampleText(3000, 9)},
+                                  {"two.txt", SampleText(1000, 2)},
+                                  {"three.txt", SampleText(500, 3)}});
   EXPECT_NE(Csk("f missing.zip one.txt").output.find("not found"), std::string::npos);
 
   // Move deletes only the sources of members written in this run: two.txt is already a member.
@@ -211,10 +214,10 @@ TEST_F(CskWriter, FreshenUpdateAndMoveFollowTheDialogRules) {
   EXPECT_NE(m.output.find("1 files were MOVED"), std::string::npos) << m.output;
   EXPECT_FALSE(fs::exists(Path("four.txt")));
   EXPECT_TRUE(fs::exists(Path("two.txt")));
-  ExpectInteroperable("arc.zip", {{"ONE.TXT", SampleText(3000, 9)},
-                                  {"TWO.TXT", SampleText(1000, 2)},
-                                  {"THREE.TXT", SampleText(500, 3)},
-                                  {"FOUR.TXT", SampleText(700, 4)}});
+  ExpectInteroperable("arc.zip", {{"one.txt", SampleText(3000, 9)},
+                                  {"two.txt", SampleText(1000, 2)},
+                                  {"three.txt", SampleText(500, 3)},
+                                  {"four.txt", SampleText(700, 4)}});
 }
 
 TEST_F(CskWriter, FailuresAreExplainedAndLeaveTheArchive) {
@@ -228,7 +231,7 @@ TEST_F(CskWriter, FailuresAreExplainedAndLeaveTheArchive) {
   } cases[] = {
       {"a arc.zip missing.txt", 2, "was not found"},
       {"a arc.zip -m bogus one.txt", 2, "unknown method"},
-      {"a arc.zip -j 0 one.txt", 2, "-j takes a number of threads"},
+      {"a arc.zip -T 0 one.txt", 2, "-T takes a number of threads"},
       {"d arc.zip NONE.*", 1, "No member matches"},
       {"c arc.zip NONE.TXT text", 1, "has no member"},
       {"a arc.zip", 2, "at least one file"},
@@ -371,8 +374,8 @@ TEST_F(CskWriter, ThreadsChangeOnlyTheBytesOfLargeMembers) {
   Bytes large = SampleText(6u << 20, 42);
   Put("large/big.txt", large);
   for (const char* jobs : {"1", "4"}) {
-    ASSERT_EQ(Csk(std::string("a small") + jobs + ".zip -6 -j " + jobs + " small").exit, 0);
-    ASSERT_EQ(Csk(std::string("a large") + jobs + ".zip -6 -j " + jobs + " large").exit, 0);
+    ASSERT_EQ(Csk(std::string("a small") + jobs + ".zip -6 -T " + jobs + " small").exit, 0);
+    ASSERT_EQ(Csk(std::string("a large") + jobs + ".zip -6 -T " + jobs + " large").exit, 0);
   }
   EXPECT_TRUE(ReadFile(Path("small1.zip")) == ReadFile(Path("small4.zip")));
   // The large member is cut into pieces with more than one thread: other bytes, hardly more of them.
@@ -380,7 +383,7 @@ TEST_F(CskWriter, ThreadsChangeOnlyTheBytesOfLargeMembers) {
   Bytes four = ReadFile(Path("large4.zip"));
   EXPECT_FALSE(one == four);
   EXPECT_LT(static_cast<double>(four.size()), 1.005 * static_cast<double>(one.size()));
-  ExpectInteroperable("large4.zip", {{"BIG.TXT", large}});
+  ExpectInteroperable("large4.zip", {{"large/", {}}, {"large/big.txt", large}});
 }
 
 TEST_F(CskWriter, RandomFileSetsAndOptionsRoundTrip) {
@@ -404,7 +407,7 @@ TEST_F(CskWriter, RandomFileSetsAndOptionsRoundTrip) {
     }
     std::string level = "-" + std::to_string(1 + rng() % 9);
     std::string method = rng() % 5 == 0 ? " -m store" : "";
-    Ran a = Csk("a r.zip -p " + level + method + " set");
+    Ran a = Csk("a r.zip --dos-names -p " + level + method + " set");
     ASSERT_EQ(a.exit, 0) << a.output;
     // Then a random maintenance step, checked the same way.
     if (rng() % 2 && expected.size() > 1) {
