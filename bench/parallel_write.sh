@@ -28,7 +28,8 @@ measure() {
   local times=() kb=0
   for _ in $(seq "$RUNS"); do
     rm -f "$work/out.zip"
-    /usr/bin/time -v -o "$work/time" "$@" >/dev/null 2>&1
+    # (csk ends with 1 when it skipped a file, such as one whose stored name was taken: still a run)
+    /usr/bin/time -v -o "$work/time" "$@" >/dev/null 2>&1 || true
     local s k
     s=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); t = 0; for (i = 1; i <= n; i++) t = t * 60 + p[i]; print t}' "$work/time")
     k=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time")
@@ -53,13 +54,13 @@ for part in $PARTS; do
   }
   for j in $THREADS; do
     read -r s kb < <(measure "$CSK" a -6 -p -T "$j" "$work/out.zip" usr)
-    "$CSK" a -6 -p -T "$j" "$work/csk.zip" usr >/dev/null
+    "$CSK" a -6 -p -T "$j" "$work/csk.zip" usr >/dev/null 2>&1 || [ $? -eq 1 ]
     unzip -tq "$work/csk.zip" >/dev/null || { echo "unzip -t failed: $part -T $j"; exit 1; }
     row "csk a -6 -T $j" "$j" "$s" "$(stat -c %s "$work/csk.zip")" "$kb"
     rm -f "$work/csk.zip"
   done
   read -r s kb < <(measure taskset -c 0,1 "$CSK" a -6 -p -T 2 "$work/out.zip" usr)
-  "$CSK" a -6 -p -T 2 "$work/csk.zip" usr >/dev/null
+  "$CSK" a -6 -p -T 2 "$work/csk.zip" usr >/dev/null 2>&1 || [ $? -eq 1 ]
   row "csk a -6 -T 2, 2 cores" 2 "$s" "$(stat -c %s "$work/csk.zip")" "$kb"
   rm -f "$work/csk.zip"
   if command -v 7zz >/dev/null; then
