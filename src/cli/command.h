@@ -37,5 +37,7 @@ inline OptionSpec ExcludeOption() {
 const std::vector<Command>& ReadCommands();
 // The writing commands: a, f, u, m, d, z, c.
 const std::vector<Command>& WriteCommands();
+// The repair of a damaged archive into a new one: fix.
+const std::vector<Command>& RepairCommands();
 
 }  // namespace csk::cli

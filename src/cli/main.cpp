@@ -22,6 +22,7 @@ std::vector<const Command*> AllCommands() {
   std::vector<const Command*> all;
   for (const Command& c : csk::cli::ReadCommands()) all.push_back(&c);
   for (const Command& c : csk::cli::WriteCommands()) all.push_back(&c);
+  for (const Command& c : csk::cli::RepairCommands()) all.push_back(&c);
   return all;
 }
 

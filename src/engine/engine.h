@@ -18,6 +18,7 @@
 #include "engine/codec_io.h"
 #include "engine/directory.h"
 #include "engine/engine_memory.h"
+#include "engine/salvage.h"
 #include "engine/spec_list.h"
 #include "engine/zip_format.h"
 #include "platform/files/dos_files.h"
@@ -195,6 +196,16 @@ class Engine {
   // link leads to.
   static bool TemporaryCopyExists(const std::string& path);
 
+  // --- Repair: the members of a damaged archive recovered into a new one (salvage.cpp) -------------------
+  // Closes the current archive, reads input (opened for reading only, never changed) and writes every member
+  // whose data decodes with the right size and CRC-32 into a new archive at output, through a temporary name
+  // that takes output's name only when the archive is complete; report says member by member what was
+  // recovered and what was lost. An existing output is refused (9963) unless replaceOutput; output may not
+  // be the input by any name (19964) nor a directory (19963). 0 when the new archive was written, 19906 when
+  // no member could be recovered (nothing is written), else the failure, and no output file is left.
+  void SalvageArchive(const std::string& input, const std::string& output, bool replaceOutput,
+                      SalvageReport& report);
+
   // --- Memory -------------------------------------------------------------------------------------------
   // Every engine allocation comes from here; a block handed to the engine (a MemberComment's comment) must
   // too. Tests make its allocations fail.
@@ -204,6 +215,7 @@ class Engine {
   friend class ScopedEntryList;
   friend class ScopedSpecList;
   friend class EngineInternals;  // the engine tests' view of the working state (engine_internals.h)
+  friend class Salvager;         // the repair's scan over a damaged archive (salvage.cpp)
 
   // Lists.
   void NewEntryList(EntryList& list) { list = EntryList{}; }

@@ -30,7 +30,9 @@ std::map<std::string, std::set<std::string>> AllowedIncludes() {
       {"util", belowUtil},
       {"engine", {"util", "platform/profile", "platform/files"}},
       {"actions", {"engine", "util", "platform/profile", "platform/files"}},
-      {"cli", {"actions", "engine", "util", "platform/profile", "platform/files"}},
+      {"cli", {"tools", "actions", "engine", "util", "platform/profile", "platform/files"}},
+      // The outside tools' programs over the engine (the repair), shared with cli.
+      {"tools", {"actions", "engine", "util", "platform/profile", "platform/files"}},
       {"resources/ids", {}},
       {"platform/window", {"resources/ids", "platform/files", "platform/profile"}},
       {"resources", {"resources/ids", "platform/window", "platform/profile", "platform/files"}},
