@@ -289,8 +289,9 @@ bool Salvager::VerifyStored(uint64_t dataAt, bool wide, const std::vector<Claim>
       return true;
     }
     if (IsRecordSig(file_, size_, dataAt + q)) {
+      // The CRC-32 decides: the sizes beside it are what lied.
       for (const Claim& c : claims) {
-        if (c.crcKnown && c.crc == sofar && (!c.uncompressed || *c.uncompressed == q || q == rest)) {
+        if (c.crcKnown && c.crc == sofar) {
           compressed = q;
           crc = sofar;
           descriptorLength = 0;
@@ -348,19 +349,7 @@ bool Salvager::VerifyDeflated(uint64_t dataAt, bool wide, const std::vector<Clai
   descriptorLength = 0;
   uncompressed = open.produced;
   crc = open.crc;
-  for (const Claim& c : claims) {
-    if (!c.compressed || *c.compressed < low || *c.compressed > open.consumed) continue;
-    if (*c.compressed == open.consumed) {
-      compressed = *c.compressed;
-      return true;
-    }
-    Decoded d = Decode(kMethodDeflated, 0, dataAt, *c.compressed, 0);
-    if (d.error == 0 && d.crc == crc && d.produced == uncompressed) {
-      compressed = *c.compressed;
-      return true;
-    }
-  }
-  // The shortest stretch that decodes whole.
+  // The shortest stretch that decodes whole: the stream needs its last byte.
   for (uint64_t n = low; n <= open.consumed; ++n) {
     Decoded d = Decode(kMethodDeflated, 0, dataAt, n, 0);
     if (d.error == 0 && d.crc == crc && d.produced == uncompressed) {
@@ -391,10 +380,16 @@ bool Salvager::Verify(uint16_t method, uint16_t flags, uint64_t dataAt, bool wid
     return false;
   }
   if (method == kMethodDeflated) {
-    // A header whose sizes hold is taken at once: one decode of exactly its compressed size.
+    // A header whose sizes hold is taken at once: one decode of exactly its compressed size, which must
+    // end where the next record starts, or be a size the stream cannot do without its last byte of (a
+    // size too large would take the next member's header along).
     for (const Claim& c : claims) {
       if (!c.crcKnown || !c.compressed || *c.compressed > rest) continue;
       Decoded d = Decode(method, flags, dataAt, *c.compressed, 0);
+      if (d.error == 0 && *c.compressed > 0 && !IsRecordSig(file_, size_, dataAt + *c.compressed) &&
+          Decode(method, flags, dataAt, *c.compressed - 1, 0).error == 0) {
+        continue;
+      }
       if (d.error == 0 && d.crc == c.crc && (!c.uncompressed || *c.uncompressed == d.produced)) {
         compressed = *c.compressed;
         uncompressed = d.produced;
@@ -405,13 +400,34 @@ bool Salvager::Verify(uint16_t method, uint16_t flags, uint64_t dataAt, bool wid
     }
     return VerifyDeflated(dataAt, wide, claims, compressed, uncompressed, crc, descriptorLength, loss);
   }
-  // Shrunk, reduced and imploded data do not show their own end: the compressed sizes the headers give, then
-  // the distances to the next record signatures, each decoded with every size and CRC-32 that is claimed.
+  // Shrunk, reduced and imploded data do not show their own end, and the decoders of reduced and imploded
+  // data stop at the size, so a length too large decodes as well as the right one. A header's compressed
+  // size after which the next record starts is tried first; then every length the headers give and the
+  // distances to the next record signatures, shortest first, each with every size and CRC-32 claimed.
   std::vector<uint64_t> lengths;
   bool cut = false;
   for (const Claim& c : claims) {
     if (c.compressed && *c.compressed <= rest) lengths.push_back(*c.compressed);
     if (c.compressed && *c.compressed > rest) cut = true;
+  }
+  bool any = false;
+  auto tryLength = [&](uint64_t n) {
+    for (const Claim& c : claims) {
+      if (!c.crcKnown || !c.uncompressed) continue;
+      any = true;
+      Decoded d = Decode(method, flags, dataAt, n, *c.uncompressed);
+      if (d.error == 0 && d.crc == c.crc && d.produced == *c.uncompressed) {
+        compressed = n;
+        uncompressed = d.produced;
+        crc = d.crc;
+        descriptorLength = 0;
+        return true;
+      }
+    }
+    return false;
+  };
+  for (uint64_t n : lengths) {
+    if (IsRecordSig(file_, size_, dataAt + n) && tryLength(n)) return true;
   }
   int guesses = 0;
   for (uint64_t q = 1; q <= rest && guesses < kEndGuesses; ++q) {
@@ -432,21 +448,10 @@ bool Salvager::Verify(uint16_t method, uint16_t flags, uint64_t dataAt, bool wid
       }
     }
   }
-  bool any = false;
+  std::sort(lengths.begin(), lengths.end());
+  lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
   for (uint64_t n : lengths) {
-    for (const Claim& c : claims) {
-      if (!c.crcKnown || !c.uncompressed) continue;
-      any = true;
-      Decoded d = Decode(method, flags, dataAt, n, *c.uncompressed);
-      if (d.error == kErrNoMemory) break;
-      if (d.error == 0 && d.crc == c.crc && d.produced == *c.uncompressed) {
-        compressed = n;
-        uncompressed = d.produced;
-        crc = d.crc;
-        descriptorLength = 0;
-        return true;
-      }
-    }
+    if (tryLength(n)) return true;
   }
   loss = !any ? SalvageLoss::kUnchecked : cut ? SalvageLoss::kTruncated : SalvageLoss::kDamaged;
   return false;
@@ -616,9 +621,10 @@ uint16_t Salvager::Run(EntryList& kept, std::vector<uint64_t>& sources) {
     if (endFound_ && c.at >= directoryAt_ && c.end <= endAt_) ++inDirectory;
     if (c.used) continue;
     const uint64_t offset = c.fields.LocalOffset() + shift_;
+    // A member found at its offset under the local header's own name is this one.
     bool reported = false;
     for (const SalvagedMember& m : report_.members) {
-      if (m.localOffset == offset && m.name == c.name) reported = true;
+      if (m.localOffset == offset || m.localOffset == c.fields.LocalOffset()) reported = true;
     }
     if (reported) continue;
     SalvagedMember lost;
