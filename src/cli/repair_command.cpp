@@ -57,11 +57,10 @@ int RunFix(const ParsedArgs& args) {
 const std::vector<Command>& RepairCommands() {
   static const std::vector<Command> commands = {
       {"fix", "fix ARCHIVE [-o OUT]",
-       "recover every member of a damaged archive that can be recovered into a new archive, ARCHIVE-fixed.zip "
-       "beside it (an existing one is refused) or OUT (an existing OUT is replaced, never ARCHIVE itself); "
-       "ARCHIVE is only read. A member is kept only when its data decodes to the right size and CRC-32; each "
-       "member is reported recovered or lost, with the reason. Exit status 0 when every member was recovered, "
-       "1 when some were lost, 2 when none could be (then nothing is written)",
+       "Recover what can be recovered of a damaged ARCHIVE (only read) into ARCHIVE-fixed.zip beside it, which "
+       "must not exist yet, or into OUT, which is replaced; a member is kept only when its data decodes to the "
+       "right size and CRC-32, and each one is reported recovered or lost. Exit status 0: all recovered; 1: "
+       "some lost; 2: none (nothing is written).",
        {{'o', "out", true, "write the new archive to OUT"}},
        RunFix},
   };

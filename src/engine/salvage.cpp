@@ -613,6 +613,14 @@ uint16_t Salvager::Run(EntryList& kept, std::vector<uint64_t>& sources) {
     report_.members.push_back(member);
     at = next;
   }
+  // An end record inside a kept member's data belongs to an archive stored as that member.
+  if (endFound_ && InsideKept(endAt_)) {
+    endFound_ = false;
+    shift_ = 0;
+    comment_ = std::string_view();
+    report_.endRecordFound = false;
+    report_.endRecordCount = 0;
+  }
   // Central headers of members whose local header was not found (outside the data of the kept ones, where a
   // stored archive's own headers would lie).
   uint32_t inDirectory = 0;

@@ -220,6 +220,31 @@ TEST_F(SalvageTest, SaysWhyEachLostMemberIsLost) {
   EXPECT_TRUE(report.tailLost);
 }
 
+TEST_F(SalvageTest, AnArchiveStoredAsAMemberStaysOneMember) {
+  // Its headers and end record lie inside the member's data; with the outer end record gone, they must not
+  // be taken for the outer archive's.
+  ZipArchive inner;
+  inner.members = {Stored("INNER1.TXT", "one"), Stored("INNER2.TXT", "two")};
+  inner.comment = "inner comment";
+  const Bytes innerBytes = BuildZip(inner);
+  ZipArchive outer;
+  outer.members = {Stored("A.TXT", "before"), Stored("INNER.ZIP", std::string(innerBytes.begin(), innerBytes.end())),
+                   Stored("B.TXT", "after")};
+  Bytes bytes = BuildZip(outer);
+  bytes.resize(LayoutOf(outer).endRecordOffset);
+  SalvageReport report;
+  ASSERT_EQ(Repair(bytes, report), 0);
+  ExpectSound({"A.TXT", "INNER.ZIP", "B.TXT"});
+  EXPECT_EQ(report.members.size(), 3u);
+  EXPECT_FALSE(report.endRecordFound);
+  EXPECT_TRUE(report.Complete()) << "the central headers left say where the members end";
+  Engine reader;
+  reader.OpenArchive("T:\\OUT.ZIP");
+  ScopedEntryList list(reader);
+  reader.ReadDirectory(list, SpecList{});
+  EXPECT_STREQ(reader.ArchiveCommentText(), "");
+}
+
 TEST_F(SalvageTest, LeavesNoOutputWhenAWriteOrAnAllocationFails) {
   ZipArchive archive;
   archive.members = {Deflated("A.TXT", SampleText(70000, 3)), Stored("B.TXT", "second")};
