@@ -173,24 +173,40 @@ void Salvager::FindCentralHeaders() {
 }
 
 void Salvager::FindEndRecord() {
-  // The last end record whose directory lies before it.
+  // The end record whose comment reaches exactly to the end of the file; else (the file was cut or has
+  // something after it) the last one.
+  uint64_t found = size_;
   for (uint64_t at = size_ >= kEndRecordSize ? size_ - kEndRecordSize + 1 : 0; at-- > 0;) {
-    if (Get32(file_ + at) != kEndRecordSig) continue;
-    EndRecord end;
-    std::memcpy(end.bytes, file_ + at + kSignatureSize, kEndFieldsSize);
-    const uint64_t stored = static_cast<uint64_t>(end.DirectoryOffset()) + end.DirectorySize();
-    if (end.DirectoryOffset() == kMarker32 || stored > at) continue;
-    endFound_ = true;
-    endAt_ = at;
-    shift_ = at - stored;
-    directoryAt_ = end.DirectoryOffset() + shift_;
-    report_.endRecordFound = true;
-    report_.endRecordCount = end.TotalEntries();
-    const uint64_t commentAt = at + kEndRecordSize;
-    const uint64_t length = std::min<uint64_t>(end.CommentLength(), size_ - commentAt);
-    comment_ = std::string_view(reinterpret_cast<const char*>(file_ + commentAt), length);
-    return;
+    if (file_[at] != 0x50 || Get32(file_ + at) != kEndRecordSig) continue;
+    if (found == size_) found = at;
+    if (at + kEndRecordSize + Get16(file_ + at + kSignatureSize + endrec::kCommentLength) == size_) {
+      found = at;
+      break;
+    }
   }
+  if (found == size_) return;
+  EndRecord end;
+  std::memcpy(end.bytes, file_ + found + kSignatureSize, kEndFieldsSize);
+  endFound_ = true;
+  endAt_ = found;
+  report_.endRecordFound = true;
+  // Counts and offsets held in the Zip64 end record are not looked for: the count is then unknown.
+  report_.endRecordCount = end.TotalEntries() == kMarker16 ? 0 : end.TotalEntries();
+  const uint64_t stored = static_cast<uint64_t>(end.DirectoryOffset()) + end.DirectorySize();
+  if (end.DirectoryOffset() != kMarker32 && end.DirectorySize() != kMarker32 && stored <= found) {
+    shift_ = found - stored;
+    directoryAt_ = end.DirectoryOffset() + shift_;
+  } else {
+    directoryAt_ = found;
+  }
+  const uint64_t commentAt = found + kEndRecordSize;
+  const uint64_t length = std::min<uint64_t>(end.CommentLength(), size_ - commentAt);
+  const std::string_view comment(reinterpret_cast<const char*>(file_ + commentAt), length);
+  // A comment that holds a record signature would mislead the readers of the new archive: left out.
+  for (const char* sig : {"PK\x05\x06", "PK\x06\x06", "PK\x06\x07"}) {
+    if (comment.find(sig) != std::string_view::npos) return;
+  }
+  comment_ = comment;
 }
 
 CentralFound* Salvager::MatchCentral(uint64_t at, std::string_view name) {
