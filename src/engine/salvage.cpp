@@ -605,9 +605,23 @@ uint16_t Salvager::Run(EntryList& kept, std::vector<uint64_t>& sources) {
       uint8_t* extra = nullptr;
       uint8_t* comment = nullptr;
       if (central && fields.ExtraLength() > 0) {
-        extra = static_cast<uint8_t*>(engine_.memory.Allocate(fields.ExtraLength()));
-        if (!extra) return kErrNoMemory;
-        std::memcpy(extra, central->extra, fields.ExtraLength());
+        // The central extra field without its Zip64 block, which the directory writer makes again where
+        // the verified sizes need one.
+        std::string kept;
+        const uint8_t* bytes = central->extra;
+        const uint32_t length = fields.ExtraLength();
+        uint32_t p = 0;
+        for (; p + 4 <= length && p + 4 + Get16(bytes + p + 2) <= length; p += 4u + Get16(bytes + p + 2)) {
+          if (Get16(bytes + p) == kZip64ExtraId) continue;
+          kept.append(reinterpret_cast<const char*>(bytes + p), 4u + Get16(bytes + p + 2));
+        }
+        kept.append(reinterpret_cast<const char*>(bytes + p), length - p);
+        fields.SetExtraLength(static_cast<uint16_t>(kept.size()));
+        if (!kept.empty()) {
+          extra = static_cast<uint8_t*>(engine_.memory.Allocate(kept.size()));
+          if (!extra) return kErrNoMemory;
+          std::memcpy(extra, kept.data(), kept.size());
+        }
       }
       if (central && fields.CommentLength() > 0) {
         comment = static_cast<uint8_t*>(engine_.memory.Allocate(fields.CommentLength()));
