@@ -51,7 +51,7 @@ open('$work/zlib.raw', 'wb').write(c.compress(data) + c.flush())")
 import hashlib, os, sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
 assert z.testzip() is None
-got = sorted(hashlib.sha256(z.read(n)).hexdigest() for n in z.namelist())
+got = sorted(hashlib.sha256(z.read(n)).hexdigest() for n in z.namelist() if not n.endswith("/"))
 want = sorted(hashlib.sha256(open(os.path.join(d, f), 'rb').read()).hexdigest()
               for d, _, files in os.walk(sys.argv[2]) for f in files)
 assert got == want, (len(got), len(want))

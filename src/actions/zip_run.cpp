@@ -22,6 +22,7 @@
 
 #include "engine/engine_errors.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/host_tree.h"
 #include "util/dos_path.h"
 #include "util/file_helpers.h"
 #include "util/format.h"
@@ -159,6 +160,8 @@ class ZipRun {
   void Configure() {
     engine_.SetMethodPreference(request_.method);
     engine_.SetDeflateLevel(request_.level);
+    engine_.SetHostNames(request_.hostNames);
+    engine_.SetStoreLinks(request_.storeLinks);
     engine_.ClearOptions(kOptNameOnly | kOptStripDrive);
     if (!request_.storePaths) engine_.SetOptions(kOptNameOnly);
     if (!request_.keepDrive) engine_.SetOptions(kOptStripDrive);
@@ -206,6 +209,7 @@ class ZipRun {
   // a later time), and the member then takes the file's date and time.
   bool Freshen(const std::string& memberName, std::string& replacement, CentralFields& c) {
     if (Cancelled()) return false;
+    if (request_.hostNames) return FreshenHost(memberName, replacement, c);
     const std::string key = AsciiUpper(memberName);
     for (size_t i = 0; i < remaining_.size(); ++i) {
       if (AsciiUpper(FileNamePart(remaining_[i])) != key) continue;
@@ -228,10 +232,44 @@ class ZipRun {
     return false;
   }
 
+  // The freshen rule with host names: the member meets the remaining source of its whole stored name (letter
+  // case aside). A directory entry or a link stored as a link is done with but never replaced.
+  bool FreshenHost(const std::string& memberName, std::string& replacement, CentralFields& c) {
+    const std::string key = AsciiUpper(memberName);
+    for (size_t i = 0; i < remainingSources_.size(); ++i) {
+      if (AsciiUpper(remainingSources_[i].storedName) != key) continue;
+      HostSource found = remainingSources_[i];
+      remainingSources_.erase(remainingSources_.begin() + static_cast<std::ptrdiff_t>(i));
+      HostEntry now;
+      if (found.kind != HostKind::kFile || HostLookAt(found.path, now) != 0) return false;
+      uint16_t date = static_cast<uint16_t>(now.stamp >> 16), time = static_cast<uint16_t>(now.stamp);
+      bool newer = date > c.Date() || (date == c.Date() && time > c.Time());
+      if (hooks_.freshenDecision) hooks_.freshenDecision(memberName, found.path, newer);
+      if (!newer) return false;
+      replacement = found.path;
+      replacement_ = found.path;
+      c.SetStamp(now.stamp);
+      return true;
+    }
+    return false;
+  }
+
   // Runs the writer's pass or passes; the engine's result.
   uint16_t Compress() {
+    if (request_.hostNames) {
+      engine_.ExpandHostArguments(request_.files, remainingSources_, result_.failedSource);
+      if (engine_.LastEngineError() != 0) return engine_.LastEngineError();
+      result_.filesListed = static_cast<unsigned>(remainingSources_.size());
+    } else {
+      result_.filesListed = static_cast<unsigned>(request_.files.size());
+    }
     if (request_.action == ZipAction::kUpdate && !request_.files.empty() && !result_.created && !MakeBackup()) {
       return kErrWorkFileExists;
+    }
+    if (request_.hostNames && !IsRefresh(request_.action)) {
+      engine_.SetReplaceQuery([](const std::string&, std::string&, CentralFields&) { return true; });
+      engine_.ZipHostFiles(remainingSources_);
+      return engine_.LastEngineError();
     }
     if (IsRefresh(request_.action)) {
       engine_.SetReplaceQuery([this](const std::string& memberName, std::string& replacement, CentralFields& c) {
@@ -241,6 +279,14 @@ class ZipRun {
       engine_.RefreshMembers();
       refreshing_ = false;
       uint16_t error = engine_.LastEngineError();
+      if (request_.hostNames) {
+        if (error != 0 || request_.action == ZipAction::kFreshen || remainingSources_.empty() || Cancelled()) {
+          return error;
+        }
+        engine_.SetReplaceQuery([](const std::string&, std::string&, CentralFields&) { return true; });
+        engine_.ZipHostFiles(remainingSources_);
+        return engine_.LastEngineError();
+      }
       if (error != 0 || request_.action == ZipAction::kFreshen || remaining_.empty() || Cancelled()) return error;
       return AddFiles(remaining_);
     }
@@ -292,6 +338,23 @@ class ZipRun {
   }
 
   void DeleteSources() {
+    if (request_.hostNames) {
+      // Files and links go; then each directory written that is empty now, the deepest first (a directory
+      // that still holds files not taken stays, and is no failure).
+      std::vector<std::string> directories;
+      for (const std::string& file : result_.written) {
+        HostEntry entry;
+        if (HostLookAtEntry(file, entry) == 0 && entry.kind == HostKind::kDirectory) {
+          directories.push_back(file);
+          continue;
+        }
+        (HostDeleteFile(file) == 0 ? result_.moved : result_.notDeleted).push_back(file);
+      }
+      for (auto it = directories.rbegin(); it != directories.rend(); ++it) {
+        if (HostRemoveEmptyDirectory(*it) == 0) result_.moved.push_back(*it);
+      }
+      return;
+    }
     for (const std::string& file : result_.written) {
       DosSetAttributes(file, 0);
       if (DosDelete(file) == 0) {
@@ -307,6 +370,7 @@ class ZipRun {
   const ZipHooks& hooks_;
   ZipResult& result_;
   std::vector<std::string> remaining_;  // listed files not yet matched to a member by the freshen rule
+  std::vector<HostSource> remainingSources_;  // the same with host names (all sources, for add and move)
   std::string replacement_;             // the file of the member being replaced in the refresh pass
   std::string backup_;                  // update: the copy of the archive from before the run, while it exists
   bool refreshing_ = false;

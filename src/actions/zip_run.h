@@ -33,6 +33,12 @@ struct ZipRequest {
   int level = 0;            // deflate level 1 to 9; another value keeps the engine's default
   bool storePaths = false;  // store directory paths in member names (else file names alone)
   bool keepDrive = false;   // keep the drive letter in stored paths
+  // Host names (the engine's option): files are host paths, each file or directory named as csk's
+  // arguments are (a directory stands for itself and everything below it), stored under their host names
+  // and paths; freshen and update match members by those whole stored names. storePaths off keeps files'
+  // bare names; storeLinks stores symbolic links as links.
+  bool hostNames = false;
+  bool storeLinks = false;
   // A new archive is built in workDir and copied to archivePath once it is complete (a floppy disk).
   bool floppyTarget = false;
   std::string workDir;
@@ -81,6 +87,8 @@ struct ZipResult {
   bool created = false;      // this run created the archive
   std::string archivePath;   // the archive written: the floppy's, or the work copy kept when it did not fit
   unsigned filesWritten = 0;
+  unsigned filesListed = 0;  // the files the request named (with host names: every file and directory found)
+  std::string failedSource;  // with host names: the path that could not be read when the files were looked for
   int64_t bytesIn = 0;   // uncompressed sizes of the members written
   int64_t bytesOut = 0;  // their compressed sizes
   std::vector<std::string> written;     // the files of the members written, in order

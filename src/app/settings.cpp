@@ -55,6 +55,7 @@ Settings ReadSettings(const std::string& iniPath, const std::string& programDir)
   s.indivComments = YesFlag(read(kZipDefaults, "IndivComments", kFlagBuffer));
   s.storePaths = YesFlag(read(kZipDefaults, "StorePaths", kFlagBuffer));
   s.driveLetter = YesFlag(read(kZipDefaults, "DriveLetter", kFlagBuffer));
+  s.hostNames = YesFlag(read(kZipDefaults, "HostNames", kFlagBuffer));
   s.compMethod = FirstCharNumber(read(kZipDefaults, "CompMethod", kDigitBuffer), s.compMethod);
   s.deflateLevel = FirstCharNumber(read(kZipDefaults, "DeflateLevel", kDigitBuffer), s.deflateLevel);
 

@@ -23,6 +23,7 @@ struct Settings {
   bool indivComments = false;  // "Ind. file &Comments"
   bool storePaths = false;     // "Store &Paths"
   bool driveLetter = false;    // "Keep drive &Letter"
+  bool hostNames = false;      // HostNames: zip runs store host names, paths and modes (the engine's option)
   int compMethod = 1;    // 1 deflate, 2 implode, 3 shrink, 4 store; other values are the dialog's to mend
   int deflateLevel = 9;  // 1 to 9; other values are the dialog's to mend
   // GeneralDefaults.

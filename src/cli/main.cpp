@@ -52,6 +52,8 @@ void PrintHelp() {
       "\n"
       "Examples:\n"
       "  csk a docs.zip notes.txt src/          add a file and a folder (to docs.zip, made when missing)\n"
+      "  csk a -y docs.zip /etc/ssl             store etc/ssl/... with its folders, modes and links as links\n"
+      "  csk a --dos-names OLD.ZIP *.txt        store 8.3 names, as the desktop program does\n"
       "  csk f docs.zip notes.txt               replace notes.txt in docs.zip only if it is newer\n"
       "  csk u docs.zip notes.txt todo.txt      add new files and replace older members\n"
       "  csk m old.zip *.log                    move files into old.zip (the files are deleted after)\n"

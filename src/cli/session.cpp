@@ -29,7 +29,11 @@ std::vector<std::string> MapEntries(const std::string& map) {
   return entries;
 }
 
+bool warnDeepPaths = true;  // see WarnOfDeepStoredPaths
+
 }  // namespace
+
+void WarnOfDeepStoredPaths(bool on) { warnDeepPaths = on; }
 
 bool HostToDos(const std::string& hostPath, bool isDirectory, std::string& dosPath, std::string& error) {
   std::error_code ec;
@@ -79,7 +83,7 @@ bool HostToDos(const std::string& hostPath, bool isDirectory, std::string& dosPa
     extended += dir;
     setenv("CSK_DRIVES", extended.c_str(), 1);
     DosResetDrives();
-    if (underRoot) {
+    if (underRoot && warnDeepPaths) {
       std::fprintf(stderr, "csk: warning: %s lies too deep for a DOS path; it is reached as %c:\\ and its "
                    "stored path starts there.\n", dir.c_str(), letter);
     }

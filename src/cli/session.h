@@ -12,6 +12,9 @@ namespace csk::cli {
 // characters gets a drive of its own (a free letter mapped onto its directory). False, with a sentence in
 // error, when that fails too.
 bool HostToDos(const std::string& hostPath, bool isDirectory, std::string& dosPath, std::string& error);
+// Whether HostToDos warns that a stored path will start at such a drive (on by default; off when no path
+// given through HostToDos is stored, as with host names).
+void WarnOfDeepStoredPaths(bool on);
 
 // The host path of a DOS path, for messages (the DOS path itself when it cannot be mapped).
 std::string DosToHost(const std::string& dosPath);

@@ -27,6 +27,7 @@
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
 #include "engine/member_names.h"
+#include "platform/files/host_tree.h"
 #include "util/dos_path.h"
 
 namespace csk::cli {
@@ -116,6 +117,35 @@ bool CollectFiles(const std::vector<std::string>& args, std::vector<std::string>
   return true;
 }
 
+// The host-name form of the files: the arguments as given, @LIST standing for the names in LIST, one a line;
+// the engine walks directories itself. Returns false, with a sentence, for a name that names nothing (a
+// symbolic link counts as a name even when it leads nowhere: -y stores it as it is).
+bool CollectArguments(const std::vector<std::string>& args, std::vector<std::string>& files, std::string& error) {
+  for (const std::string& arg : args) {
+    if (arg.size() > 1 && arg[0] == '@') {
+      std::ifstream in(arg.substr(1));
+      if (!in) {
+        error = "The list file " + arg.substr(1) + " cannot be read.";
+        return false;
+      }
+      std::vector<std::string> names;
+      for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty()) names.push_back(line);
+      }
+      if (!CollectArguments(names, files, error)) return false;
+      continue;
+    }
+    HostEntry entry;
+    if (HostLookAtEntry(arg, entry) != 0) {
+      error = "The file " + arg + " was not found.";
+      return false;
+    }
+    files.push_back(arg);
+  }
+  return true;
+}
+
 // Opens the named archive for a rewrite, held deny-all from now on, so that no other program reads or
 // changes it until csk has finished; prints why not.
 bool OpenForRewrite(Engine& engine, const std::string& hostArchive, std::string& dosArchive) {
@@ -171,7 +201,10 @@ bool ParseZipOptions(const ParsedArgs& args, const char* command, actions::ZipRe
   for (char d = '1'; d <= '9'; ++d) {
     if (args.Has(d)) request.level = d - '0';
   }
-  request.storePaths = args.Has('p');
+  // Host names are csk's own way; --dos-names gives the program's (8.3 names, paths only with -p).
+  request.hostNames = !args.Has('D');
+  request.storePaths = request.hostNames ? !args.Has('j') : args.Has('p') && !args.Has('j');
+  request.storeLinks = args.Has('y');
   request.keepDrive = args.Has('l');
   return true;
 }
@@ -208,8 +241,8 @@ bool DosPathsOfFiles(const std::vector<std::string>& hostFiles, const char* comm
 }
 
 // What csk prints after a zip run: why it did not run or failed, or the summary. The exit code.
-int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& request, const ParsedArgs& args,
-              const char* command, const std::string& hostArchive) {
+int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& request, const char* command,
+              const std::string& hostArchive) {
   const actions::ZipAction action = request.action;
   std::fflush(stdout);
   const std::string message = ResultMessage(result.lastError);
@@ -237,6 +270,13 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
       }
       return kExitMemberFailed;
     case actions::ZipOutcome::kFailed:
+      if (!result.failedSource.empty()) {
+        std::fprintf(stderr, "csk %s: %s cannot be read: %s\n", command, Printable(result.failedSource).c_str(),
+                     message.c_str());
+        std::fprintf(stderr, "csk: %s %s.\n", hostArchive.c_str(),
+                     result.created ? "was not created" : "was left as it was");
+        return kExitFatal;
+      }
       if (result.created) {
         std::fprintf(stderr, "csk: %s\ncsk: %s was not created.\n", message.c_str(), hostArchive.c_str());
       } else {
@@ -250,16 +290,19 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
       break;
   }
   for (const std::string& path : result.notDeleted) {
-    std::fprintf(stderr, "csk: %s could not be deleted.\n", Printable(DosToHost(path)).c_str());
+    std::fprintf(stderr, "csk: %s could not be deleted.\n",
+                 Printable(request.hostNames ? path : DosToHost(path)).c_str());
   }
   for (const std::string& line : actions::ZipSummary(result, action, fs::path(hostArchive).filename().string())) {
     std::printf("%s\n", line.c_str());
   }
   if (action == actions::ZipAction::kAdd || action == actions::ZipAction::kMove) {
-    size_t skipped = request.files.size() - result.filesWritten;
+    size_t skipped = result.filesListed > result.filesWritten ? result.filesListed - result.filesWritten : 0;
     if (skipped) {
+      const char* hint = request.storePaths ? "" : request.hostNames ? " (leave out -j to store paths)"
+                                                                     : " (use -p to store paths)";
       std::printf("%zu files were not added: a member of the same stored name is already in the archive%s.\n",
-                  skipped, args.Has('p') ? "" : " (use -p to store paths)");
+                  skipped, hint);
       return kExitMemberFailed;
     }
   }
@@ -279,16 +322,22 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
   if (fs::path(hostArchive).extension().empty()) hostArchive += ".zip";
   std::vector<std::string> hostFiles;
   std::string error;
-  if (!CollectFiles({args.positional.begin() + 1, args.positional.end()}, hostFiles, error)) {
+  const std::vector<std::string> named(args.positional.begin() + 1, args.positional.end());
+  if (!(request.hostNames ? CollectArguments(named, hostFiles, error) : CollectFiles(named, hostFiles, error))) {
     std::fprintf(stderr, "csk %s: %s\n", command, error.c_str());
     return kExitFatal;
   }
   MapWorkingDirectories(hostArchive);
+  WarnOfDeepStoredPaths(!request.hostNames);  // with host names only the archive goes by a DOS path
   if (!ArchiveDosPath(hostArchive, request.archivePath, error)) {
     std::fprintf(stderr, "csk: %s\n", error.c_str());
     return kExitFatal;
   }
-  if (!DosPathsOfFiles(hostFiles, command, request.files)) return kExitFatal;
+  if (request.hostNames) {
+    request.files = hostFiles;
+  } else if (!DosPathsOfFiles(hostFiles, command, request.files)) {
+    return kExitFatal;
+  }
   WarnIfRewriteInterrupted(request.archivePath, hostArchive);
 
   // Each member's line shows at once on a terminal. Elsewhere the lines are buffered, and standard output is
@@ -311,7 +360,8 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
     bar.End();
     if (result == 0) return;
     std::fflush(stdout);
-    std::fprintf(stderr, "csk: %s: %s\n", Printable(DosToHost(file)).c_str(), ResultMessage(result).c_str());
+    std::fprintf(stderr, "csk: %s: %s\n", Printable(request.hostNames ? file : DosToHost(file)).c_str(),
+                 ResultMessage(result).c_str());
   };
   hooks.cancelled = [] { return interrupted != 0; };
   CatchInterrupt();
@@ -319,7 +369,7 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
   Engine engine;
   actions::ZipResult result = actions::RunZip(engine, request, hooks);
   bar.End();
-  return ReportZip(result, request, args, command, hostArchive);
+  return ReportZip(result, request, command, hostArchive);
 }
 
 int RunAdd(const ParsedArgs& a) { return RunZip(a, actions::ZipAction::kAdd, "a"); }
@@ -521,8 +571,12 @@ int RunMemberComment(const ParsedArgs& args) {
 std::vector<OptionSpec> ZipOptions() {
   std::vector<OptionSpec> o = {
       {'m', "method", true, "store, shrink, implode or deflate (default deflate)"},
-      {'p', "paths", false, "store directory paths (default: file names only)"},
-      {'l', "drive", false, "keep the drive letter in stored paths"},
+      {'p', "paths", false, "store directory paths (the default; with --dos-names it must be asked for)"},
+      {'j', "junk-paths", false, "store file names only, no directories"},
+      {'y', "symlinks", false, "store symbolic links as links (default: the files they lead to)"},
+      {'D', "dos-names", false,
+       "store as the desktop program does: 8.3 names (aliases for long ones), paths only with -p, no modes"},
+      {'l', "drive", false, "with --dos-names -p: keep the drive letter in stored paths"},
   };
   static const char* levels[] = {"level1", "level2", "level3", "level4", "level5",
                                  "level6", "level7", "level8", "level9"};
@@ -536,17 +590,22 @@ std::vector<OptionSpec> ZipOptions() {
 
 const std::vector<Command>& WriteCommands() {
   static const std::vector<Command> commands = {
-      {"a", "a ARCHIVE [-m METHOD] [-1..-9] [-p] [-l] FILE...",
-       "Add files (a directory stands for every file below it, @LIST for the names in LIST): each file whose "
-       "stored name is not yet in the archive is compressed and appended; the archive is created when missing.",
+      {"a", "a ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [--dos-names [-p] [-l]] FILE...",
+       "Add files (a directory stands for itself and everything below it, @LIST for the names in LIST): each "
+       "file whose stored name is not yet in the archive is compressed and appended; the archive is created when "
+       "missing. Names are stored as the host has them, with their paths as given (absolute ones without the "
+       "leading /), Unix modes and directory entries; --dos-names stores 8.3 names instead.",
        ZipOptions(), RunAdd},
-      {"f", "f ARCHIVE [-m METHOD] [-1..-9] [-p] [-l] FILE...",
-       "Freshen: replace each member by the listed file of the same file name when that file is newer.",
+      {"f", "f ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [--dos-names [-p] [-l]] FILE...",
+       "Freshen: replace each member by the listed file of the same stored name (with --dos-names: file name) "
+       "when that file is newer.",
        ZipOptions(), RunFreshen},
-      {"u", "u ARCHIVE [-m METHOD] [-1..-9] [-p] [-l] FILE...",
+      {"u", "u ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [--dos-names [-p] [-l]] FILE...",
        "Update: freshen, then add the listed files that match no member.", ZipOptions(), RunUpdate},
-      {"m", "m ARCHIVE [-m METHOD] [-1..-9] [-p] [-l] FILE...",
-       "Move: add, then delete the source of every member written once the archive is complete.", ZipOptions(),
+      {"m", "m ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [--dos-names [-p] [-l]] FILE...",
+       "Move: add, then delete the source of every member written once the archive is complete (and each "
+       "folder written that is empty then).",
+       ZipOptions(),
        RunMove},
       {"d", "d ARCHIVE PATTERN... [-x PATTERN...]", "Delete the members that match a PATTERN, naming each one.",
        {ExcludeOption()}, RunDelete},

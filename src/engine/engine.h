@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/archive_output.h"
 #include "engine/callbacks.h"
@@ -22,6 +23,7 @@
 #include "engine/spec_list.h"
 #include "engine/zip_format.h"
 #include "platform/files/dos_files.h"
+#include "platform/files/host_tree.h"
 
 namespace csk {
 
@@ -42,6 +44,16 @@ constexpr uint32_t kExtractReadBlock = 32768;
 static_assert(kExtractReadBlock % kInBlockSize == 0);
 
 class Engine;
+
+// A file of the add pass as the host names it, with the name it is stored under (host names, below).
+struct HostSource {
+  std::string path;        // the host path, as reached from the argument it came from
+  std::string storedName;  // the member name: UTF-8, '/' separators, a final '/' for a directory
+  HostKind kind = HostKind::kFile;  // a file (links followed), a directory entry, or a link stored as a link
+  uint32_t mode = 0;                // the host's mode word (type and permissions), for the external attributes
+  uint8_t attributes = 0;           // the DOS attribute byte of the entry
+  DosDateTime stamp = 0;            // directories and links: the stamp stored (a file's is taken when opened)
+};
 
 // An entry list with its owner: the entries (and their comment and extra blocks) are released when it goes
 // out of scope, or earlier with Free. It stands wherever an EntryList is read; the engine operations that
@@ -132,6 +144,25 @@ class Engine {
   void ClearOptions(uint16_t bits) { options = static_cast<uint16_t>(options & ~bits); }
   bool TestOptions(uint16_t bits) const { return (options & bits) == bits; }
   uint16_t Options() const { return options; }
+  // Host names (off by default, and then the writer is the DOS program's): files are named by host paths
+  // (HostSource) and stored under their host names with the paths zip-style tools store, made by Unix with
+  // the mode in the external attributes; the refresh pass asks ReplaceQuery with whole member names and
+  // opens the host path it returns. kOptNameOnly keeps only the names of files.
+  void SetHostNames(bool on) { hostNames = on; }
+  bool HostNames() const { return hostNames; }
+  // With host names: a symbolic link is stored as a link (its target text, stored) instead of being followed.
+  void SetStoreLinks(bool on) { storeLinks = on; }
+  // The sources that the host paths of arguments name, in order: a file as itself, a directory as its own
+  // entry and then everything below it, in byte order of the names, depth first. A stored name is the
+  // argument as given, with a leading '/', "." components, leading ".." components and repeated slashes
+  // dropped ("./a//b" and "/a/b" give "a/b"); with kOptNameOnly a file's bare name, and no directory
+  // entries. Links are followed unless SetStoreLinks is on (a directory already being walked is not entered
+  // again); links to nothing and special files met below a directory are left out, and so is the current
+  // archive (the walk is made with it open). An argument that names
+  // nothing, or a directory that cannot be read, ends the walk: lastError holds the result, failedPath the
+  // path.
+  void ExpandHostArguments(const std::vector<std::string>& arguments, std::vector<HostSource>& sources,
+                           std::string& failedPath);
 
   // --- Call-backs -------------------------------------------------------------------------------------
   // Each slot keeps its call-back until it is set again; an empty one is skipped.
@@ -175,6 +206,9 @@ class Engine {
   const std::string& WorkArchivePath() const { return workArchivePath; }
   // Rewrites the current archive: its members copied, then the files of specs compressed and appended.
   void ZipFiles(const SpecList& specs);
+  // The same with host names on: the archive's members copied, then the sources compressed and appended
+  // (those whose stored name, letter case aside, is already a member's are skipped, as is the archive).
+  void ZipHostFiles(const std::vector<HostSource>& sources);
   // Rewrites the current archive with each member for which ReplaceQuery names a file recompressed from it
   // in its place; nothing is added.
   void RefreshMembers();
@@ -290,6 +324,12 @@ class Engine {
   void AddPass(const SpecList& specs, EntryList& list);
   // The add pass over the expanded files.
   void AddFiles(const SpecList& files, EntryList& list);
+  // The add pass over host sources (host_sources.cpp).
+  void AddHostFiles(const std::vector<HostSource>& sources, EntryList& list);
+  // Opens a source of the add pass and describes it for CompressMember (size, stamp, attributes, method);
+  // false with lastError set when it cannot be read. skip: the source is the archive being written.
+  bool OpenHostSource(const HostSource& source, bool& skip);
+  uint16_t PreferredMethod() const;  // the method code methodPreference asks for
   // Reads the old archive's whole directory with comments and extra fields (also for an empty archive).
   void ReadAllMembers(ScopedEntryList& list);
   // Compresses the open source file into a new member described by entry (its name is the stored name).
@@ -378,6 +418,11 @@ class Engine {
   uint16_t memberFlags = 0;
   uint16_t nameFlags = 0;           // flag bits of the name's character set for the member CompressMember makes
   uint8_t textFlag = 0;
+  bool hostNames = false;                     // see SetHostNames
+  bool storeLinks = false;                    // see SetStoreLinks
+  const std::vector<HostSource>* hostSources = nullptr;  // the sources of ZipHostFiles while it runs
+  std::string sourceText;                     // a link's target text, stored in place of a file's bytes
+  bool sourceIsText = false;                  // the member's data is sourceText
   uint64_t sourceSize = 0;
   DosDateTime sourceStamp = 0;
   uint8_t sourceAttributes = 0;

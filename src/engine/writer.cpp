@@ -3,6 +3,7 @@
 // new members, and CompressMember, the frame around every compressor: the local header is reserved before
 // the data and written in place afterwards, and a member that compression does not make strictly smaller
 // is stored instead, with no trace of the attempt left in the archive.
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -167,10 +168,15 @@ void Engine::CopyPass(ScopedEntryList& list) {
     std::string filePart = ShortFileNamePart(name);
     memberMethod = MethodFor(methodPreference);
     std::string replacement;
-    if (refreshOnly && callbacks.replaceQuery && !callbacks.replaceQuery(filePart, replacement, entry->central)) {
+    // With host names the query hears the whole stored name, and the file it names is a host path.
+    const std::string queried = hostNames ? std::string(entry->Name()) : filePart;
+    if (refreshOnly && callbacks.replaceQuery && !callbacks.replaceQuery(queried, replacement, entry->central)) {
       replacement.clear();
     }
-    if (replacement.empty() || DosOpen(replacement, DosAccess::kReadOnly, source) != 0) {
+    auto openReplacement = [&] {
+      return hostNames ? HostOpenRead(replacement, source, true) : DosOpen(replacement, DosAccess::kReadOnly, source);
+    };
+    if (replacement.empty() || openReplacement() != 0) {
       CopyMember(*entry);
       continue;
     }
@@ -233,7 +239,19 @@ void Engine::RemoveEntryAfter(EntryList& list, ZipEntry* previous, ZipEntry* ent
   ReleaseEntry(entry);
 }
 
+uint16_t Engine::PreferredMethod() const { return MethodFor(methodPreference); }
+
+void Engine::ZipHostFiles(const std::vector<HostSource>& sources) {
+  hostSources = &sources;
+  ZipFiles(SpecList{});
+  hostSources = nullptr;
+}
+
 void Engine::AddPass(const SpecList& specs, EntryList& list) {
+  if (hostSources) {
+    AddHostFiles(*hostSources, list);
+    return;
+  }
   ScopedSpecList files(*this);
   ExpandSpecs(specs, files);
   if (lastError == 0) AddFiles(files, list);
@@ -465,7 +483,12 @@ void Engine::StoreSource(bool rewind) {
   while (bytesRead < sourceSize) {
     uint32_t want = sourceSize - bytesRead < kReadBlock ? static_cast<uint32_t>(sourceSize - bytesRead) : kReadBlock;
     uint32_t got = 0;
-    lastError = DosRead(source, readBuffer.get(), want, got);
+    if (sourceIsText) {  // a link's target text
+      got = static_cast<uint32_t>(std::min<uint64_t>(want, sourceText.size() - bytesRead));
+      std::memcpy(readBuffer.get(), sourceText.data() + bytesRead, got);
+    } else {
+      lastError = DosRead(source, readBuffer.get(), want, got);
+    }
     if (lastError == 0 && got == 0) lastError = kDosReadError;
     if (lastError != 0) return;
     crc = UpdateCrc(crc, readBuffer.get(), got);

@@ -155,6 +155,7 @@ void ZipDialog::OnGo() {
   choices.memberComments = settings.indivComments;
   choices.storePaths = settings.storePaths;
   choices.keepDrive = settings.driveLetter;
+  choices.hostNames = settings.hostNames;
   choices.floppyDrive = floppyDrive_;
   choices.workDir = Program().workDir;
   if (AsciiUpper(dest) == AsciiUpper(Program().currentDir)) RefreshFlags().zipWroteIntoCurrentDir = true;

@@ -55,7 +55,9 @@ void ZipSession::FlushLines() {
   pendingLines_.clear();
 }
 
-void ZipSession::RemoveFromList(const std::string& path) {
+void ZipSession::RemoveFromList(const std::string& file) {
+  auto host = hostToDos_.find(file);
+  const std::string& path = host == hostToDos_.end() ? file : host->second;
   if (const MasterEntry* entry = list_.FirstThat([&](const MasterEntry& e) { return e.Name == path; })) {
     list_.Remove(entry);
   }
@@ -133,7 +135,18 @@ ZipRunReport ZipSession::Run(const ZipChoices& choices) {
 
   actions::ZipRequest request;
   request.archivePath = choices.archivePath;
-  list_.ForEach([&](const MasterEntry& e) { request.files.push_back(e.Name.substr(0, kMaxDosPath)); });
+  hostToDos_.clear();
+  list_.ForEach([&](const MasterEntry& e) {
+    std::string dos = e.Name.substr(0, kMaxDosPath), host;
+    // With host names the engine takes the file by its host path; the list keeps its DOS name.
+    if (choices.hostNames && DosToHostPath(dos, host) == 0) {
+      hostToDos_[host] = dos;
+      request.files.push_back(host);
+      return;
+    }
+    request.files.push_back(dos);  // with host names, a name the map cannot place is reported as not found
+  });
+  request.hostNames = choices.hostNames;
   request.action = ZipActionOfRadio(choices.action);
   request.method = ZipMethodOfRadio(choices.method);
   request.level = choices.level;

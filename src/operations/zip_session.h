@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ struct ZipChoices {
   bool memberComments = false;
   bool storePaths = false;
   bool keepDrive = false;
+  bool hostNames = false;  // store host names (the HostNames setting): the files go by their host paths
   int floppyDrive = 0;  // 1 for A, 2 for B; 0 when the destination is not a floppy
   std::string workDir;  // where a floppy's archive is built
 };
@@ -75,6 +77,7 @@ class ZipSession {
   int lastPercent_ = -1;
   std::vector<std::string> pendingLines_;  // status lines not in the list yet  // of the last progress call, drawn or not; -1 before the first
   std::string archiveName_;
+  std::map<std::string, std::string> hostToDos_;  // with host names: each file's host path to its DOS name
 };
 
 }  // namespace csk

@@ -217,6 +217,27 @@ TEST_F(ZipRun, MoveDeletesSourcesOnlyAfterASuccessfulRun) {
   }
 }
 
+// With host names (the program's HostNames setting, csk's default) the files are host paths: members take
+// their long names, and move deletes the host files written, never the one whose name was already taken.
+TEST_F(ZipRun, MoveWithHostNamesDeletesTheHostFilesWritten) {
+  Put("m/Long Name.txt", "long");
+  Put("m/sub/Long Name.txt", "the same bare name");
+  Put("m/b.txt", "b");
+  actions::ZipRequest request;
+  request.archivePath = "T:\\MOVED.ZIP";
+  request.action = ZipAction::kMove;
+  request.hostNames = true;
+  request.files = {Host("m/Long Name.txt").string(), Host("m/sub/Long Name.txt").string(), Host("m/b.txt").string()};
+  actions::ZipResult r = Run(request);
+  ASSERT_EQ(r.outcome, ZipOutcome::kDone) << r.lastError;
+  EXPECT_EQ(r.filesListed, 3u);
+  EXPECT_EQ(r.filesWritten, 2u);
+  EXPECT_EQ(r.moved, (std::vector<std::string>{request.files[0], request.files[2]}));
+  EXPECT_FALSE(std::filesystem::exists(Host("m/Long Name.txt")));
+  EXPECT_TRUE(std::filesystem::exists(Host("m/sub/Long Name.txt")));
+  EXPECT_EQ(Names(Members("T:\\MOVED.ZIP")), (std::vector<std::string>{"Long Name.txt", "b.txt"}));
+}
+
 // A cancel, wherever it comes, leaves an old archive byte for byte: inside a member and between members of
 // an add, in update's refresh pass, and in update's add pass after the refresh pass has rewritten the
 // archive. No copy of update's is left behind.

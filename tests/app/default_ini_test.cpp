@@ -25,7 +25,7 @@ constexpr Key kKeys[] = {
     {"ZipDefaults", "DefaultName", Key::kText},       {"ZipDefaults", "ZipCmd", Key::kWord},
     {"ZipDefaults", "FileComment", Key::kFlag},       {"ZipDefaults", "IndivComments", Key::kFlag},
     {"ZipDefaults", "StorePaths", Key::kFlag},        {"ZipDefaults", "DriveLetter", Key::kFlag},
-    {"ZipDefaults", "CompMethod", Key::kDigit},       {"ZipDefaults", "DeflateLevel", Key::kDigit},
+    {"ZipDefaults", "HostNames", Key::kFlag},         {"ZipDefaults", "CompMethod", Key::kDigit},       {"ZipDefaults", "DeflateLevel", Key::kDigit},
     {"GeneralDefaults", "StartUpDir", Key::kText},    {"GeneralDefaults", "OutPutDir", Key::kText},
     {"GeneralDefaults", "WinX", Key::kNumber},        {"GeneralDefaults", "WinY", Key::kNumber},
     {"GeneralDefaults", "WinW", Key::kNumber},        {"GeneralDefaults", "WinH", Key::kNumber},
@@ -50,6 +50,7 @@ constexpr Field<bool> kFlagFields[] = {
     {"indivComments", &Settings::indivComments},
     {"storePaths", &Settings::storePaths},
     {"driveLetter", &Settings::driveLetter},
+    {"hostNames", &Settings::hostNames},
     {"copyOverWritePrompt", &Settings::copyOverWritePrompt},
     {"overWritePrompt", &Settings::overWritePrompt},
 };

@@ -55,6 +55,7 @@ TEST_F(SettingsTest, EachKeyConvertsItsValue) {
       {"ZipDefaults", "StorePaths", "Yes", [](const Settings& s) { return s.storePaths; }, "StorePaths"},
       {"ZipDefaults", "DriveLetter", "Yes", [](const Settings& s) { return s.driveLetter; }, "DriveLetter"},
       {"ZipDefaults", "DriveLetter", "No", [](const Settings& s) { return !s.driveLetter; }, "No is off"},
+      {"ZipDefaults", "HostNames", "Yes", [](const Settings& s) { return s.hostNames; }, "HostNames"},
       {"ZipDefaults", "CompMethod", "12", [](const Settings& s) { return s.compMethod == 1; },
        "only the first digit counts"},
       {"ZipDefaults", "CompMethod", "3", [](const Settings& s) { return s.compMethod == 3; }, "shrink"},

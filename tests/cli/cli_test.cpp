@@ -526,13 +526,14 @@ TEST_F(Csk, NamesOfEveryCharacterSetListAndExtractAsOtherReadersShowThem) {
   for (size_t i : {0, 1, 4, 5}) EXPECT_NE(py.find(cases[i].shown + "\n"), std::string::npos) << py;
 }
 
-// Names that are not plain ASCII are written as UTF-8 with bit 11, so that other programs show them right;
-// plain names stay as they were.
+// With --dos-names, names that are not plain ASCII are written as UTF-8 with bit 11 (of their upper-cased
+// 1252 form), so that other programs show them right; plain names stay as they were.
 TEST_F(Csk, NonAsciiNamesAreWrittenAsFlaggedUtf8) {
   WriteFile(Dir("in/caf\xC3\xA9.txt"), ToBytes("accent"));
   WriteFile(Dir("in/PLAIN.TXT"), ToBytes("plain"));
   fs::path zip = Dir("w.zip");
-  RunResult a = Run({"a", zip.string(), Dir("in/caf\xC3\xA9.txt").string(), Dir("in/PLAIN.TXT").string()});
+  RunResult a =
+      Run({"a", "--dos-names", zip.string(), Dir("in/caf\xC3\xA9.txt").string(), Dir("in/PLAIN.TXT").string()});
   ASSERT_EQ(a.exit, 0) << a.out << a.err;
   Bytes bytes = ReadFile(zip);
   std::string raw(bytes.begin(), bytes.end());
@@ -801,7 +802,7 @@ TEST_F(Csk, ArchiveArgumentsAsPeopleGiveThem) {
     if (std::string(command) != "x") r = Run({command, Dir("noext").string()});
     EXPECT_EQ(r.exit, 0) << command << r.err;
   }
-  EXPECT_EQ(ReadText(Dir("out/F.TXT")), "f");
+  EXPECT_EQ(ReadText(Dir("out") / Dir("in/f.txt").relative_path()), "f");  // stored with its path
 }
 
 TEST_F(Csk, QuietVersionHelpAndListing) {
@@ -813,6 +814,7 @@ TEST_F(Csk, QuietVersionHelpAndListing) {
   }
   RunResult h = Run({"--help"});
   for (const char* s : {"csk p ARCHIVE", "csk l docs.zip", "csk x docs.zip -d out", "csk d docs.zip", "-q, --quiet",
+                        "-D, --dos-names", "-y, --symlinks", "-j, --junk-paths",
                         "encrypted", "bzip2", "LZMA"}) {
     EXPECT_NE(h.out.find(s), std::string::npos) << s;
   }

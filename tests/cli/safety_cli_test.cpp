@@ -145,12 +145,12 @@ TEST_F(CskSafety, ConcurrentWritersAndReadersNeverLoseAMember) {
     EXPECT_FALSE(fs::exists(Path("arc.!!!")));
     std::set<std::string> names = Names("arc.zip");
     if (!fresh) {
-      EXPECT_TRUE(names.count("BASE.TXT"));
+      EXPECT_TRUE(names.count("base.txt"));
     }
     for (int i = 0; i < kWriters + kReaders; ++i) {
       std::string said = ReadText(Path("out" + std::to_string(i)));
       if (i < kWriters && exits[i] == 0) {
-        EXPECT_TRUE(names.count("F" + std::to_string(i) + ".TXT")) << said;
+        EXPECT_TRUE(names.count("f" + std::to_string(i) + ".txt")) << said;
       }
       if (exits[i] == 0) continue;
       bool explained = false;
@@ -334,7 +334,7 @@ TEST_F(CskSafety, RewritesKeepModeOwnerAndLinks) {
     EXPECT_FALSE(fs::exists(Path("link.!!!")));
   }
   ShellResult t = Csk("t real/r.zip");
-  EXPECT_NE(t.output.find("TWO.TXT tested ok\nTHREE.TXT tested ok\nTested 2 files."), std::string::npos)
+  EXPECT_NE(t.output.find("two.txt tested ok\nthree.txt tested ok\nTested 2 files."), std::string::npos)
       << t.output;
 }
 
@@ -359,7 +359,7 @@ TEST_F(CskSafety, StopSignalsAndAClosedPipeRollARewriteBack) {
     const char* archive;
     const Bytes* bytes;
   } commands[] = {{"add", {"a", "arc.zip", "in"}, "arc", &old},
-                  {"delete", {"d", "many.zip", "FILE*.TXT"}, "many", &many}};
+                  {"delete", {"d", "many.zip", "in/file*.txt"}, "many", &many}};
   struct Case {
     const char* name;
     int signal;  // 0: the pipe's reader has gone
@@ -509,8 +509,9 @@ TEST_F(CskSafety, ControlBytesInNamesAndCommentsAreNeverSentRaw) {
                {"t c.zip", nullptr},
                {"x c.zip -o -d out", nullptr},
                {"d c.zip A*", nullptr},
-               {"f c.zip r.txt", "R?]0;?S?T?/R.TXT\n"},
-               {"u c.zip r.txt", "R?]0;?S?T?/R.TXT\n"}};
+               // The member is replaced by the file of its file name, as the program matches them.
+               {"f c.zip --dos-names r.txt", "R?]0;?S?T?/R.TXT\n"},
+               {"u c.zip --dos-names r.txt", "R?]0;?S?T?/R.TXT\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     WriteFile(Path("c.zip"), BuildZip(a));

@@ -93,7 +93,10 @@ TEST_F(CskWriter, ArchivesAtEveryLevelTestOkWithOutsideTools) {
     fs::remove(Path("level.zip"));
     Ran a = Csk(std::string("a level.zip -p ") + options + " IN");
     ASSERT_EQ(a.exit, 0) << a.output;
-    ExpectInteroperable("level.zip", inputs);
+    std::map<std::string, Bytes> members = inputs;
+    members["IN/"] = {};  // the folders walked have entries of their own
+    members["IN/SUB/"] = {};
+    ExpectInteroperable("level.zip", members);
   }
 }
 
@@ -183,7 +186,7 @@ TEST_F(CskWriter, FreshenUpdateAndMoveFollowTheDialogRules) {
   Bytes before = ReadFile(Path("arc.zip"));
   auto later = fs::last_write_time(Path("one.txt")) + std::chrono::hours(1);
 
-  // Freshen with nothing newer changes nothing; with one.txt newer, only it is replaced; new files are
+  // Members are matched by their whole stored names. Freshen with nothing newer changes nothing; with one.txt newer, only it is replaced; new files are
   // never added.
   Put("three.txt", SampleText(500, 3));
   Ran f = Csk("f arc.zip one.txt two.txt three.txt");
@@ -193,14 +196,14 @@ TEST_F(CskWriter, FreshenUpdateAndMoveFollowTheDialogRules) {
   fs::last_write_time(Path("one.txt"), later);
   f = Csk("f arc.zip one.txt two.txt three.txt");
   ASSERT_EQ(f.exit, 0) << f.output;
-  ExpectInteroperable("arc.zip", {{"ONE.TXT", SampleText(3000, 9)}, {"TWO.TXT", SampleText(1000, 2)}});
+  ExpectInteroperable("arc.zip", {{"one.txt", SampleText(3000, 9)}, {"two.txt", SampleText(1000, 2)}});
 
   // Update: freshen, then add what matched no member.
   Ran u = Csk("u arc.zip one.txt two.txt three.txt");
   ASSERT_EQ(u.exit, 0) << u.output;
-  ExpectInteroperable("arc.zip", {{"ONE.TXT", SampleText(3000, 9)},
-                                  {"TWO.TXT", SampleText(1000, 2)},
-                                  {"THREE.TXT", SampleText(500, 3)}});
+  ExpectInteroperable("arc.zip", {{"one.txt", SampleText(3000, 9)},
+                                  {"two.txt", SampleText(1000, 2)},
+                                  {"three.txt", SampleText(500, 3)}});
   EXPECT_NE(Csk("f missing.zip one.txt").output.find("not found"), std::string::npos);
 
   // Move deletes only the sources of members written in this run: two.txt is already a member.
@@ -211,10 +214,10 @@ TEST_F(CskWriter, FreshenUpdateAndMoveFollowTheDialogRules) {
   EXPECT_NE(m.output.find("1 files were MOVED"), std::string::npos) << m.output;
   EXPECT_FALSE(fs::exists(Path("four.txt")));
   EXPECT_TRUE(fs::exists(Path("two.txt")));
-  ExpectInteroperable("arc.zip", {{"ONE.TXT", SampleText(3000, 9)},
-                                  {"TWO.TXT", SampleText(1000, 2)},
-                                  {"THREE.TXT", SampleText(500, 3)},
-                                  {"FOUR.TXT", SampleText(700, 4)}});
+  ExpectInteroperable("arc.zip", {{"one.txt", SampleText(3000, 9)},
+                                  {"two.txt", SampleText(1000, 2)},
+                                  {"three.txt", SampleText(500, 3)},
+                                  {"four.txt", SampleText(700, 4)}});
 }
 
 TEST_F(CskWriter, FailuresAreExplainedAndLeaveTheArchive) {
@@ -386,7 +389,7 @@ TEST_F(CskWriter, RandomFileSetsAndOptionsRoundTrip) {
     }
     std::string level = "-" + std::to_string(1 + rng() % 9);
     std::string method = rng() % 5 == 0 ? " -m store" : "";
-    Ran a = Csk("a r.zip -p " + level + method + " set");
+    Ran a = Csk("a r.zip --dos-names -p " + level + method + " set");
     ASSERT_EQ(a.exit, 0) << a.output;
     // Then a random maintenance step, checked the same way.
     if (rng() % 2 && expected.size() > 1) {

@@ -2,7 +2,7 @@
 // in C:\OUT, a floppy A: where a test maps one), driven by control number: what opening shows, the checks
 // of Go, each action and each method (the archives then read by unzip and Python's zipfile), update with
 // newer and older files, move, Cancel in the status dialog, the floppy question and a floppy that fills up,
-// the comments, Rem Tags and the log lines.
+// the comments, Rem Tags, the log lines, and the HostNames setting.
 #include "operations/zip_dialog.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +273,23 @@ TEST_F(ZipDialogTest, MoveDeletesTheSourcesAndTheirLines) {
   EXPECT_TRUE(ListNames().empty());
   EXPECT_TRUE(RefreshFlags().zipMovedFiles);
   EXPECT_NE(report.summary.find("\n3 files were MOVED"), std::string::npos);
+}
+
+// With HostNames=Yes the run stores host names (the long name, not its alias), and a move still takes the
+// lines of the moved files off the list, which holds them by their DOS names.
+TEST_F(ZipDialogTest, HostNamesSettingStoresLongNamesAndMoveStillClearsTheList) {
+  const std::filesystem::path longFile = Host("C:\\SRC") / "a long name.txt";
+  test::WriteFile(longFile, test::ToBytes("long"));
+  std::string alias;
+  ASSERT_EQ(HostToDosPath(longFile.string(), alias), kDosOk);
+  Mark(alias);
+  Program().settings.hostNames = true;
+  ZipRunReport report = RunOnce("MOVED", kZipMove, kZipDeflate);
+  ASSERT_EQ(report.result.outcome, actions::ZipOutcome::kDone);
+  // In the list's order, by DOS name.
+  EXPECT_EQ(MemberNames("C:\\OUT\\MOVED.ZIP"), (Lines{"A.TXT", "a long name.txt", "B.TXT", "C.DAT"}));
+  EXPECT_FALSE(std::filesystem::exists(longFile));
+  EXPECT_TRUE(ListNames().empty());
 }
 
 // Cancel in the status dialog: "Aborted by user!", nothing logged, no source deleted, a new archive

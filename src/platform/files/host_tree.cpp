@@ -1,0 +1,151 @@
+// Host-tree reading: stat and lstat, readlink, directory listing and opening for reading by host path, for
+// callers that name files as the host does (csk's sources) rather than by DOS path.
+#include "platform/files/host_tree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/files/dos_internal.h"
+
+namespace csk {
+
+namespace {
+
+using dos::ErrorContext;
+
+std::string LastComponent(const std::string& path) {
+  size_t end = path.find_last_not_of('/');
+  if (end == std::string::npos) return "";
+  size_t start = path.rfind('/', end);
+  return path.substr(start == std::string::npos ? 0 : start + 1,
+                     end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+void Describe(const struct stat& st, const std::string& path, HostEntry& entry) {
+  entry.mode = static_cast<uint32_t>(st.st_mode);
+  if (S_ISREG(st.st_mode)) {
+    entry.kind = HostKind::kFile;
+  } else if (S_ISDIR(st.st_mode)) {
+    entry.kind = HostKind::kDirectory;
+  } else if (S_ISLNK(st.st_mode)) {
+    entry.kind = HostKind::kLink;
+  } else {
+    entry.kind = HostKind::kOther;
+  }
+  entry.size = entry.kind == HostKind::kDirectory ? 0 : static_cast<uint64_t>(st.st_size);
+  entry.stamp = DosStampFromHostTime(static_cast<int64_t>(st.st_mtime));
+  entry.attributes = dos::AttributesOf(st, LastComponent(path));
+  entry.device = static_cast<uint64_t>(st.st_dev);
+  entry.inode = static_cast<uint64_t>(st.st_ino);
+}
+
+uint16_t Look(const std::string& path, HostEntry& entry, bool follow) {
+  entry = HostEntry();
+  if (path.empty()) return kDosFileNotFound;
+  struct stat st;
+  int rc = follow ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
+  if (rc != 0) return dos::FromErrno(errno, ErrorContext::kPath);
+  Describe(st, path, entry);
+  return kDosOk;
+}
+
+}  // namespace
+
+uint16_t HostLookAt(const std::string& path, HostEntry& entry) { return Look(path, entry, true); }
+
+uint16_t HostLookAtEntry(const std::string& path, HostEntry& entry) { return Look(path, entry, false); }
+
+uint16_t HostReadLink(const std::string& path, std::string& target) {
+  target.clear();
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
+  if (!S_ISLNK(st.st_mode)) return kDosAccessDenied;
+  // The size lstat gives may be 0 (some file systems) or stale: grow the buffer until the text fits.
+  std::string buffer(static_cast<size_t>(std::max<off_t>(st.st_size, 255)) + 1, '\0');
+  for (;;) {
+    ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return dos::FromErrno(errno, ErrorContext::kPath);
+    if (static_cast<size_t>(n) < buffer.size()) {
+      target.assign(buffer.data(), static_cast<size_t>(n));
+      return kDosOk;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+uint16_t HostListDirectory(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = opendir(path.c_str());
+  if (!dir) return errno == ENOTDIR ? kDosPathNotFound : dos::FromErrno(errno, ErrorContext::kPath);
+  errno = 0;
+  while (const dirent* d = readdir(dir)) {
+    std::string name = d->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+    errno = 0;
+  }
+  int err = errno;
+  closedir(dir);
+  if (err != 0) {
+    names.clear();
+    return dos::FromErrno(err, ErrorContext::kRead);
+  }
+  std::sort(names.begin(), names.end());
+  return kDosOk;
+}
+
+uint16_t HostOpenRead(const std::string& path, DosFile& file, bool followLink) {
+  if (file.IsOpen()) DosClose(file);
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kOpen, false, fault)) return fault;
+  int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
+  int fd = open(path.c_str(), flags);
+  if (fd < 0)
+    return errno == ELOOP && !followLink ? kDosAccessDenied : dos::FromErrno(errno, ErrorContext::kPath);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kDosAccessDenied;
+  }
+  // Opened without blocking so that a FIFO put in the file's place cannot stop the open; reads block as
+  // usual.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  DosFileAccess::Fd(file) = fd;
+  DosFileAccess::Drive(file) = 0;  // on no drive: read-only, so no capacity is ever counted for it
+  DosFileAccess::Writable(file) = false;
+  DosFileAccess::HostPath(file) = path;
+  DosFileAccess::DosPath(file) = path;
+  DosFileAccess::StampPending(file) = false;
+  return kDosOk;
+}
+
+bool HostIsOpenFile(const HostEntry& entry, DosFile& file) {
+  struct stat st;
+  if (!file.IsOpen() || fstat(DosFileAccess::Fd(file), &st) != 0) return false;
+  return static_cast<uint64_t>(st.st_dev) == entry.device && static_cast<uint64_t>(st.st_ino) == entry.inode;
+}
+
+uint16_t HostDeleteFile(const std::string& path) {
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kDelete, false, fault)) return fault;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
+  if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  if (unlink(path.c_str()) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
+  return kDosOk;
+}
+
+uint16_t HostRemoveEmptyDirectory(const std::string& path) {
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kDelete, false, fault)) return fault;
+  if (rmdir(path.c_str()) == 0) return kDosOk;
+  return errno == ENOTEMPTY || errno == EEXIST || errno == ENOTDIR
+             ? kDosAccessDenied
+             : dos::FromErrno(errno, ErrorContext::kPath);
+}
+
+}  // namespace csk

@@ -1,0 +1,46 @@
+// Reading host trees as the host names them, beside the DOS view: entries of a directory, what an entry is
+// (with or without following a symbolic link), a link's target text, and a host file opened for reading
+// into the usual DosFile handle. Paths are UTF-8 host paths of any length the host takes (relative ones from
+// the host's working directory); no drive map and no 79-character limit apply. Nothing here follows a link
+// unless asked. Results are DOS result numbers through the one host error table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files/dos_files.h"
+
+namespace csk {
+
+enum class HostKind { kFile, kDirectory, kLink, kOther };
+
+struct HostEntry {
+  HostKind kind = HostKind::kOther;
+  uint32_t mode = 0;       // the host's whole mode word: file type and permission bits
+  uint64_t size = 0;       // bytes of a file; the target text's length for a link; 0 for a directory
+  DosDateTime stamp = 0;   // the modification time as a DOS stamp
+  uint8_t attributes = 0;  // the DOS attribute byte the file services give the entry
+  uint64_t device = 0;     // device and inode: one pair names one host file
+  uint64_t inode = 0;
+};
+
+// What the entry of path is: HostLookAt follows a link to what it leads to (2 for a link to nothing),
+// HostLookAtEntry describes the link itself.
+uint16_t HostLookAt(const std::string& path, HostEntry& entry);
+uint16_t HostLookAtEntry(const std::string& path, HostEntry& entry);
+// The target text of a symbolic link, exactly as stored (5 when path is not a link).
+uint16_t HostReadLink(const std::string& path, std::string& target);
+// The names in a directory in byte order, without "." and ".." (3 when path is not a directory).
+uint16_t HostListDirectory(const std::string& path, std::vector<std::string>& names);
+// Opens a regular host file for reading at position 0; file then works with every DosFile call that reads.
+// A symbolic link is refused (5) unless followLink is set; anything but a regular file is 5.
+uint16_t HostOpenRead(const std::string& path, DosFile& file, bool followLink = false);
+// Whether the entry described is the open file (the same device and inode).
+bool HostIsOpenFile(const HostEntry& entry, DosFile& file);
+// Deletes a host file or link (never a directory: 5), as a move deletes its sources.
+uint16_t HostDeleteFile(const std::string& path);
+// Removes a directory that is empty (5 when it holds anything, or is not a directory).
+uint16_t HostRemoveEmptyDirectory(const std::string& path);
+
+}  // namespace csk
