@@ -4,8 +4,8 @@
 # between two members, a data-descriptor archive cut in its last member), made from the benchmark corpus
 # (or a small sample when there is none), a data-descriptor archive written by Python to a pipe, and the
 # legacy fixtures. For each: the members of the intact archive, the members of csk fix's output that pass
-# `unzip -t` and are byte for byte the original (csk x), and the members of zip -FF's output that pass
-# `unzip -t`.
+# `unzip -t` and are byte for byte the original (csk x), the members of zip -FF's output that pass
+# `unzip -t`, and every member of csk fix's output less those that differ (reduced ones included).
 #
 #   CORPUS=/tmp/corpus bash bench/repair_table.sh [BUILD_DIR]    # default: build
 set -euo pipefail
@@ -102,17 +102,18 @@ intact_count() { unzip -t "$1" 2>/dev/null | grep -c ' OK$' || true; }
 
 # Members of csk fix's output that pass unzip -t and are byte for byte what csk x gives from the original.
 ours_count() {  # ours_count FIXED ORIGINAL_DIR
-  [ -f "$1" ] || { echo 0; return; }
+  [ -f "$1" ] || { echo 0 0; return; }
   rm -rf "$work/rec"; mkdir "$work/rec"
   "$csk" x -q "$1" -d "$work/rec" >/dev/null 2>&1 || true
   # A file that differs from the original, or that the original does not have, counts against the output.
   local bad
   bad=$(diff -rq "$work/rec" "$2" 2>/dev/null | grep -c -e '^Files .* differ$' -e "^Only in $work/rec" || true)
   local n; n=$(intact_count "$1")
-  echo $((n - bad))
+  local all; all=$(unzip -Z1 "$1" 2>/dev/null | wc -l)
+  echo "$((n - bad)) $((all - bad))"
 }
 
-printf '%-22s %-20s %8s %6s %8s\n' case damage members ours "zip -FF"
+printf '%-22s %-20s %8s %6s %8s %9s\n' case damage members ours "zip -FF" "ours, all"
 for s in "${sources[@]}"; do
   rm -rf "$work/orig"; mkdir "$work/orig"
   "$csk" x -q "$work/$s.zip" -d "$work/orig" >/dev/null 2>&1 || true
@@ -125,9 +126,10 @@ for s in "${sources[@]}"; do
     "$csk" fix -q "$work/damaged.zip" -o "$work/fixed.zip" >/dev/null 2>&1 || true
     (printf 'y\n'; yes e) 2>/dev/null | head -c 4000 | timeout 60 zip -FF "$work/damaged.zip" --out "$work/ff.zip" \
       >/dev/null 2>&1 || true
-    ours=$(ours_count "$work/fixed.zip" "$work/orig")
+    read -r ours all < <(ours_count "$work/fixed.zip" "$work/orig")
     theirs=0; [ -f "$work/ff.zip" ] && theirs=$(intact_count "$work/ff.zip")
-    printf '%-22s %-20s %8s %6s %8s\n' "$s" "$k" "$members" "$ours" "$theirs"
+    printf '%-22s %-20s %8s %6s %8s %9s\n' "$s" "$k" "$members" "$ours" "$theirs" "$all"
   done
 done
-echo "(members counted by unzip -t; reduced members are left aside by unzip and so count in neither column)"
+echo "(ours and zip -FF: members that pass unzip -t, which leaves reduced members aside; ours, all: every member"
+echo " of csk fix's output, less those that differ from the original)"
