@@ -37,6 +37,8 @@ inline OptionSpec ExcludeOption() {
 const std::vector<Command>& ReadCommands();
 // The writing commands: a, f, u, m, d, z, c.
 const std::vector<Command>& WriteCommands();
+// The self-extractor maker: sfx.
+const std::vector<Command>& SfxCommands();
 // The repair of a damaged archive into a new one: fix.
 const std::vector<Command>& RepairCommands();
 

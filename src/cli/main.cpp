@@ -22,6 +22,7 @@ std::vector<const Command*> AllCommands() {
   std::vector<const Command*> all;
   for (const Command& c : csk::cli::ReadCommands()) all.push_back(&c);
   for (const Command& c : csk::cli::WriteCommands()) all.push_back(&c);
+  for (const Command& c : csk::cli::SfxCommands()) all.push_back(&c);
   for (const Command& c : csk::cli::RepairCommands()) all.push_back(&c);
   return all;
 }
@@ -65,6 +66,7 @@ void PrintHelp() {
       "  csk c docs.zip notes.txt 'Draft'       give a member a comment\n"
       "  echo 'Release 2' | csk z docs.zip      give the archive a comment\n"
       "  curl -s URL | csk l -                  list an archive read from standard input\n"
+      "  csk sfx docs.zip                       make docs.EXE, a program that extracts docs.zip's members\n"
       "\n"
       "csk cannot read or write encrypted members, and cannot decode members packed with bzip2 or LZMA (l\n"
       "lists them; t and x report them as failed).\n"

@@ -6,7 +6,7 @@
 
 #include "cli/command.h"
 #include "cli/session.h"
-#include "tools/repair/repair_run.h"
+#include "actions/repair_run.h"
 
 namespace csk::cli {
 namespace {

@@ -22,6 +22,18 @@ namespace {
 
 constexpr int kHelpViewer = 104;
 
+// Whether a viewed member is shown in a nested viewer: a .ZIP always (the viewer reports one it cannot
+// read), a self-extracting .EXE when the engine finds an archive with members behind its program.
+bool ViewsAsArchive(Engine& engine, const std::string& file) {
+  const std::string extension = ExtensionPart(file);
+  if (extension == "ZIP") return true;
+  if (extension != "EXE") return false;
+  engine.OpenArchive(file);
+  const bool archive = engine.LastEngineError() == 0 && engine.MemberCount() != 0;
+  engine.CloseArchive();
+  return archive;
+}
+
 }  // namespace
 
 ArchiveViewer::ArchiveViewer(Window* owner, Engine& engine, LogLineFn log, const std::string& archive,
@@ -204,7 +216,7 @@ void ArchiveViewer::OnView() {
     ShowMessage(this, kUnableToExtractText);
     return;
   }
-  if (ExtensionPart(file) == "ZIP") {
+  if (ViewsAsArchive(engine_, file)) {
     DosChangeDir(workDir);
     RunArchiveViewer(this, engine_, log_, file, true);
     DosChangeDir(markDir_);

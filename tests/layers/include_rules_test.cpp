@@ -1,6 +1,6 @@
 // The layers' include rules, checked over every source of src/ and resources/: each folder includes only
 // the folders below it (A <- B: B may include A):
-//   platform/files <- platform/profile <- util <- engine <- actions <- cli
+//   platform/files <- platform/profile <- util <- engine <- actions <- cli <- tools
 //   platform/files, platform/profile <- platform/window <- resources <- ui <- app, marking, operations,
 //   files, viewer (which also include engine, actions, util, profile and files, and each other; never cli).
 // The control-number headers of resources/ids hold constants only, include nothing, and serve every layer
@@ -30,9 +30,9 @@ std::map<std::string, std::set<std::string>> AllowedIncludes() {
       {"util", belowUtil},
       {"engine", {"util", "platform/profile", "platform/files"}},
       {"actions", {"engine", "util", "platform/profile", "platform/files"}},
-      {"cli", {"tools", "actions", "engine", "util", "platform/profile", "platform/files"}},
-      // The outside tools' programs over the engine (the repair), shared with cli.
-      {"tools", {"actions", "engine", "util", "platform/profile", "platform/files"}},
+      {"cli", {"actions", "engine", "util", "platform/profile", "platform/files"}},
+      // The programs beside csk (the self-extractor's stub, ZIP2EXE.EXE) run csk's commands.
+      {"tools", {"cli", "actions", "engine", "util", "platform/profile", "platform/files"}},
       {"resources/ids", {}},
       {"platform/window", {"resources/ids", "platform/files", "platform/profile"}},
       {"resources", {"resources/ids", "platform/window", "platform/profile", "platform/files"}},

@@ -288,6 +288,9 @@ TEST_F(MarkDialogTest, AZipThatMovedFilesClearsTheListAndListsTheDirectoryAnew) 
 
 TEST_F(MarkDialogTest, ViewOpensArchivesAndTextFilesAndSaysWhatItCannot) {
   WriteFile("C:\\DOCS\\EMPTY.ZIP", AsText(test::BuildZip({})));
+  // A self-extracting program: the archive after a program, its offsets counting the program.
+  test::ZipArchive sfx = {{test::Stored("IN.TXT", "in")}, "", test::ToBytes("\x7f" "ELF" + std::string(200, '\1'))};
+  WriteFile("C:\\DOCS\\S.EXE", AsText(test::BuildZip(sfx)));
   InstallProgramResources();  // the text viewer's menu
   Modals().OnDialog("MARKDLG", [&](DialogDriver& d) {
     const Lines files = d.Lines(kIdFileList);
@@ -295,6 +298,7 @@ TEST_F(MarkDialogTest, ViewOpensArchivesAndTextFilesAndSaysWhatItCannot) {
       return static_cast<int>(std::find(files.begin(), files.end(), name) - files.begin());
     };
     d.DoubleClickLine(kIdFileList, at("D.ZIP"));
+    d.DoubleClickLine(kIdFileList, at("S.EXE"));
     d.DoubleClickLine(kIdFileList, at("EMPTY.ZIP"));
     d.ClickLine(kIdFileList, at("A.TXT"));
     // In the file list Enter is View: the text viewer, and the dialog waits until it is closed.
@@ -315,10 +319,16 @@ TEST_F(MarkDialogTest, ViewOpensArchivesAndTextFilesAndSaysWhatItCannot) {
   });
   Modals()
       .OnDialog("VIEWDLG", [](DialogDriver& v) { v.Press(kBtnCancel); })
+      .OnDialog("VIEWDLG",
+                [](DialogDriver& v) {
+                  EXPECT_EQ(v.Target().Title(), "C:\\DOCS\\S.EXE");
+                  v.Press(kBtnCancel);
+                })
       .Message(kEmptyOrCorruptText)
       .Message(kFileNotFoundText);
   RunMarkFiles(&owner, list, engine, AddLine(), "*.*");
   EXPECT_TRUE(Logged("Viewed C:\\DOCS\\D.ZIP"));
+  EXPECT_TRUE(Logged("Viewed C:\\DOCS\\S.EXE"));
   EXPECT_TRUE(Logged("Viewed C:\\DOCS\\A.TXT"));
   EXPECT_EQ(list.Count(), 0u) << "viewing marks nothing";
 }

@@ -1,6 +1,7 @@
 // The outside tools of the unzip dialog, replaced by small scripts on the search path: found and run in
 // the destination with the archive's path as their argument, missing, and ending without a result file;
-// then the real repair program, installed beside the program, on a damaged archive.
+// the real ZIP2EXE.EXE of the build folder, whose program the test then runs; and the real repair program,
+// installed beside the program, on a damaged archive.
 #include "operations/unzip_tools.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "platform/window/message_box.h"
 #include "resources/ids/buttons.h"
 #include "resources/ids/unzipdlg.h"
+#include "support/outside_tools.h"
 #include "unzip_fixture.h"
 
 namespace csk::test {
@@ -74,6 +76,23 @@ TEST_F(UnzipToolsTest, AToolOnTheSearchPathRunsInTheDestinationAndItsResultIsSho
   std::string dir;
   DosGetCurrentDir(0, dir);
   EXPECT_EQ(dir, "C:\\");
+}
+
+// ZIP2EXE.EXE installed in a folder of the search path: without the stub beside it, nothing is written and
+// the dialog says so; with it, the program lands in the destination under the archive's name and extracts
+// the archive's members when run.
+TEST_F(UnzipToolsTest, TheBuiltZip2ExeLeavesARunnableSelfExtractorInTheDestination) {
+  const std::filesystem::path built = CSK_BINARY_DIR;
+  std::filesystem::copy_file(built / "ZIP2EXE.EXE", Host("C:\\TOOLS") / "ZIP2EXE.EXE");
+  MakeArchive(kArchive, TextArchive({{"DOCS/A.TXT", "first"}, {"B.TXT", "second"}}));
+  CallFromDialog(kUnzipCallExe, "C:\\OUT", [](ModalPresets& m) { m.Message("Error calling ZIP2EXE!"); });
+  EXPECT_TRUE(std::filesystem::is_empty(Host("C:\\OUT")));
+  std::filesystem::copy_file(built / "csk_sfx_stub", Host("C:\\TOOLS") / "csk_sfx_stub");
+  CallFromDialog(kUnzipCallExe, "C:\\OUT", [](ModalPresets& m) { m.Message("Result = C:\\OUT\\A.EXE"); });
+  const ShellResult run = RunShell(Host("C:\\OUT"), "./A.EXE -d X");
+  EXPECT_EQ(run.exit, 0) << run.output;
+  EXPECT_EQ(ReadDosFile("C:\\OUT\\X\\DOCS\\A.TXT"), "first");
+  EXPECT_EQ(ReadDosFile("C:\\OUT\\X\\B.TXT"), "second");
 }
 
 TEST_F(UnzipToolsTest, AMissingToolIsAShellOutError) {

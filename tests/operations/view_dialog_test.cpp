@@ -1,7 +1,7 @@
 // The archive viewer end to end, offscreen: its lines and texts, tagging by the layer's calls and by real
 // clicks and keys, the comment field storing on focus loss and the changed comments saved on close (and
-// the unedited ones kept whole), View of a text member and of a nested archive, UnZip of the tagged
-// members, Delete and the view rebuilt, and an archive of 65,535 members.
+// the unedited ones kept whole), View of a text member and of a nested archive (also a self-extracting
+// .EXE), UnZip of the tagged members, Delete and the view rebuilt, and an archive of 65,535 members.
 #include "operations/view_dialog.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +241,41 @@ TEST_F(ViewDialogTest, ViewOfAnInnerArchiveOpensANestedViewerThatNeverAsks) {
   reader.ReadDirectory(list, SpecList{});
   EXPECT_STREQ(reader.ArchiveCommentText(), "Sources, 1994");
   EXPECT_EQ(list.count, 5u);
+}
+
+// A self-extracting program among the members is viewed as the archive behind its program; an .EXE without
+// one is a file like any other and goes to the text viewer.
+TEST_F(ViewDialogTest, ViewOfASelfExtractingExeOpensANestedViewerAndOfAPlainExeTheTextViewer) {
+  ZipArchive archive = Sample();
+  ZipArchive inner = TextArchive({{"X.TXT", "x"}, {"Y.TXT", "y"}, {"Z.TXT", "z"}});
+  const std::string program = "\x7f" "ELF" + std::string(300, '\1') + "\n";
+  inner.prefix.assign(program.begin(), program.end());  // the stub before the archive; offsets count it
+  const Bytes sfx = BuildZip(inner);
+  archive.members.push_back(Stored("SETUP.EXE", std::string(sfx.begin(), sfx.end())));
+  archive.members.push_back(Stored("TOOL.EXE", program + "no archive here\n"));
+  MakeArchive(kArchive, archive);
+  View([this](ArchiveViewer& v, DialogDriver& d) {
+    ClickLine(v, 4);
+    Modals().OnDialog("VIEWDLG", [](DialogDriver& nested) {
+      EXPECT_EQ(nested.Target().Title(), "C:\\WORK\\SETUP.EXE");
+      EXPECT_EQ(dynamic_cast<ArchiveViewer&>(nested.Target()).Entries().size(), 3u);
+      nested.Press(kBtnCancel);
+    });
+    Later([]() {  // shown as text instead: a failure, and the viewer closed so that the test goes on
+      if (Window* text = FindTopWindow("Viewing: C:\\WORK\\SETUP.EXE")) {
+        ADD_FAILURE() << "SETUP.EXE went to the text viewer";
+        text->CloseWindow();
+      }
+    });
+    d.Press(kBtnView);
+    EXPECT_FALSE(Exists("C:\\WORK\\SETUP.EXE"));
+    ClickLine(v, 5);
+    CloseTextViewer("C:\\WORK\\TOOL.EXE");
+    d.Press(kBtnView);
+    d.Press(kBtnCancel);
+  });
+  EXPECT_EQ(logLines, (std::vector<std::string>{std::string("Viewed SETUP.EXE from ") + kArchive,
+                                                std::string("Viewed TOOL.EXE from ") + kArchive}));
 }
 
 TEST_F(ViewDialogTest, UnzipTakesTheTaggedMembers) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/files/dos_files.h"
-#include "tools/repair/repair_run.h"
+#include "actions/repair_run.h"
 
 namespace {
 

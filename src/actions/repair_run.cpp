@@ -1,5 +1,5 @@
 // The shared repair run: recovery, report, exit status.
-#include "tools/repair/repair_run.h"
+#include "actions/repair_run.h"
 
 #include "engine/engine_errors.h"
 #include "engine/member_names.h"
