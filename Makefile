@@ -10,7 +10,7 @@ CMAKE_ARGS ?=
 PACKAGES = cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev qt6-base-dev \
            fonts-dejavu-core unzip zip 7zip python3 xvfb xdotool imagemagick xfonts-base \
            poppler-utils
-BENCH_PACKAGES = libbenchmark-dev zlib1g-dev libdeflate-dev hyperfine
+BENCH_PACKAGES = libbenchmark-dev zlib1g-dev libdeflate-dev hyperfine gnuplot-nox
 FUZZ_PACKAGES = clang libclang-rt-dev
 
 .PHONY: all deps build test test-fast asan run screenshots format fuzz bench clean

@@ -3,6 +3,8 @@
 // three characters, so "Yesterday" counts as yes; ZipCmd's holds seven.
 #include "app/settings.h"
 
+#include <algorithm>
+
 #include "platform/files/dos_files.h"
 #include "platform/profile/profile.h"
 #include "util/file_helpers.h"
@@ -74,6 +76,7 @@ Settings ReadSettings(const std::string& iniPath, const std::string& programDir)
   const std::string browser = read(kGeneralDefaults, "FileBrowser", kPathBuffer);
   if (FileExists(browser)) s.fileBrowser = browser;
   s.copyOverWritePrompt = YesFlag(read(kGeneralDefaults, "CopyOverWritePrompt", kFlagBuffer));
+  s.threads = std::max(0, WindowNumber(read(kGeneralDefaults, "Threads", kNumberBuffer), s.threads));
 
   s.overWritePrompt = YesFlag(read(kUnZipDefaults, "OverWritePrompt", kFlagBuffer));
   return s;

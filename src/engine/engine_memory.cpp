@@ -6,8 +6,9 @@
 namespace csk {
 
 bool EngineMemory::Refuse() {
-  ++counted_;
-  return failAt_ > 0 && counted_ == failAt_;
+  int count = ++counted_;
+  int failAt = failAt_.load();
+  return failAt > 0 && count == failAt;
 }
 
 void* EngineMemory::Allocate(size_t bytes) {

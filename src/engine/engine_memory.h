@@ -1,11 +1,13 @@
 // Engine allocations that can fail without ending the program.
-// Every buffer, table and list element of the engine comes from an EngineMemory. An allocation that the
+// Every buffer, table and list element of the engine comes from an EngineMemory; extraction workers
+// allocate from their engine's at once, so its count is atomic. An allocation that the
 // host refuses, or that the test hook was told to refuse, returns nullptr; the caller reports 8 and
 // releases what it had built.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -25,12 +27,12 @@ class EngineMemory {
     counted_ = 0;
   }
   // Allocations requested since the last FailAllocation call (or since construction).
-  int Counted() const { return counted_; }
+  int Counted() const { return counted_.load(); }
 
  private:
   bool Refuse();
-  int failAt_ = 0;
-  int counted_ = 0;
+  std::atomic<int> failAt_{0};
+  std::atomic<int> counted_{0};
 };
 
 // An owned array of T from an EngineMemory; empty when the allocation failed. T must be trivial.

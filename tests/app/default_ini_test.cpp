@@ -30,6 +30,7 @@ constexpr Key kKeys[] = {
     {"GeneralDefaults", "WinX", Key::kNumber},        {"GeneralDefaults", "WinY", Key::kNumber},
     {"GeneralDefaults", "WinW", Key::kNumber},        {"GeneralDefaults", "WinH", Key::kNumber},
     {"GeneralDefaults", "FileBrowser", Key::kText},   {"GeneralDefaults", "CopyOverWritePrompt", Key::kFlag},
+    {"GeneralDefaults", "Threads", Key::kNumber},
     {"UnZipDefaults", "OverWritePrompt", Key::kFlag},
 };
 
@@ -61,6 +62,7 @@ constexpr Field<int> kNumberFields[] = {
     {"winY", &Settings::winY},
     {"winW", &Settings::winW},
     {"winH", &Settings::winH},
+    {"threads", &Settings::threads},
 };
 
 class DefaultIniTest : public ShellTest {

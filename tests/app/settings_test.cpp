@@ -85,6 +85,9 @@ TEST_F(SettingsTest, EachKeyConvertsItsValue) {
        [](const Settings& s) { return s.copyOverWritePrompt; }, "CopyOverWritePrompt"},
       {"UnZipDefaults", "OverWritePrompt", "Yes", [](const Settings& s) { return s.overWritePrompt; },
        "OverWritePrompt"},
+      {"GeneralDefaults", "Threads", "6", [](const Settings& s) { return s.threads == 6; }, "six threads"},
+      {"GeneralDefaults", "Threads", "-3", [](const Settings& s) { return s.threads == 0; },
+       "a count below 1 means the cores"},
       {"ZipDefaults", "OverWritePrompt", "Yes", [](const Settings& s) { return !s.overWritePrompt; },
        "a key counts only in its own section"},
   };
