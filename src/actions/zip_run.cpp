@@ -16,13 +16,12 @@
 // call-back, so that its cancel always stops the writer.)
 #include "actions/zip_run.h"
 
-#include <sched.h>
-
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "engine/engine_errors.h"
+#include "engine/extract.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/host_tree.h"
 #include "util/dos_path.h"
@@ -382,13 +381,7 @@ class ZipRun {
 
 }  // namespace
 
-int AvailableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
-  int cores = CPU_COUNT(&set);
-  return cores > 0 ? cores : 1;
-}
+int AvailableCores() { return static_cast<int>(csk::AvailableCores()); }
 
 ZipResult RunZip(Engine& engine, const ZipRequest& request, const ZipHooks& hooks) {
   ZipResult result;

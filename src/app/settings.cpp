@@ -60,7 +60,6 @@ Settings ReadSettings(const std::string& iniPath, const std::string& programDir)
   s.hostNames = YesFlag(read(kZipDefaults, "HostNames", kFlagBuffer));
   s.compMethod = FirstCharNumber(read(kZipDefaults, "CompMethod", kDigitBuffer), s.compMethod);
   s.deflateLevel = FirstCharNumber(read(kZipDefaults, "DeflateLevel", kDigitBuffer), s.deflateLevel);
-  s.threads = std::max(0, WindowNumber(read(kZipDefaults, "Threads", kNumberBuffer), s.threads));
 
   // The start-up directory: the value when it can be entered, else the program's directory. Either way the
   // result is the current directory before the next key is read.
@@ -77,6 +76,7 @@ Settings ReadSettings(const std::string& iniPath, const std::string& programDir)
   const std::string browser = read(kGeneralDefaults, "FileBrowser", kPathBuffer);
   if (FileExists(browser)) s.fileBrowser = browser;
   s.copyOverWritePrompt = YesFlag(read(kGeneralDefaults, "CopyOverWritePrompt", kFlagBuffer));
+  s.threads = std::max(0, WindowNumber(read(kGeneralDefaults, "Threads", kNumberBuffer), s.threads));
 
   s.overWritePrompt = YesFlag(read(kUnZipDefaults, "OverWritePrompt", kFlagBuffer));
   return s;

@@ -26,7 +26,6 @@ struct Settings {
   bool hostNames = false;      // HostNames: zip runs store host names, paths and modes (the engine's option)
   int compMethod = 1;    // 1 deflate, 2 implode, 3 shrink, 4 store; other values are the dialog's to mend
   int deflateLevel = 9;  // 1 to 9; other values are the dialog's to mend
-  int threads = 0;       // Threads: compression threads of a zip run; 0 (or below): the cores at hand
   // GeneralDefaults.
   std::string currentDir;  // StartUpDir upper-cased, or the program's directory; made current by reading
   std::string destDir;     // OutPutDir as written; empty: the zip dialog fills in the current directory
@@ -36,6 +35,7 @@ struct Settings {
   int winH = 300;
   std::string fileBrowser;  // only a program that exists as a regular file; empty otherwise
   bool copyOverWritePrompt = false;
+  int threads = 0;  // members tested, extracted or compressed at once; 0 (or below): as many as the cores the program may use
   // UnZipDefaults.
   bool overWritePrompt = false;
 };

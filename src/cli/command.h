@@ -23,6 +23,14 @@ constexpr char kCskVersion[] = "1.0";
 // -q: only errors and each command's last line are shown (set by main before a command runs).
 inline bool quietRun = false;
 
+// -j N: the threads that test and extract members at once (set by main before a command runs); 0 until
+// then, which stands for the cores this process may use (DefaultWorkers).
+inline unsigned workerCount = 0;
+// The cores this process may run on.
+unsigned DefaultWorkers();
+// workerCount, or DefaultWorkers when it was not given.
+inline unsigned Workers() { return workerCount != 0 ? workerCount : DefaultWorkers(); }
+
 // Exit codes shared by every command.
 constexpr int kExitOk = 0;
 constexpr int kExitMemberFailed = 1;  // at least one member failed, or nothing to do
@@ -39,5 +47,7 @@ const std::vector<Command>& ReadCommands();
 const std::vector<Command>& WriteCommands();
 // The self-extractor maker: sfx.
 const std::vector<Command>& SfxCommands();
+// The repair of a damaged archive into a new one: fix.
+const std::vector<Command>& RepairCommands();
 
 }  // namespace csk::cli

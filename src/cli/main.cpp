@@ -23,6 +23,7 @@ std::vector<const Command*> AllCommands() {
   for (const Command& c : csk::cli::ReadCommands()) all.push_back(&c);
   for (const Command& c : csk::cli::WriteCommands()) all.push_back(&c);
   for (const Command& c : csk::cli::SfxCommands()) all.push_back(&c);
+  for (const Command& c : csk::cli::RepairCommands()) all.push_back(&c);
   return all;
 }
 
@@ -39,6 +40,9 @@ void PrintHelp() {
       "\n"
       "  -q, --quiet    show only errors and each command's last line\n"
       "  -v, --version  show the version\n"
+      "  -j N, --threads N\n"
+      "                 t and x test and extract with N threads (default: the cores csk may use; -j 1 decodes\n"
+      "                 one member after another); the output and its order are the same for every N\n"
       "\n"
       "Commands:\n");
   for (const Command* c : AllCommands()) {
@@ -150,6 +154,33 @@ bool ResolveArchive(const std::string& command, std::string& archive, std::strin
   return true;
 }
 
+// -j N, -jN, --threads N and --threads=N at argv[i] (N from 1 to 1024): the number of threads. Returns the
+// arguments it took (0 when argv[i] is none of these: a bare -j is x's junk-paths switch), or -1 after a
+// sentence on stderr for a --threads without a count.
+int TakeThreads(int argc, char** argv, int i) {
+  auto count = [](const std::string& text, unsigned& n) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    n = static_cast<unsigned>(std::stoul(text));
+    return n >= 1 && n <= 1024;
+  };
+  const std::string a = argv[i];
+  const std::string next = i + 1 < argc ? argv[i + 1] : "";
+  unsigned n = 0;
+  int taken = 0;
+  if ((a == "-j" || a == "--threads") && count(next, n)) {
+    taken = 2;
+  } else if (a.rfind("--threads=", 0) == 0 && count(a.substr(10), n)) {
+    taken = 1;
+  } else if (a.size() > 2 && a.rfind("-j", 0) == 0 && count(a.substr(2), n)) {
+    taken = 1;
+  } else if (a == "--threads" || a.rfind("--threads=", 0) == 0) {
+    std::fprintf(stderr, "csk: --threads takes a count from 1 to 1024. See csk --help.\n");
+    return -1;
+  }
+  if (taken > 0) csk::cli::workerCount = n;
+  return taken;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -181,6 +212,14 @@ int main(int argc, char** argv) {
       if (!optionsEnded && (a == "-q" || a == "--quiet")) {
         csk::cli::quietRun = true;
         continue;
+      }
+      if (!optionsEnded && ReadsOnly(name)) {
+        int taken = TakeThreads(argc, argv, i);
+        if (taken < 0) return csk::cli::kExitFatal;
+        if (taken > 0) {
+          i += taken - 1;
+          continue;
+        }
       }
       rest.push_back(a);
     }

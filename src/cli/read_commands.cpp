@@ -285,11 +285,22 @@ int RunList(const ParsedArgs& args) {
 struct RunState {
   explicit RunState(const EntryList& list) : names(list) {}
   EntryCursor names;
-  ProgressBar bar;
+  OverallProgress progress;
   unsigned members = 0;
   unsigned failed = 0;
   uint64_t bytes = 0;
 };
+
+// The files (directory entries aside) and bytes of the selected members, added to the run's progress.
+void AddToProgress(const EntryList& list, OverallProgress& progress) {
+  uint64_t files = 0, bytes = 0;
+  for (const ZipEntry* e = list.head; e; e = e->next) {
+    if (!e->selected || IsDirectoryEntry(e->Name())) continue;
+    ++files;
+    bytes += e->central.UncompressedSize();
+  }
+  progress.AddToTotal(files, bytes);
+}
 
 int RunTest(const ParsedArgs& args) {
   if (int rc = NeedArchive(args, "t")) return rc;
@@ -303,14 +314,16 @@ int RunTest(const ParsedArgs& args) {
   RunState run(list);
   engine.SetTestOnly(true);
   engine.SetDestination("");
+  engine.SetWorkers(Workers());
   engine.SetExtractQuery({});
-  engine.SetBeforeMember([&](uint8_t, const std::string& path) { run.bar.Begin(Printable(path)); });
-  engine.SetProgress([&](uint32_t done, uint32_t total) {
-    run.bar.Update(done, total);
+  engine.SetBeforeMember({});
+  engine.SetProgress([&](uint64_t done, uint64_t) {
+    run.progress.Member(done);
     return interrupted == 0;
   });
   engine.SetAfterExtract([&](const CentralFields& c, const std::string& path, uint16_t error) {
-    run.bar.End();
+    if (!quietRun || error != 0) run.progress.Erase();
+    run.progress.MemberDone(c.UncompressedSize());
     std::string name = run.names.NameOf(c, path);
     ++run.members;
     // Lines go out through stdout's buffer (a line at a time on a terminal), not one write per member.
@@ -336,11 +349,13 @@ int RunTest(const ParsedArgs& args) {
     rest.Free();
     if (list.count == 0) return true;
     selected += list.count;
+    AddToProgress(list, run.progress);
     run.names.Restart();
     engine.ExtractSelected(list);
     error = engine.LastEngineError();
     return error == 0;
   });
+  run.progress.Finish();
   const bool read = DirectoryRead(engine, archiveArg);
   const uint16_t readResult = engine.LastEngineError();
   engine.CloseArchive();
@@ -536,78 +551,91 @@ bool MakeFolders(const std::string& hostDest, const std::vector<std::string>& fo
   return true;
 }
 
-// Extracts the members of list each into its stored folder below hostDest: the folders are made first (a
-// directory entry is only its folder), then the engine's destination is that folder while it writes the
-// members that share it, a run of them at a time, so that its own checks (the archive being read, a link at
-// the target) see the real output path. folder follows the run. The engine's last error when it stopped the
-// run, else 0.
-uint16_t ExtractIntoFolders(Engine& engine, const EntryList& list, const std::string& hostDest, MemberFolder& folder,
-                            RunState& run) {
-  std::map<std::string, MemberFolder> made;  // by the folders' names joined with '/'
-  auto prepare = [&](const ZipEntry& entry, bool& ok) -> std::vector<std::string> {
+// Where x puts each member: its stored folders, made safe, made below hostDest when missing (a directory
+// entry is only its folder), as the engine's member folder call-back. A member whose folder cannot be made
+// is left out. What Place finds is said by Report, which the engine calls in list order (Place may run
+// ahead of the members being reported). The folders made are kept, so that the call-backs of a member can
+// find the host folder of the DOS folder the engine names.
+class FolderMaker {
+ public:
+  FolderMaker(const std::string& hostDest, RunState& run) : hostDest_(hostDest), run_(run) {}
+
+  bool Place(const ZipEntry& entry, std::string& dosFolder) {
     std::string name = MemberNameUtf8(entry);
     bool dropped = false;
     std::vector<std::string> folders = SafeFolders(name, dropped);
     std::string key;
     for (const std::string& f : folders) key += f + "/";
-    ok = true;
-    auto found = made.find(key);
-    if (found != made.end()) {
-      folder = found->second;
-    } else {
+    auto found = made_.find(key);
+    if (found == made_.end()) {
       std::string why;
       MemberFolder fresh;
-      if (!MakeFolders(hostDest, folders, fresh, why)) {
-        ++run.members;
-        ++run.failed;
-        std::fflush(stdout);
-        std::fprintf(stderr, "csk: %s: not extracted: %s.\n", Printable(name).c_str(), why.c_str());
-        ok = false;
-        return folders;
+      if (!MakeFolders(hostDest_, folders, fresh, why)) {
+        ++run_.members;
+        ++run_.failed;
+        Say(entry, true, "csk: " + Printable(name) + ": not extracted: " + why + ".\n");
+        Say(entry, false, "");  // the member is done without being reported
+        return false;
       }
-      folder = made.emplace(key, fresh).first->second;
+      found = made_.emplace(key, fresh).first;
+    } else {
+      // Made before; its DOS name is found again, since making a folder beside it may have changed it.
+      std::string error;
+      if (!HostToDos(found->second.host, true, found->second.dos, error)) {
+        ++run_.members;
+        ++run_.failed;
+        Say(entry, true, "csk: " + Printable(name) + ": not extracted: " + error + "\n");
+        Say(entry, false, "");
+        return false;
+      }
     }
+    hostOf_[&entry] = found->second.host;
     if (dropped) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "csk: %s: a drive, a leading '/' or '..' in the name is left out.\n",
-                   Printable(name).c_str());
+      Say(entry, true, "csk: " + Printable(name) + ": a drive, a leading '/' or '..' in the name is left out.\n");
     }
-    return folders;
-  };
-  for (ZipEntry* e = list.head; e && !interrupted;) {
-    if (!e->selected) {
-      e = e->next;
-      continue;
+    if (IsDirectoryEntry(entry.Name()) && !quietRun) {
+      Say(entry, false, "Creating " + Printable(found->second.host) + "/\n");
     }
-    bool ok = false;
-    std::vector<std::string> folders = prepare(*e, ok);
-    if (IsDirectoryEntry(e->Name())) {
-      if (ok && !quietRun) std::printf("Creating %s/\n", Printable(folder.host).c_str());
-      e = e->next;
-      continue;
-    }
-    if (!ok) {  // reported; a member after it of the same folder tries again and says so for itself
-      e = e->next;
-      continue;
-    }
-    // The run of file members after e that go to the same folder.
-    ZipEntry* last = e;
-    while (last->next && !IsDirectoryEntry(last->next->Name())) {
-      bool dropped = false;
-      if (SafeFolders(MemberNameUtf8(*last->next), dropped) != folders || dropped) break;
-      last = last->next;
-    }
-    ZipEntry* after = last->next;
-    engine.SetDestination(folder.dos);
-    last->next = nullptr;  // the engine goes through the run alone; the list is whole again at once
-    EntryList part{e, last, 0};
-    engine.ExtractSelected(part);
-    last->next = after;
-    if (uint16_t error = engine.LastEngineError()) return error;
-    e = after;
+    dosFolder = found->second.dos;
+    return true;
   }
-  return 0;
-}
+
+  // Says what Place found for the entry.
+  void Report(const ZipEntry& entry) {
+    auto found = said_.find(&entry);
+    if (found == said_.end()) return;
+    for (const auto& [toStderr, text] : found->second) {
+      run_.progress.Erase();
+      if (text.empty()) {
+        run_.progress.MemberDone(entry.central.UncompressedSize());
+      } else if (toStderr) {
+        std::fflush(stdout);
+        std::fputs(text.c_str(), stderr);
+      } else {
+        std::fputs(text.c_str(), stdout);
+      }
+    }
+    said_.erase(found);
+  }
+
+  // The host folder Place gave the entry (the destination for any other).
+  const std::string& HostOf(const ZipEntry* entry) const {
+    auto found = hostOf_.find(entry);
+    return found == hostOf_.end() ? hostDest_ : found->second;
+  }
+
+ private:
+  void Say(const ZipEntry& entry, bool toStderr, std::string text) {
+    said_[&entry].emplace_back(toStderr, std::move(text));
+  }
+
+  std::string hostDest_;
+  RunState& run_;
+  std::map<std::string, MemberFolder> made_;  // by the folders' names joined with '/'
+  std::map<const ZipEntry*, std::string> hostOf_;  // the host folder of each entry placed
+  // What Place found and Report says, by entry: lines for stdout or stderr (an empty one: the member is done).
+  std::map<const ZipEntry*, std::vector<std::pair<bool, std::string>>> said_;
+};
 
 int RunExtract(const ParsedArgs& args) {
   if (int rc = NeedArchive(args, "x")) return rc;
@@ -637,19 +665,30 @@ int RunExtract(const ParsedArgs& args) {
   unsigned unmatched = 0;
   if (int rc = OpenForRun(engine, args, filter, list, rest, unmatched)) return rc;
   RunState run(list);
+  AddToProgress(list, run.progress);
   Overwrite mode = overwrite ? Overwrite::kAll : Overwrite::kAsk;
   unsigned skipped = 0;
   CatchInterrupt();
   engine.SetTestOnly(false);
-  // The folder the members in hand go to: the destination itself, or the member's folder below it.
-  MemberFolder folder{hostDest, dosDest};
-  // The output file of the member in hand, on the host: its folder and its bare name as the host stores it
-  // (a name longer than a DOS path, or with characters DOS lacks, is created as it is).
-  auto outputHostPath = [&] { return (std::filesystem::path(folder.host) / engine.MemberHostName()).string(); };
+  engine.SetWorkers(Workers());
+  FolderMaker folders(hostDest, run);
+  // The output file of the member in hand, on the host: its folder (the destination itself, or the member's
+  // folder below it) and its bare name as the host stores it (a name longer than a DOS path, or with
+  // characters DOS lacks, is created as it is).
+  auto outputHostPath = [&] {
+    const std::string& host = junkFolders ? hostDest : folders.HostOf(engine.MemberEntry());
+    return (std::filesystem::path(host) / engine.MemberHostName()).string();
+  };
   engine.SetExtractQuery([&](const CentralFields& c, const std::string& outPath) {
     if (interrupted) return false;  // the run ends; nothing more is written
+    if (overwrite && !newerOnly) return true;  // -o: whether the file exists decides nothing
     uint8_t attributes = 0;
-    if (DosGetAttributesIn(folder.dos, engine.MemberHostName(), attributes) != 0) return true;  // no such file yet
+    if (DosGetAttributesIn(engine.MemberFolder(), engine.MemberHostName(), attributes) != 0) {
+      return true;  // no such file yet
+    }
+    // A member that is not written is done as far as the progress line goes.
+    run.progress.Erase();
+    run.progress.MemberDone(c.UncompressedSize());
     std::string name = run.names.NameOf(c, outPath);
     if (newerOnly) {
       struct stat st;
@@ -667,16 +706,16 @@ int RunExtract(const ParsedArgs& args) {
     return false;
   });
   engine.SetBeforeMember([&](uint8_t method, const std::string&) {
-    std::string shown = Printable(outputHostPath());
-    run.bar.Begin(shown);
-    if (!quietRun) std::printf("%s%s\n", MethodVerb(method), shown.c_str());
+    if (quietRun) return;
+    run.progress.Erase();
+    std::printf("%s%s\n", MethodVerb(method), Printable(outputHostPath()).c_str());
   });
-  engine.SetProgress([&](uint32_t done, uint32_t total) {
-    run.bar.Update(done, total);
+  engine.SetProgress([&](uint64_t done, uint64_t) {
+    run.progress.Member(done);
     return interrupted == 0;
   });
   engine.SetAfterExtract([&](const CentralFields& c, const std::string& outPath, uint16_t error) {
-    run.bar.End();
+    run.progress.MemberDone(c.UncompressedSize());
     ++run.members;
     if (error == 0) {
       run.bytes += c.UncompressedSize();
@@ -684,6 +723,7 @@ int RunExtract(const ParsedArgs& args) {
     }
     ++run.failed;
     std::string name = run.names.NameOf(c, outPath);
+    run.progress.Erase();
     std::fflush(stdout);  // stdout is buffered: its lines so far come before the message on stderr
     std::fprintf(stderr, "csk: %s: %s\n", name.c_str(), ResultMessage(error).c_str());
     if (error == kErrCrcMismatch) {
@@ -691,14 +731,15 @@ int RunExtract(const ParsedArgs& args) {
     }
     return error != kErrUserStop;
   });
-  uint16_t lastError = 0;
-  if (junkFolders) {
-    engine.SetDestination(dosDest);
-    engine.ExtractSelected(list);
-    lastError = engine.LastEngineError();
-  } else {
-    lastError = ExtractIntoFolders(engine, list, hostDest, folder, run);
+  engine.SetDestination(dosDest);
+  if (!junkFolders) {
+    engine.SetMemberFolder(
+        [&](const ZipEntry& entry, std::string& folder) { return !interrupted && folders.Place(entry, folder); });
+    engine.SetMemberReport([&](const ZipEntry& entry) { folders.Report(entry); });
   }
+  engine.ExtractSelected(list);
+  uint16_t lastError = engine.LastEngineError();
+  run.progress.Finish();
   engine.CloseArchive();
   if (lastError == kErrUserStop || interrupted) {
     lastError = kErrUserStop;

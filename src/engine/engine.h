@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -20,6 +21,7 @@
 #include "engine/codec_io.h"
 #include "engine/directory.h"
 #include "engine/engine_memory.h"
+#include "engine/salvage.h"
 #include "engine/spec_list.h"
 #include "engine/zip_format.h"
 #include "platform/files/dos_files.h"
@@ -174,12 +176,43 @@ class Engine {
   void SetReplaceQuery(ReplaceQueryFn fn) { callbacks.replaceQuery = std::move(fn); }
   void SetAfterMember(AfterMemberFn fn) { callbacks.afterMember = std::move(fn); }
   void SetMemberComment(MemberCommentFn fn) { callbacks.memberComment = std::move(fn); }
-  // Empties every slot.
-  void ClearCallbacks() { callbacks = EngineCallbacks{}; }
+  // Empties every slot (and the member folder below).
+  void ClearCallbacks() {
+    callbacks = EngineCallbacks{};
+    memberFolder = nullptr;
+    memberReport = nullptr;
+  }
+  // (entry, folder) -> take the member? Where each member of ExtractSelected goes: called on the caller's
+  // thread for every selected entry in list order (directory entries too, which are then passed over), before
+  // anything else is asked or done for it, with folder set to the destination; the member goes to the DOS
+  // folder it leaves there (at most 79 characters). False leaves the member out, as ExtractQuery does. None:
+  // every member goes to the destination.
+  using MemberFolderFn = std::function<bool(const ZipEntry& entry, std::string& folder)>;
+  void SetMemberFolder(MemberFolderFn fn) { memberFolder = std::move(fn); }
+  // (entry): the report of a selected entry begins. Called on the caller's thread in list order: for a member
+  // after ExtractQuery agreed (or when its output was refused), before BeforeMember; for a directory entry,
+  // and for a member the member folder call-back left out, where that member would have been reported. It
+  // lets a caller say in order what the member folder call-back found, which may run ahead with workers.
+  using MemberReportFn = std::function<void(const ZipEntry& entry)>;
+  void SetMemberReport(MemberReportFn fn) { memberReport = std::move(fn); }
+  // While ExtractSelected runs, from ExtractQuery to AfterExtract: the folder of the member in hand, as the
+  // member folder call-back gave it (the destination without one).
+  const std::string& MemberFolder() const { return memberFolderText; }
+  // The same time: the entry of the member in hand.
+  const ZipEntry* MemberEntry() const { return memberEntry; }
 
   // --- Extraction and testing -----------------------------------------------------------------------
   void SetDestination(const std::string& dir);
   void SetTestOnly(bool on) { testOnly = on; }  // decode and verify, write nothing
+  // Threads that decode members at once in ExtractSelected (1, the default: the members one after another on
+  // the caller's thread; 0 counts as 1). With more, each member is still asked about, announced, reported
+  // and finished on the caller's thread in list order, and the run stops where the one-thread run would:
+  // members after the one that ended it are neither reported nor left on disk. Only ExtractQuery may come
+  // early: for a member whose output name is free (or in a test run) it is asked while members before it
+  // are still being decoded; for one whose name is taken, after every member before it was reported, as the
+  // one-thread run asks it.
+  void SetWorkers(unsigned count) { workers = count == 0 ? 1 : count; }
+  unsigned Workers() const { return workers; }
   // The last member decoded completely but its CRC-32 (or size) is wrong; for AfterExtract call-backs.
   bool CrcFailed() const { return crcFailed; }
   void ExtractByName(const std::string& spec);
@@ -237,6 +270,16 @@ class Engine {
   // link leads to.
   static bool TemporaryCopyExists(const std::string& path);
 
+  // --- Repair: the members of a damaged archive recovered into a new one (salvage.cpp) -------------------
+  // Closes the current archive, reads input (opened for reading only, never changed) and writes every member
+  // whose data decodes with the right size and CRC-32 into a new archive at output, through a temporary name
+  // that takes output's name only when the archive is complete; report says member by member what was
+  // recovered and what was lost. An existing output is refused (9963) unless replaceOutput; output may not
+  // be the input by any name (19964) nor a directory (19963). 0 when the new archive was written, 19906 when
+  // no member could be recovered (nothing is written), else the failure, and no output file is left.
+  void SalvageArchive(const std::string& input, const std::string& output, bool replaceOutput,
+                      SalvageReport& report);
+
   // --- Memory -------------------------------------------------------------------------------------------
   // Every engine allocation comes from here; a block handed to the engine (a MemberComment's comment) must
   // too. Tests make its allocations fail.
@@ -246,6 +289,7 @@ class Engine {
   friend class ScopedEntryList;
   friend class ScopedSpecList;
   friend class EngineInternals;  // the engine tests' view of the working state (engine_internals.h)
+  friend class Salvager;         // the repair's scan over a damaged archive (salvage.cpp)
 
   // Lists.
   void NewEntryList(EntryList& list) { list = EntryList{}; }
@@ -299,18 +343,48 @@ class Engine {
 
   // Extraction.
   void ExtractSelectedBody(const EntryList& list);
+  // ExtractSelectedBody with members decoded by worker threads (extract_workers.cpp), and one member's
+  // decoding there (job: that file's Job).
+  void ExtractSelectedInParallel(const EntryList& list);
+  void DecodeJobBody(void* job, std::mutex& servicesLock, const std::function<bool(uint64_t, uint64_t)>& progress);
   // ExtractMember with the read position to restore: remembered when known is set, else asked for and kept
   // there for the next member of a run.
   // hostName: none, or the output file's host name in destinationDir (outPath then only names it).
   void ExtractMemberAt(const CentralFields& central, const std::string& outPath, const std::string* hostName,
                        uint64_t& remembered, bool& known);
+  // The steps of one member that the caller's thread takes in every run, also when workers decode: why a
+  // member cannot be decoded at all (its method, encryption, no archive; 0 when it can); the output file
+  // created (0, or the member's result); and the output file given its stamp, closed, and removed when the
+  // member failed (error: the member's result so far; the result afterwards).
+  uint16_t MemberRefusal(const CentralFields& central) const;
+  // dir: the folder a host name is created in (the member's destination).
+  uint16_t CreateOutput(const std::string& dir, const std::string& outPath, const std::string* hostName,
+                        DosFile& output);
+  uint16_t FinishOutput(const std::string& dir, DosFile& output, const std::string& outPath,
+                        const std::string* hostName, DosDateTime stamp, uint16_t error);
+  // FinishOutput's two steps: the stamp and the close (the result afterwards), and the removal. Only the
+  // removal (like the creation) uses the file services' name tables; the first step touches the file alone.
+  static uint16_t CloseOutput(DosFile& output, DosDateTime stamp, uint16_t error);
+  static void RemoveOutput(const std::string& dir, const std::string& outPath, const std::string* hostName);
+  // Sets destinationDir (and the member's folder text) for one entry through the member folder call-back, and
+  // puts the destination back when it goes; Take is false when the call-back leaves the member out.
+  class MemberDestination {
+   public:
+    explicit MemberDestination(Engine& engine) : engine_(engine), base_(engine.destinationDir) {}
+    ~MemberDestination() { engine_.destinationDir = base_; }
+    MemberDestination(const MemberDestination&) = delete;
+    MemberDestination& operator=(const MemberDestination&) = delete;
+    bool Take(const ZipEntry& entry);
+
+   private:
+    Engine& engine_;
+    std::string base_;
+  };
   // Decodes the member's data into the output file, or only verifies it. preloaded: the member's whole data,
   // already in readBuffer; or none, and the read position is at its first byte. crc and produced: the CRC-32
   // register and the byte count of the decoded data.
   void DecodeMember(DosFile* output, uint8_t* readBuffer, uint8_t* outBuffer, const uint8_t* preloaded,
                     uint32_t& crc, uint64_t& produced);
-  void CopyStored(DosFile* output, uint8_t* buffer, uint32_t bufferSize, const uint8_t* preloaded, uint32_t& crc,
-                  uint64_t& produced);
 
   // Writer internals.
   bool AllocateWriteBuffers();  // false: nothing is held and lastError is 8
@@ -402,6 +476,11 @@ class Engine {
   bool crcFailed = false;      // the last member decoded completely but its CRC-32 (or size) is wrong
   CentralFields member;        // the member being extracted
   std::string memberHostName;  // its bare name as the host stores it, during ExtractSelected
+  unsigned workers = 1;        // threads that decode members in ExtractSelected
+  MemberFolderFn memberFolder;   // where each member goes; none: the destination
+  MemberReportFn memberReport;   // the report of an entry begins
+  std::string memberFolderText;  // the folder of the member in hand, during ExtractSelected
+  const ZipEntry* memberEntry = nullptr;  // the member in hand, during ExtractSelected
 
   // Writer.
   bool archiveIsNew = false;

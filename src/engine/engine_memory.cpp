@@ -6,9 +6,9 @@
 namespace csk {
 
 bool EngineMemory::Refuse() {
-  int n = ++counted_;
-  int failAt = failAt_;
-  return failAt > 0 && n == failAt;
+  int count = ++counted_;
+  int failAt = failAt_.load();
+  return failAt > 0 && count == failAt;
 }
 
 void* EngineMemory::Allocate(size_t bytes) {

@@ -1,5 +1,6 @@
 // Engine allocations that can fail without ending the program.
-// Every buffer, table and list element of the engine comes from an EngineMemory. An allocation that the
+// Every buffer, table and list element of the engine comes from an EngineMemory; extraction workers
+// allocate from their engine's at once, so its count is atomic. An allocation that the
 // host refuses, or that the test hook was told to refuse, returns nullptr; the caller reports 8 and
 // releases what it had built. The writer's compression workers allocate from the engine's EngineMemory at
 // the same time as its own thread, so the counts of the test hook are atomic.
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -27,7 +29,7 @@ class EngineMemory {
     counted_ = 0;
   }
   // Allocations requested since the last FailAllocation call (or since construction).
-  int Counted() const { return counted_; }
+  int Counted() const { return counted_.load(); }
 
  private:
   bool Refuse();

@@ -13,6 +13,10 @@ namespace csk {
 // Directories are never recreated, so extraction passes over such entries.
 bool IsDirectoryEntry(std::string_view name);
 
+// The cores this process may run on (its CPU affinity), at least 1: the number of workers that keeps every
+// one of them busy (Engine::SetWorkers).
+unsigned AvailableCores();
+
 // The bare file name of a member name: what follows its last '/', '\\' or ':' (the whole name without one).
 std::string_view BareName(std::string_view name);
 

@@ -1,7 +1,9 @@
 // The unzip or test run.
 #include "operations/unzip_run.h"
 
+#include "app/program_values.h"
 #include "engine/engine_errors.h"
+#include "engine/extract.h"
 #include "operations/unzip_dialog.h"
 #include "operations/unzip_rules.h"
 #include "platform/files/dos_files.h"
@@ -87,6 +89,9 @@ void UnzipRun::RunMembers(StatusDialog& status, bool testing, const SpecList* me
                           const std::string& markDir) {
   filesTested_ = badFiles_ = 0;
   engine_.SetDestination(dest_);
+  // Members are decoded on as many threads as the settings ask for; the call-backs stay on this thread.
+  const int threads = Program().settings.threads;
+  engine_.SetWorkers(threads > 0 ? static_cast<unsigned>(threads) : AvailableCores());
   Flags().destIsMarkedDir = CompareNoCase(FullDir(dest_), FullDir(markDir)) == 0;
   InstallCallbacks(status, testing);
   engine_.SetTestOnly(testing);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "app/program_values.h"
 #include "operations/unzip_rules.h"
 #include "platform/files/dos_files.h"
 #include "platform/window/application.h"
@@ -35,6 +36,13 @@ std::string ToolName(OutsideTool tool) {
 std::string FindOnSearchPath(const std::string& program) {
   std::string full;
   if (IsProgramFile(program) && DosFullPath(program, full) == kDosOk) return full;
+  // The directory the program itself was started from comes before the search path: the tools are
+  // installed beside it.
+  const std::string& programDir = Program().programDir;
+  if (!programDir.empty()) {
+    const std::string candidate = AddBackslash(programDir) + program;
+    if (IsProgramFile(candidate) && DosFullPath(candidate, full) == kDosOk) return full;
+  }
   const char* path = std::getenv("PATH");
   if (path == nullptr) return std::string();
   const std::string dirs = path;

@@ -21,8 +21,9 @@ constexpr const char* kErrorCallingPrefix = "Error calling ";
 
 enum class OutsideTool : uint8_t { kFix, kExe };
 
-// The DOS path of a program as DOS finds it: in the current directory, else in the directories of the
-// search path (PATH, host directories seen through the drive map) in their order; empty when none has it.
+// The DOS path of a program as Windows finds it: in the current directory, else in the directory of the
+// running program (Program().programDir), else in the directories of the search path (PATH, host
+// directories seen through the drive map) in their order; empty when none has it.
 std::string FindOnSearchPath(const std::string& program);
 
 // Starts the program (argv[0], a DOS path or a name of the search path) with its arguments, shown

@@ -26,11 +26,11 @@ constexpr Key kKeys[] = {
     {"ZipDefaults", "FileComment", Key::kFlag},       {"ZipDefaults", "IndivComments", Key::kFlag},
     {"ZipDefaults", "StorePaths", Key::kFlag},        {"ZipDefaults", "DriveLetter", Key::kFlag},
     {"ZipDefaults", "HostNames", Key::kFlag},         {"ZipDefaults", "CompMethod", Key::kDigit},       {"ZipDefaults", "DeflateLevel", Key::kDigit},
-    {"ZipDefaults", "Threads", Key::kNumber},
     {"GeneralDefaults", "StartUpDir", Key::kText},    {"GeneralDefaults", "OutPutDir", Key::kText},
     {"GeneralDefaults", "WinX", Key::kNumber},        {"GeneralDefaults", "WinY", Key::kNumber},
     {"GeneralDefaults", "WinW", Key::kNumber},        {"GeneralDefaults", "WinH", Key::kNumber},
     {"GeneralDefaults", "FileBrowser", Key::kText},   {"GeneralDefaults", "CopyOverWritePrompt", Key::kFlag},
+    {"GeneralDefaults", "Threads", Key::kNumber},
     {"UnZipDefaults", "OverWritePrompt", Key::kFlag},
 };
 
@@ -58,11 +58,11 @@ constexpr Field<bool> kFlagFields[] = {
 constexpr Field<int> kNumberFields[] = {
     {"compMethod", &Settings::compMethod},
     {"deflateLevel", &Settings::deflateLevel},
-    {"threads", &Settings::threads},
     {"winX", &Settings::winX},
     {"winY", &Settings::winY},
     {"winW", &Settings::winW},
     {"winH", &Settings::winH},
+    {"threads", &Settings::threads},
 };
 
 class DefaultIniTest : public ShellTest {

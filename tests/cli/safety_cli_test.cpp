@@ -175,7 +175,8 @@ TEST_F(CskSafety, AnArchiveHeldByAnotherProgramIsLeftAlone) {
     HostLock rewriting(Path("arc.zip"), true);
     ASSERT_TRUE(rewriting.held());
     for (const char* args : {"a arc.zip two.txt", "d arc.zip ONE.TXT", "c arc.zip ONE.TXT note",
-                             "z arc.zip one.txt", "l arc.zip", "t arc.zip", "x arc.zip -o -d out"}) {
+                             "z arc.zip one.txt", "l arc.zip", "t arc.zip", "x arc.zip -o -d out", "t arc.zip -j 8",
+                             "x arc.zip -o -d out -j 8"}) {
       SCOPED_TRACE(args);
       ShellResult r = Csk(args);
       EXPECT_NE(r.exit, 0) << r.output;
@@ -230,9 +231,10 @@ TEST_F(CskSafety, ExtractionNeverWritesThroughALink) {
   fs::create_symlink(Path("outside/secret.txt"), Path("out/A.TXT"));   // to an existing file
   fs::create_symlink(Path("outside/created.txt"), Path("out/C.TXT"));  // to nothing yet
   fs::create_symlink(Path("outside"), Path("out/SUB"));                // to a directory outside
-  for (std::string options : {"-o", "", "-j -o"}) {
+  // With one thread and with eight: a bare -j junks the folders, -j 8 sets the threads.
+  for (std::string options : {"-o -j 1", "-j 1", "-o -j 8", "-j 8", "-j -o -j 1", "-j -o -j 8"}) {
     SCOPED_TRACE(options);
-    bool junk = options.find("-j") != std::string::npos;
+    bool junk = options.find("-j -o") != std::string::npos;
     ShellResult x = Csk("x m.zip -d out " + options, "A\n");
     EXPECT_EQ(x.exit, junk ? 0 : 1) << x.output;
     EXPECT_EQ(ReadText(Path("outside/secret.txt")), "outside\n");
@@ -273,24 +275,26 @@ TEST_F(CskSafety, TheArchiveBeingReadIsNeverATarget) {
       {"EVIL.ZIP", "LINK.ZIP", "LINK.ZIP"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.member);
-    for (const auto& e : fs::directory_iterator(temp_.path())) fs::remove_all(e.path());
-    ZipArchive a;
-    ZipMember evil;
-    evil.name = c.member;
-    evil.data = ToBytes("payload\n");
-    a.members = {evil, other};
-    Bytes bytes = BuildZip(a);
-    WriteFile(Path(c.archive), bytes);
-    if (c.link) fs::create_symlink(Path(c.archive), Path(c.link));
-    ShellResult x = Csk(std::string("x ") + ShellQuote(c.archive) + " -o");
-    EXPECT_EQ(x.exit, 1) << x.output;
-    EXPECT_NE(x.output.find("skipped"), std::string::npos) << x.output;
-    EXPECT_NE(x.output.find("archive being read"), std::string::npos) << x.output;
-    EXPECT_EQ(ReadFile(Path(c.archive)), bytes);
-    EXPECT_EQ(ReadText(Path("OTHER.TXT")), "other\n");
-    if (c.link) {
-      EXPECT_TRUE(fs::is_symlink(Path(c.link)));
+    for (const char* threads : {" -j 1", " -j 8"}) {
+      SCOPED_TRACE(std::string(c.member) + threads);
+      for (const auto& e : fs::directory_iterator(temp_.path())) fs::remove_all(e.path());
+      ZipArchive a;
+      ZipMember evil;
+      evil.name = c.member;
+      evil.data = ToBytes("payload\n");
+      a.members = {evil, other};
+      Bytes bytes = BuildZip(a);
+      WriteFile(Path(c.archive), bytes);
+      if (c.link) fs::create_symlink(Path(c.archive), Path(c.link));
+      ShellResult x = Csk(std::string("x ") + ShellQuote(c.archive) + " -o" + threads);
+      EXPECT_EQ(x.exit, 1) << x.output;
+      EXPECT_NE(x.output.find("skipped"), std::string::npos) << x.output;
+      EXPECT_NE(x.output.find("archive being read"), std::string::npos) << x.output;
+      EXPECT_EQ(ReadFile(Path(c.archive)), bytes);
+      EXPECT_EQ(ReadText(Path("OTHER.TXT")), "other\n");
+      if (c.link) {
+        EXPECT_TRUE(fs::is_symlink(Path(c.link)));
+      }
     }
   }
 }

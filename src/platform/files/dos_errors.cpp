@@ -2,6 +2,7 @@
 // break flag.
 #include <cerrno>
 #include <csignal>
+#include <mutex>
 #include <vector>
 
 #include "platform/files/dos_internal.h"
@@ -67,6 +68,11 @@ FaultState& Faults() {
   return *state;
 }
 
+std::mutex& FaultLock() {
+  static std::mutex* lock = new std::mutex;  // lives for the whole process
+  return *lock;
+}
+
 bool CountAndCheck(FaultState& s, DosFaultOp op, uint16_t& result) {
   int count = ++s.counts[static_cast<int>(op)];
   for (auto it = s.faults.begin(); it != s.faults.end(); ++it) {
@@ -101,6 +107,9 @@ uint16_t FromErrno(int hostError, ErrorContext context) {
 }
 
 bool FaultFires(DosFaultOp op, bool ioOp, uint16_t& result) {
+  // Extraction workers read and write their own files at once: the counts are shared, so they are taken
+  // one at a time.
+  std::lock_guard<std::mutex> guard(FaultLock());
   FaultState& s = Faults();
   bool fired = CountAndCheck(s, op, result);
   if (ioOp) {
@@ -129,18 +138,23 @@ void DosClearBreak() { dos::breakPending = 0; }
 void DosDisableExchange() { dos::Faults().noExchange = true; }
 
 void DosInjectFault(DosFaultOp op, int nth, uint16_t result) {
+  std::lock_guard<std::mutex> guard(dos::FaultLock());
   dos::FaultState& s = dos::Faults();
   s.counts[static_cast<int>(op)] = 0;
   if (nth > 0) s.faults.push_back({op, nth, result});
 }
 
 void DosClearFaults() {
+  std::lock_guard<std::mutex> guard(dos::FaultLock());
   dos::FaultState& s = dos::Faults();
   s.faults.clear();
   for (int& c : s.counts) c = 0;
   s.noExchange = false;
 }
 
-int DosFaultCount(DosFaultOp op) { return dos::Faults().counts[static_cast<int>(op)]; }
+int DosFaultCount(DosFaultOp op) {
+  std::lock_guard<std::mutex> guard(dos::FaultLock());
+  return dos::Faults().counts[static_cast<int>(op)];
+}
 
 }  // namespace csk

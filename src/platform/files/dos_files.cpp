@@ -222,6 +222,36 @@ uint16_t DosCreateIn(const std::string& dir, const std::string& hostName, DosFil
   return CreateResolved(r, file, r.dosFull);
 }
 
+uint16_t DosOpenFolder(const std::string& dir, DosFolder& folder) {
+  dos::Resolved r;
+  if (uint16_t rc = dos::ResolveIn(dir, "_", r)) return rc;  // any valid name: the folder is what counts
+  folder.drive = r.drive;
+  folder.hostPath = r.hostParent;
+  folder.dosPrefix = r.dosFull.substr(0, r.dosFull.size() - 1);
+  return kDosOk;
+}
+
+uint16_t DosCreateFreshIn(const DosFolder& folder, const std::string& hostName, DosFile& file) {
+  if (file.IsOpen()) CloseHost(file);
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kCreate, false, fault)) return fault;
+  if (hostName.empty() || hostName == "." || hostName == "..") return kDosPathNotFound;
+  for (char c : hostName) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || std::string_view("\"*/:<>?\\|").find(c) != std::string_view::npos) return kDosPathNotFound;
+  }
+  std::string hostPath = folder.hostPath == "/" ? "/" + hostName : folder.hostPath + "/" + hostName;
+  int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? kDosFileExists : dos::FromErrno(errno, ErrorContext::kPath);
+  DosFileAccess::Fd(file) = fd;
+  DosFileAccess::Drive(file) = folder.drive + 1;
+  DosFileAccess::Writable(file) = true;
+  DosFileAccess::HostPath(file) = hostPath;
+  DosFileAccess::StampPending(file) = false;
+  DosFileAccess::DosPath(file) = folder.dosPrefix + Utf8ToAnsiLossy(hostName, '_');
+  return kDosOk;
+}
+
 uint16_t DosDeleteIn(const std::string& dir, const std::string& hostName) {
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kDelete, false, fault)) return fault;
@@ -234,6 +264,11 @@ uint16_t DosDeleteIn(const std::string& dir, const std::string& hostName) {
   if (unlink(r.hostPath.c_str()) != 0) return dos::FromErrno(errno, ErrorContext::kPath);
   dos::ForgetUsage(r.drive);
   return kDosOk;
+}
+
+bool DosNameTakenIn(const std::string& dir, const std::string& hostName) {
+  dos::Resolved r;
+  return dos::ResolveIn(dir, hostName, r) == 0 && r.exists;
 }
 
 uint16_t DosGetAttributesIn(const std::string& dir, const std::string& hostName, uint8_t& attributes) {
@@ -255,6 +290,22 @@ uint16_t DosRead(DosFile& file, void* buffer, uint32_t count, uint32_t& got) {
   auto* out = static_cast<char*>(buffer);
   while (got < count) {
     ssize_t n = read(DosFileAccess::Fd(file), out + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dos::FromErrno(errno, ErrorContext::kRead);
+    if (n == 0) break;  // end of file: fewer bytes, no error
+    got += static_cast<uint32_t>(n);
+  }
+  return kDosOk;
+}
+
+uint16_t DosReadAt(DosFile& file, uint64_t offset, void* buffer, uint32_t count, uint32_t& got) {
+  got = 0;
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kRead, true, fault)) return fault;
+  auto* out = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = pread(DosFileAccess::Fd(file), out + got, count - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return dos::FromErrno(errno, ErrorContext::kRead);
     if (n == 0) break;  // end of file: fewer bytes, no error
@@ -293,6 +344,7 @@ uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& w
   if (!drive.hasCapacity) return WriteAll(fd, data, count, written);
 
   // A drive with a capacity takes only the bytes that fit; the rest is a full disk.
+  std::lock_guard<std::recursive_mutex> guard(dos::UsageLock());
   struct stat st;
   off_t pos = lseek(fd, 0, SEEK_CUR);
   if (pos < 0 || fstat(fd, &st) != 0) return dos::FromErrno(errno, ErrorContext::kWrite);

@@ -127,11 +127,28 @@ uint16_t DosSetShare(DosFile& file, DosShare share);
 // read-only, a directory or another kind of entry is 5. The file's DosPath is dir joined with the name's
 // 1252 form, with '_' for characters 1252 cannot hold.
 uint16_t DosCreateIn(const std::string& dir, const std::string& hostName, DosFile& file);
+// A folder found once through the name tables, so that new files can be made in it from several threads at
+// once (DosCreateFreshIn touches no table: extraction workers make their output files so).
+struct DosFolder {
+  int drive = 0;          // table index (0 = A)
+  std::string hostPath;   // the folder on the host
+  std::string dosPrefix;  // its DOS path with the separator a name follows
+};
+uint16_t DosOpenFolder(const std::string& dir, DosFolder& folder);  // dir as DosCreateIn takes it
+// A new file of that host name in the folder, by DosCreateIn's rules for names, never over an existing
+// entry (80, also for a link of that name: DosCreateIn replaces one); counted as a create by the fault seam.
+uint16_t DosCreateFreshIn(const DosFolder& folder, const std::string& hostName, DosFile& file);
 // Deletes the file of that host name in dir, by the same rules (and DosDelete's).
 uint16_t DosDeleteIn(const std::string& dir, const std::string& hostName);
+// Whether any entry has that host name in dir: a file, a folder, a link (also one that leads nowhere).
+bool DosNameTakenIn(const std::string& dir, const std::string& hostName);
 // Attributes of the entry of that host name in dir: 2 when there is none.
 uint16_t DosGetAttributesIn(const std::string& dir, const std::string& hostName, uint8_t& attributes);
 uint16_t DosRead(DosFile& file, void* buffer, uint32_t count, uint32_t& got);
+// A read at a given offset that leaves the read position alone. Several threads may read one open file so
+// at once, each at its own offsets (extraction workers share the archive's handle); it counts as a read
+// for the fault seam. Fewer bytes than asked at the end of the file, as DosRead.
+uint16_t DosReadAt(DosFile& file, uint64_t offset, void* buffer, uint32_t count, uint32_t& got);
 uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& written);  // short: 101
 // Positions and sizes in 32 bits: a position or size past that reads as 0xFFFFFFFF.
 uint16_t DosSeek(DosFile& file, uint32_t position);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,11 @@ HostAttributes ReadAttributes(const std::string& hostPath, const std::string& ho
 // The attribute byte of a host entry from its stat, by those rules.
 uint8_t AttributesOf(const struct stat& st, const std::string& hostName);
 
-// Bytes stored below a drive's root (counted when unknown) and its accounting after a change.
+// Bytes stored below a drive's root (counted when unknown) and its accounting after a change. The
+// accounting is shared by every thread that writes (extraction workers write their own files at once):
+// each step takes UsageLock, and a write to a drive with a capacity holds it from its look at the room
+// left to its count of what it stored.
+std::recursive_mutex& UsageLock();
 uint64_t DriveUsage(int index);
 void ForgetUsage(int index);
 void AddUsage(int index, int64_t delta);

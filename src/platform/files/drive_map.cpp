@@ -410,15 +410,25 @@ uint16_t DosPathOf(int index, const std::vector<std::string>& components, std::s
   return kDosOk;
 }
 
+std::recursive_mutex& UsageLock() {
+  static std::recursive_mutex* lock = new std::recursive_mutex;  // lives for the whole process
+  return *lock;
+}
+
 uint64_t DriveUsage(int index) {
+  std::lock_guard<std::recursive_mutex> guard(UsageLock());
   Drive& d = Drives().drives[index];
   if (d.usage < 0) d.usage = static_cast<int64_t>(CountBytes(d.root));
   return static_cast<uint64_t>(d.usage);
 }
 
-void ForgetUsage(int index) { Drives().drives[index].usage = -1; }
+void ForgetUsage(int index) {
+  std::lock_guard<std::recursive_mutex> guard(UsageLock());
+  Drives().drives[index].usage = -1;
+}
 
 void AddUsage(int index, int64_t delta) {
+  std::lock_guard<std::recursive_mutex> guard(UsageLock());
   Drive& d = Drives().drives[index];
   if (d.usage >= 0) d.usage = std::max<int64_t>(0, d.usage + delta);
 }

@@ -1,0 +1,477 @@
+// Extraction and testing with members decoded by worker threads (Engine::SetWorkers above 1).
+//
+// The caller's thread walks the list in order, as the one-thread run does: the member folder call-back, the
+// output name and its checks, ExtractQuery; then it hands the member over. Workers take members in batches
+// (kBatchMembers, or kBatchBytes of data) and do the one-thread run's steps for each: buffers, the local
+// header and the data by positioned reads of their own, the output file (made without the file services'
+// name tables when its name was free), decoding, stamp and close. They touch no engine state and record the
+// Progress steps they pass. The caller reports the members in list order: the member report, BeforeMember,
+// the recorded Progress steps (a Progress that answers false stops the worker, and the member ends with 2926
+// and no file, as it would have), the CRC-32 verdict and AfterExtract. A member no worker has taken yet when
+// its report is due is decoded on the caller's thread. When the run ends at a member, every member after it
+// is stopped, never reported, and its output removed before ExtractSelected returns.
+//
+// A member whose output name is taken (on disk, or by a member in flight) waits until every member before it
+// has been reported: had the run ended earlier, the one-thread run would not have touched that file, and the
+// question whether to replace it comes where that run asks it. So does one that might not fit on the disk
+// beside the members in flight. Every use of the name tables during the run (the caller's steps and its
+// call-backs, a worker's fallback and removals) holds one lock. Members in flight are bounded
+// (kJobsPerWorker per worker, a small record each; a worker holds one member's 32 KiB read block, 8 KiB
+// output buffer and decoder tables at a time), and so are the Progress steps a worker may record ahead of
+// the reports (kStepBacklog).
+#include <sched.h>
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/engine_errors.h"
+#include "engine/extract.h"
+#include "engine/member_decode.h"
+#include "engine/member_names.h"
+
+namespace csk {
+
+namespace {
+
+constexpr size_t kJobsPerWorker = 64;
+// A worker takes this many members at once, or fewer that hold this much data.
+constexpr size_t kBatchMembers = 16;
+constexpr uint64_t kBatchBytes = 256 * 1024;
+constexpr size_t kStepBacklog = 4096;  // Progress steps recorded and not yet reported, per member
+constexpr uint64_t kSpareBytes = 4096;  // room counted for each output file beyond its bytes (its last block)
+
+// One member of the run, from its question to its report.
+struct Job {
+  const ZipEntry* entry = nullptr;
+  std::string dir;     // the folder it goes to, and that folder as the member folder call-back gave it
+  std::string folder;
+  std::string outPath;
+  std::string hostName;
+  std::string nameKey;      // its output name in flight (folder and name, letter case aside); empty: none
+  DosFolder folderHandle;   // its folder on the host, found when it was handed over
+  bool hasFolder = false;
+  bool passedOver = false;  // a directory entry, or a member the member folder call-back left out
+  bool refused = false;     // refused before the question: reported with AfterExtract alone
+  bool decode = false;      // decoded by a worker (or by the caller's thread when no worker took it yet)
+  uint16_t error = 0;       // the member's result before its CRC-32 is compared
+  bool kept = false;        // its output file is on disk, complete and closed
+  bool crcMismatch = false;  // decoded completely, but the CRC-32 or the size is wrong
+
+  // Shared by the worker and the caller, under lock.
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<uint64_t> steps;  // Progress steps recorded; those from replayed on are not reported yet
+  size_t replayed = 0;
+  bool done = false;
+  bool stop = false;  // the member's Progress said stop, or the run ended before it
+};
+
+// Threads that decode the jobs handed to them, first come first served.
+class WorkerPool {
+ public:
+  WorkerPool(unsigned count, std::function<void(Job&)> work) : work_(std::move(work)) {
+    threads_.reserve(count);
+    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Run(); });
+  }
+  ~WorkerPool() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      closing_ = true;
+    }
+    ready_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // Hands a job over. Workers are woken a batch at a time (or by Wake), so that members of a few kilobytes
+  // do not cost a wake-up each.
+  void Submit(Job* job) {
+    bool wake = false;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      queue_.push_back(job);
+      queuedBytes_ += job->entry->central.CompressedSize();
+      wake = queue_.size() >= kBatchMembers || queuedBytes_ >= kBatchBytes;
+    }
+    if (wake) ready_.notify_one();
+  }
+  // Wakes every worker for what is waiting.
+  void Wake() { ready_.notify_all(); }
+
+  // Takes a job back that no worker has started: true when it was still waiting (the caller then runs it).
+  bool Claim(Job* job) {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+      if (*it == job) {
+        queue_.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  void Run() {
+    std::vector<Job*> batch;
+    while (true) {
+      batch.clear();
+      {
+        std::unique_lock<std::mutex> guard(lock_);
+        ready_.wait(guard, [this] { return closing_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        // A batch of consecutive members: up to kBatchMembers of them, or kBatchBytes of data.
+        uint64_t bytes = 0;
+        while (!queue_.empty() && batch.size() < kBatchMembers && bytes < kBatchBytes) {
+          batch.push_back(queue_.front());
+          bytes += queue_.front()->entry->central.CompressedSize();
+          queue_.pop_front();
+        }
+        queuedBytes_ = queuedBytes_ > bytes ? queuedBytes_ - bytes : 0;
+        // More waiting: another worker takes the next batch.
+        if (!queue_.empty()) ready_.notify_one();
+      }
+      for (Job* job : batch) {
+        bool skip = false;
+        {
+          std::lock_guard<std::mutex> guard(job->lock);
+          skip = job->stop;
+        }
+        if (!skip) work_(*job);
+        // Told while the lock is held: once the caller sees done it may release the job.
+        std::lock_guard<std::mutex> guard(job->lock);
+        job->done = true;
+        job->changed.notify_all();
+      }
+    }
+  }
+
+  std::function<void(Job&)> work_;
+  std::mutex lock_;
+  std::condition_variable ready_;
+  std::deque<Job*> queue_;
+  uint64_t queuedBytes_ = 0;  // compressed bytes of the queued jobs
+  bool closing_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// The drive of a DOS folder (1 = A; 0: the current drive).
+int DriveOf(const std::string& dir) {
+  return dir.size() >= 2 && dir[1] == ':' ? ((dir[0] & ~0x20) - 'A' + 1) : 0;
+}
+
+// A name in flight: its folder and name, letter case aside (the file services find names so).
+std::string NameKey(const std::string& dir, const std::string& name) {
+  std::string key = dir + "\\" + name;
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+}  // namespace
+
+// One member from its local header to its closed output file, on a worker (or on the caller's thread for
+// a member no worker took yet): the one-thread run's steps in its order, with positioned reads. Creating
+// and removing the output take servicesLock, as every use of the file services' name tables does during the
+// run; writing, stamping and closing the file of one's own need no lock. progress: as a Progress call-back.
+void Engine::DecodeJobBody(void* jobPointer, std::mutex& servicesLock,
+                           const std::function<bool(uint64_t, uint64_t)>& progress) {
+  Job& job = *static_cast<Job*>(jobPointer);
+  const CentralFields& central = job.entry->central;
+  EngineArray<uint8_t> readBuffer(memory, kExtractReadBlock);
+  EngineArray<uint8_t> outBuffer(memory, kOutFlushSize);
+  if (!readBuffer || !outBuffer) {
+    job.error = kErrNoMemory;
+    return;
+  }
+  const uint8_t* preloaded = nullptr;
+  uint64_t at = 0;
+  job.error = ReadLocalHeader(
+      central,
+      [this](uint64_t offset, uint8_t* dst, uint32_t n, uint32_t& got) {
+        return DosReadAt(archive, offset, dst, n, got);
+      },
+      readBuffer.get(), preloaded, at);
+  if (job.error != 0) return;
+  DosFile output;
+  bool created = false;
+  if (!testOnly) {
+    // A name that was free when the member was handed over is made without the name tables; one that is
+    // taken after all (another program made it meanwhile) takes the one-thread run's way.
+    uint16_t result = job.hasFolder ? DosCreateFreshIn(job.folderHandle, job.hostName, output) : kDosFileExists;
+    if (result == kDosFileExists) {
+      std::lock_guard<std::mutex> guard(servicesLock);
+      result = CreateOutput(job.dir, job.outPath, &job.hostName, output);
+    } else if (result != 0) {
+      bool kept = result == kDosPathNotFound || result == kDosInvalidDrive || result == kDosWriteError ||
+                  result == kDosDriveNotReady;
+      result = kept ? result : kErrCannotCreate;
+    }
+    job.error = result;
+    if (job.error != 0) return;
+    created = true;
+  }
+  MemberDecode decode;
+  decode.member = &central;
+  decode.output = created ? &output : nullptr;
+  decode.readBuffer = readBuffer.get();
+  decode.outBuffer = outBuffer.get();
+  decode.preloaded = preloaded;
+  decode.read = [this, &at](uint8_t* dst, uint32_t want, uint32_t& got) {
+    uint16_t result = DosReadAt(archive, at, dst, want, got);
+    at += got;
+    return result;
+  };
+  decode.progress = progress;
+  decode.memory = &memory;
+  DecodeMemberData(decode);
+  job.error = decode.error;
+  if (created) {
+    job.error = CloseOutput(output, central.Stamp(), job.error);
+    if (job.error != 0) {
+      std::lock_guard<std::mutex> guard(servicesLock);
+      RemoveOutput(job.dir, job.outPath, &job.hostName);
+    }
+    job.kept = job.error == 0;
+  }
+  job.crcMismatch = job.error == 0 && (~decode.crc != central.Crc() || decode.produced != central.UncompressedSize());
+}
+
+
+unsigned AvailableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  int count = CPU_COUNT(&set);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+void Engine::ExtractSelectedInParallel(const EntryList& list) {
+  lastError = 0;
+  const bool recordSteps = static_cast<bool>(callbacks.progress);
+  std::deque<std::unique_ptr<Job>> inFlight;  // in list order; reported from the front
+  const size_t window = static_cast<size_t>(workers) * kJobsPerWorker;
+  // Every use of the file services' name tables while workers run: the caller's steps and call-backs, and
+  // the workers' creating and removing of output files.
+  std::mutex servicesLock;
+  std::set<std::string> namesInFlight;
+  uint64_t writing = 0;  // the bytes that the members in flight write
+
+  // A worker records the Progress steps it passes, running ahead of the reports by kStepBacklog at most.
+  auto workerProgress = [](Job& job) {
+    return [&job](uint64_t done, uint64_t) {
+      std::unique_lock<std::mutex> guard(job.lock);
+      if (!job.stop) {
+        job.steps.push_back(done);
+        job.changed.notify_all();
+        job.changed.wait(guard, [&job] { return job.stop || job.steps.size() - job.replayed < kStepBacklog; });
+      }
+      return !job.stop;
+    };
+  };
+  auto noProgress = [](Job& job) {
+    return [&job](uint64_t, uint64_t) {
+      std::lock_guard<std::mutex> guard(job.lock);
+      return !job.stop;
+    };
+  };
+  WorkerPool pool(workers, [&](Job& job) {
+    if (recordSteps) {
+      DecodeJobBody(&job, servicesLock, workerProgress(job));
+    } else {
+      DecodeJobBody(&job, servicesLock, noProgress(job));
+    }
+  });
+
+  // Every member still in flight when the run ends (also by a call-back that throws) is stopped, waited
+  // for and its output removed; the pool goes after them.
+  auto abandon = [&] {
+    for (auto& job : inFlight) {
+      {
+        std::lock_guard<std::mutex> guard(job->lock);
+        job->stop = true;
+      }
+      job->changed.notify_all();
+    }
+    for (auto& job : inFlight) {
+      if (job->decode && !pool.Claim(job.get())) {
+        std::unique_lock<std::mutex> guard(job->lock);
+        job->changed.wait(guard, [&job] { return job->done; });
+      }
+      if (job->kept) {
+        std::lock_guard<std::mutex> guard(servicesLock);
+        RemoveOutput(job->dir, job->outPath, &job->hostName);
+      }
+    }
+    inFlight.clear();
+  };
+  struct Abandon {
+    std::function<void()> run;
+    ~Abandon() { run(); }
+  };
+  Abandon onExit{abandon};
+
+  // Reports the oldest member in flight as the one-thread run reports it; false when the run ends with it.
+  auto reportFront = [&]() -> bool {
+    // The job stays in flight until it is reported, so that a call-back that throws leaves it to abandon.
+    Job* job = inFlight.front().get();
+    const ZipEntry& entry = *job->entry;
+    const CentralFields& central = entry.central;
+    std::unique_lock<std::mutex> services(servicesLock);
+    memberHostName = job->hostName;
+    memberFolderText = job->folder;
+    memberEntry = job->entry;
+    crcFailed = false;
+    if (memberReport) memberReport(entry);
+    if (job->passedOver) {
+      inFlight.pop_front();
+      return true;
+    }
+    if (!job->refused && callbacks.beforeMember) {
+      callbacks.beforeMember(static_cast<uint8_t>(central.Method()), job->outPath);
+    }
+    bool userStop = false;
+    if (job->decode && pool.Claim(job)) {
+      // No worker has it yet: decoded here, its Progress asked at once, as in the one-thread run, while the
+      // workers take the members after it.
+      pool.Wake();
+      services.unlock();
+      DecodeJobBody(job, servicesLock, [&](uint64_t done, uint64_t total) {
+        std::lock_guard<std::mutex> guard(servicesLock);
+        if (!callbacks.progress || callbacks.progress(done, total)) return true;
+        userStop = true;
+        return false;
+      });
+      job->done = true;
+      services.lock();
+    } else if (job->decode) {
+      services.unlock();
+      std::unique_lock<std::mutex> guard(job->lock);
+      while (true) {
+        while (recordSteps && !userStop && job->replayed < job->steps.size()) {
+          uint64_t done = job->steps[job->replayed++];
+          guard.unlock();
+          bool go = false;
+          {
+            std::lock_guard<std::mutex> calling(servicesLock);
+            go = callbacks.progress(done, central.UncompressedSize());
+          }
+          guard.lock();
+          if (!go) {
+            userStop = true;
+            job->stop = true;
+          }
+          job->changed.notify_all();
+        }
+        if (job->replayed == job->steps.size() || job->replayed >= kStepBacklog) {
+          job->steps.erase(job->steps.begin(), job->steps.begin() + static_cast<std::ptrdiff_t>(job->replayed));
+          job->replayed = 0;
+        }
+        if (job->done && (userStop || job->steps.empty())) break;
+        job->changed.wait(guard);
+      }
+      guard.unlock();
+      services.lock();
+    }
+    uint16_t error = job->error;
+    if (userStop) {
+      error = kErrUserStop;
+      if (job->kept) RemoveOutput(job->dir, job->outPath, &job->hostName);
+    } else if (job->crcMismatch) {
+      crcFailed = true;
+      error = kErrCrcMismatch;
+    }
+    job->kept = false;
+    if (job->decode && !testOnly) writing -= central.UncompressedSize();
+    if (!job->nameKey.empty()) namesInFlight.erase(job->nameKey);
+    const std::string outPath = job->outPath;
+    lastError = error;
+    inFlight.pop_front();
+    if (!callbacks.afterExtract) return lastError == 0;
+    if (!callbacks.afterExtract(central, outPath, lastError)) return false;
+    lastError = 0;
+    return true;
+  };
+  auto drain = [&] {
+    while (!inFlight.empty()) {
+      if (!reportFront()) return false;
+    }
+    return true;
+  };
+
+  MemberDestination destination(*this);
+  for (const ZipEntry* entry = list.head; entry; entry = entry->next) {
+    if (!entry->selected) continue;
+    auto job = std::make_unique<Job>();
+    job->entry = entry;
+    {
+      std::unique_lock<std::mutex> services(servicesLock);
+      job->passedOver = !destination.Take(*entry) || IsDirectoryEntry(entry->Name());
+      // A passed-over entry is only reported, and only when someone hears of it.
+      if (job->passedOver && !memberReport) continue;
+      job->dir = destinationDir;
+      job->folder = memberFolderText;
+      // The bare name on the host in UTF-8 from the name's own character set; the output path shows its 1252
+      // form.
+      job->hostName = std::string(BareName(MemberNameUtf8(*entry)));
+      job->outPath = OutputPath(MemberNameAnsi(*entry));
+      if (job->passedOver) {
+        // Nothing is asked, created or decoded for it.
+      } else if (uint16_t refused = testOnly ? 0 : RefusedTarget(job->outPath, archive)) {
+        job->refused = true;
+        job->error = refused;
+      } else {
+        if (!testOnly) {
+          // Its folder on the host, found now for each member: a folder's DOS name can change as folders are
+          // made beside it, its host path does not.
+          job->hasFolder = DosOpenFolder(job->dir, job->folderHandle) == 0;
+          // A name that is taken (on disk, or by a member in flight) waits for the members before it.
+          std::string key = NameKey(job->hasFolder ? job->folderHandle.hostPath : job->dir, job->hostName);
+          if (namesInFlight.count(key) != 0 || DosNameTakenIn(job->dir, job->hostName)) {
+            services.unlock();
+            if (!drain()) return;
+            services.lock();
+          }
+          // Members written at once must all fit: one that might not waits for those before it, so that a
+          // disk that fills up fails the member that fails in the one-thread run, and only that one.
+          uint64_t size = entry->central.UncompressedSize();
+          uint64_t free = 0;
+          if (writing > 0 && (DosFreeSpace(DriveOf(job->dir), free) != 0 ||
+                              free < writing + size + kSpareBytes * inFlight.size())) {
+            services.unlock();
+            if (!drain()) return;
+            services.lock();
+          }
+          job->nameKey = key;
+        }
+        memberHostName = job->hostName;
+        memberFolderText = job->folder;
+        memberEntry = entry;
+        if (callbacks.extractQuery && !callbacks.extractQuery(entry->central, job->outPath)) continue;
+        job->error = MemberRefusal(entry->central);
+        job->decode = job->error == 0;
+        if (job->decode && !testOnly) writing += entry->central.UncompressedSize();
+        if (!job->nameKey.empty()) namesInFlight.insert(job->nameKey);
+      }
+    }
+    Job* submitted = job->decode ? job.get() : nullptr;
+    inFlight.push_back(std::move(job));
+    if (submitted) pool.Submit(submitted);
+    while (inFlight.size() > window) {
+      if (!reportFront()) return;
+    }
+  }
+  drain();
+}
+
+}  // namespace csk
