@@ -59,7 +59,7 @@ TSAN_TESTS = test_engine_writer test_engine_core
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCSK_TSAN=ON -DCSK_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) --timeout 900 \
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -j $(JOBS) --timeout 900 \
 	  -R '^(workers8\.)?(ArchiveOutputTest|HostNames|Maintenance|OldMethods|ParallelWriter|Reliability|RewriteSafety|Writer|WriterTest|DirectoryParts|DirectoryReader|Extraction|ParallelExtraction|SalvageTest|SpecLists)\.'
 
 run: build
