@@ -234,12 +234,12 @@ class ZipRun {
     return false;
   }
 
-  // The freshen rule with host names: the member meets the remaining source of its whole stored name (letter
-  // case aside). A directory entry or a link stored as a link is done with but never replaced.
+  // The freshen rule with host names: the member meets the remaining source of exactly its whole stored name
+  // (letter case counts, as on the host). A directory entry or a link stored as a link is done with but never
+  // replaced.
   bool FreshenHost(const std::string& memberName, std::string& replacement, CentralFields& c) {
-    const std::string key = AsciiUpper(memberName);
     for (size_t i = 0; i < remainingSources_.size(); ++i) {
-      if (AsciiUpper(remainingSources_[i].storedName) != key) continue;
+      if (remainingSources_[i].storedName != memberName) continue;
       HostSource found = remainingSources_[i];
       remainingSources_.erase(remainingSources_.begin() + static_cast<std::ptrdiff_t>(i));
       HostEntry now;

@@ -22,10 +22,12 @@ constexpr uint16_t kMadeByUnix = (3 << 8) | 20;  // host system Unix, format 2.0
 
 bool DeviceError(uint16_t error) { return error >= 100 && error <= 163; }
 
-// The duplicate test's key, as the DOS add pass forms it: backslash form, ASCII upper case.
+// The duplicate test's key. Host names are told apart as the host tells them, letter case included
+// ("Index.html" beside "index.html" are two files there, and two members here); only the folder separator
+// is made one.
 std::string NameKey(std::string_view name) {
   std::string key(name);
-  for (char& c : key) c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  for (char& c : key) c = c == '\\' ? '/' : c;
   return key;
 }
 

@@ -111,6 +111,21 @@ TEST_F(UnzipToolsTest, AToolThatLeavesNoResultIsReported) {
   CallFromDialog(kUnzipCallExe, "C:\\OUT", [](ModalPresets& m) { m.Message("Error calling ZIP2EXE!"); });
 }
 
+// A result left by an earlier call is not taken for this call's: a tool that fails beside it is an error and
+// the old file stays; one that writes it anew, even with a warning status, has produced it.
+TEST_F(UnzipToolsTest, AnOldResultFileCountsOnlyWhenTheToolSucceedsOrWritesItAgain) {
+  WriteFile("C:\\OUT\\PKFIXED.ZIP", "old result");
+  MakeTool("PKZIPFIX.EXE", "exit 2");
+  CallFromDialog(kUnzipCallFix, "C:\\OUT", [](ModalPresets& m) { m.Message("Error calling PKZIPFIX!"); });
+  EXPECT_EQ(ReadDosFile("C:\\OUT\\PKFIXED.ZIP"), "old result");
+  MakeTool("PKZIPFIX.EXE", "echo 'a longer new result' > PKFIXED.ZIP; exit 1");
+  CallFromDialog(kUnzipCallFix, "C:\\OUT",
+                 [](ModalPresets& m) { m.Message("Result = C:\\OUT\\PKFIXED.ZIP"); });
+  MakeTool("PKZIPFIX.EXE", "exit 0");
+  CallFromDialog(kUnzipCallFix, "C:\\OUT",
+                 [](ModalPresets& m) { m.Message("Result = C:\\OUT\\PKFIXED.ZIP"); });
+}
+
 TEST_F(UnzipToolsTest, ADestinationThatCannotBeEnteredStartsNoTool) {
   MakeTool("PKZIPFIX.EXE", "echo > PKFIXED.ZIP");
   for (const char* dest : {"", "C:\\NOWHERE"}) {
