@@ -206,7 +206,9 @@ bool ParseZipOptions(const ParsedArgs& args, const char* command, actions::ZipRe
   request.storePaths = request.hostNames ? !args.Has('j') : args.Has('p') && !args.Has('j');
   request.storeLinks = args.Has('y');
   request.keepDrive = args.Has('l');
-  request.workers = actions::AvailableCores();
+  // -j N (or --threads N) counts for every command; -T N is the write commands' own spelling of it. The
+  // writer takes at most 64.
+  request.workers = static_cast<int>(std::min(Workers(), 64u));
   if (args.Has('T')) {
     const std::string& n = args.options.at('T');
     char* end = nullptr;
@@ -588,9 +590,9 @@ std::vector<OptionSpec> ZipOptions() {
       {'D', "dos-names", false,
        "store as the desktop program does: 8.3 names (aliases for long ones), paths only with -p, no modes"},
       {'l', "drive", false, "with --dos-names -p: keep the drive letter in stored paths"},
-      {'T', "threads", true,
-       "compression threads, 1 to 64 (default: the cores csk may use); a member of 4 MiB or more is "
-       "deflated in 1 MiB pieces, so its bytes differ from -T 1's (size within 0.5 %)"},
+      {'T', "compression-threads", true,
+       "compression threads, 1 to 64, as -j N (default: the cores csk may use); a member of 4 MiB or more "
+       "is deflated in 1 MiB pieces, so its bytes differ from -T 1's (size within 0.5 %)"},
   };
   static const char* levels[] = {"level1", "level2", "level3", "level4", "level5",
                                  "level6", "level7", "level8", "level9"};

@@ -373,9 +373,12 @@ TEST_F(CskWriter, ThreadsChangeOnlyTheBytesOfLargeMembers) {
   for (int i = 0; i < 10; ++i) Put("small/f" + std::to_string(i) + ".txt", SampleText(20000 + 999 * i, i));
   Bytes large = SampleText(6u << 20, 42);
   Put("large/big.txt", large);
+  // -j N and -T N are two spellings of the count (a -j without a number would junk the paths).
   for (const char* jobs : {"1", "4"}) {
-    ASSERT_EQ(Csk(std::string("a small") + jobs + ".zip -6 -T " + jobs + " small").exit, 0);
-    ASSERT_EQ(Csk(std::string("a large") + jobs + ".zip -6 -T " + jobs + " large").exit, 0);
+    const std::string count = std::string(jobs) == "1" ? " -j 1 " : " -T 4 ";
+    ShellResult small = Csk(std::string("a small") + jobs + ".zip -6" + count + "small");
+    ASSERT_EQ(small.exit, 0) << small.output;
+    ASSERT_EQ(Csk(std::string("a large") + jobs + ".zip -6" + count + "large").exit, 0);
   }
   EXPECT_TRUE(ReadFile(Path("small1.zip")) == ReadFile(Path("small4.zip")));
   // The large member is cut into pieces with more than one thread: other bytes, hardly more of them.
