@@ -11,10 +11,12 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "actions/zip_run.h"
@@ -322,6 +324,50 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
   return kExitOk;
 }
 
+// The regular files the named files and folders hold, and their bytes: the total of the overall progress
+// line, with a member for each folder when folders get entries of their own. Folders are walked as the add
+// pass walks them (links to folders entered only when links are followed); what cannot be looked at is left
+// out.
+void CountSources(const std::vector<std::string>& named, bool followLinks, bool folderEntries, uint64_t& files,
+                  uint64_t& bytes) {
+  if (quietRun || isatty(STDERR_FILENO) == 0) return;  // no line to draw
+  std::error_code ec;
+  auto take = [&](const fs::directory_entry& e) {
+    const bool regular = followLinks ? e.is_regular_file(ec) : e.is_regular_file(ec) && !e.is_symlink(ec);
+    if (!regular) return;
+    const uintmax_t size = e.file_size(ec);
+    if (ec) return;
+    ++files;
+    bytes += size;
+  };
+  for (const std::string& name : named) {
+    const fs::directory_entry top(name, ec);
+    if (ec) continue;
+    if (!top.is_directory(ec) || (!followLinks && top.is_symlink(ec))) {
+      take(top);
+      continue;
+    }
+    const auto options = fs::directory_options::skip_permission_denied |
+                         (followLinks ? fs::directory_options::follow_directory_symlink : fs::directory_options::none);
+    // A folder met again through a link (a loop) is not entered again.
+    std::set<std::pair<dev_t, ino_t>> seen;
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0) seen.insert({st.st_dev, st.st_ino});
+    if (folderEntries) ++files;
+    for (fs::recursive_directory_iterator it(name, options, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->is_directory(ec)) {
+        if (stat(it->path().c_str(), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) {
+          it.disable_recursion_pending();
+        } else if (folderEntries) {
+          ++files;
+        }
+        continue;
+      }
+      take(*it);
+    }
+  }
+}
+
 int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* command) {
   if (args.positional.size() < 2) {
     std::fprintf(stderr, "csk %s: name the archive and at least one file (see csk --help).\n", command);
@@ -356,22 +402,35 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
   // Each member's line shows at once on a terminal. Elsewhere the lines are buffered, and standard output is
   // flushed before anything goes to standard error, so that the two keep their order in a shared log.
   const bool flushEachLine = isatty(STDOUT_FILENO) != 0;
-  ProgressBar bar;
+  // One overall line on a terminal: the files and bytes the named files and folders hold are the run's total
+  // (freshen and update may take fewer of them).
+  OverallProgress overall;
+  {
+    uint64_t files = 0, bytes = 0;
+    CountSources(hostFiles, !request.storeLinks, request.hostNames && request.storePaths, files, bytes);
+    overall.AddToTotal(files, bytes);
+  }
+  uint64_t memberSize = 0;
   actions::ZipHooks hooks;
   // Stored names (a member being replaced keeps the name another program gave it) and file names reach the
   // terminal through Printable, so that neither can send a control sequence.
   hooks.beforeMember = [&](uint8_t method, const std::string& name) {
     const char* verb = method == 0 ? "Storing " : method == 1 ? "Shrinking " : method == 6 ? "Imploding " : "Deflating ";
     const std::string shown = Printable(name);
-    bar.Begin(shown);
+    memberSize = 0;
     if (quietRun) return;
+    overall.Erase();
     std::printf("%s%s\n", verb, shown.c_str());
     if (flushEachLine) std::fflush(stdout);
   };
-  hooks.progress = [&](uint32_t done, uint32_t total) { bar.Update(done, total); };
+  hooks.progress = [&](uint32_t done, uint32_t total) {
+    memberSize = total;
+    overall.Member(done);
+  };
   hooks.afterMember = [&](const CentralFields&, const std::string& file, uint16_t result) {
-    bar.End();
+    overall.MemberDone(memberSize);
     if (result == 0) return;
+    overall.Erase();
     std::fflush(stdout);
     std::fprintf(stderr, "csk: %s: %s\n", Printable(request.hostNames ? file : DosToHost(file)).c_str(),
                  ResultMessage(result).c_str());
@@ -381,7 +440,7 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
 
   Engine engine;
   actions::ZipResult result = actions::RunZip(engine, request, hooks);
-  bar.End();
+  overall.Finish();
   return ReportZip(result, request, command, hostArchive);
 }
 
