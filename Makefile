@@ -4,6 +4,7 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
@@ -13,7 +14,7 @@ PACKAGES = cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev qt6-b
 BENCH_PACKAGES = libbenchmark-dev zlib1g-dev libdeflate-dev hyperfine gnuplot-nox
 FUZZ_PACKAGES = clang libclang-rt-dev
 
-.PHONY: all deps build test test-fast asan run screenshots format fuzz bench clean
+.PHONY: all deps build test test-fast asan tsan run screenshots format fuzz bench clean
 
 all: build
 
@@ -53,6 +54,14 @@ asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCSK_SANITIZE=ON -DCSK_WITH_QT=OFF -DCMAKE_BUILD_TYPE=Debug $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The writer's and the reader's tests under ThreadSanitizer (the writer's also with eight workers).
+TSAN_TESTS = test_engine_writer test_engine_core
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCSK_TSAN=ON -DCSK_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -j $(JOBS) --timeout 900 \
+	  -R '^(workers8\.)?(ArchiveOutputTest|HostNames|Maintenance|OldMethods|ParallelWriter|Reliability|RewriteSafety|Writer|WriterTest|DirectoryParts|DirectoryReader|Extraction|ParallelExtraction|SalvageTest|SpecLists)\.'
+
 run: build
 	@bash scripts/run.sh $(BUILD)
 
@@ -74,4 +83,4 @@ bench:
 	@echo "Benchmarks built in build-bench/bench; see bench/README.md"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz build-bench
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-fuzz build-bench

@@ -21,6 +21,7 @@
 #include <new>
 
 #include "engine/engine_errors.h"
+#include "engine/extract.h"
 #include "platform/files/dos_files.h"
 #include "platform/files/host_tree.h"
 #include "util/dos_path.h"
@@ -160,6 +161,7 @@ class ZipRun {
   void Configure() {
     engine_.SetMethodPreference(request_.method);
     engine_.SetDeflateLevel(request_.level);
+    engine_.SetCompressionWorkers(request_.workers);
     engine_.SetHostNames(request_.hostNames);
     engine_.SetStoreLinks(request_.storeLinks);
     engine_.ClearOptions(kOptNameOnly | kOptStripDrive);
@@ -232,12 +234,12 @@ class ZipRun {
     return false;
   }
 
-  // The freshen rule with host names: the member meets the remaining source of its whole stored name (letter
-  // case aside). A directory entry or a link stored as a link is done with but never replaced.
+  // The freshen rule with host names: the member meets the remaining source of exactly its whole stored name
+  // (letter case counts, as on the host). A directory entry or a link stored as a link is done with but never
+  // replaced.
   bool FreshenHost(const std::string& memberName, std::string& replacement, CentralFields& c) {
-    const std::string key = AsciiUpper(memberName);
     for (size_t i = 0; i < remainingSources_.size(); ++i) {
-      if (AsciiUpper(remainingSources_[i].storedName) != key) continue;
+      if (remainingSources_[i].storedName != memberName) continue;
       HostSource found = remainingSources_[i];
       remainingSources_.erase(remainingSources_.begin() + static_cast<std::ptrdiff_t>(i));
       HostEntry now;
@@ -378,6 +380,8 @@ class ZipRun {
 };
 
 }  // namespace
+
+int AvailableCores() { return static_cast<int>(csk::AvailableCores()); }
 
 ZipResult RunZip(Engine& engine, const ZipRequest& request, const ZipHooks& hooks) {
   ZipResult result;

@@ -33,6 +33,7 @@ struct ZipRequest {
   int level = 0;            // deflate level 1 to 9; another value keeps the engine's default
   bool storePaths = false;  // store directory paths in member names (else file names alone)
   bool keepDrive = false;   // keep the drive letter in stored paths
+  int workers = 1;          // compression threads (Engine::SetCompressionWorkers)
   // Host names (the engine's option): files are host paths, each file or directory named as csk's
   // arguments are (a directory stands for itself and everything below it), stored under their host names
   // and paths; freshen and update match members by those whole stored names. storePaths off keeps files'
@@ -99,6 +100,10 @@ struct ZipResult {
 // Runs the request on the engine (whose current archive it replaces, and closes at the end). The hooks are
 // installed as the engine's call-backs for the run only.
 ZipResult RunZip(Engine& engine, const ZipRequest& request, const ZipHooks& hooks);
+
+// The cores this process may run on (its affinity mask), at least 1: the default number of compression
+// threads.
+int AvailableCores();
 
 // 100 - 100 * out / in, rounded to the nearest integer with halves away from zero; 0 when in is 0.
 int CompressionPercent(int64_t bytesIn, int64_t bytesOut);

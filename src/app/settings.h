@@ -35,7 +35,7 @@ struct Settings {
   int winH = 300;
   std::string fileBrowser;  // only a program that exists as a regular file; empty otherwise
   bool copyOverWritePrompt = false;
-  int threads = 0;  // members tested or extracted at once; 0 (or below): as many as the cores the program may use
+  int threads = 0;  // members tested, extracted or compressed at once; 0 (or below): as many as the cores the program may use
   // UnZipDefaults.
   bool overWritePrompt = false;
 };

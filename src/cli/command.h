@@ -47,5 +47,7 @@ const std::vector<Command>& ReadCommands();
 const std::vector<Command>& WriteCommands();
 // The self-extractor maker: sfx.
 const std::vector<Command>& SfxCommands();
+// The repair of a damaged archive into a new one: fix.
+const std::vector<Command>& RepairCommands();
 
 }  // namespace csk::cli

@@ -23,6 +23,7 @@ std::vector<const Command*> AllCommands() {
   for (const Command& c : csk::cli::ReadCommands()) all.push_back(&c);
   for (const Command& c : csk::cli::WriteCommands()) all.push_back(&c);
   for (const Command& c : csk::cli::SfxCommands()) all.push_back(&c);
+  for (const Command& c : csk::cli::RepairCommands()) all.push_back(&c);
   return all;
 }
 
@@ -40,8 +41,11 @@ void PrintHelp() {
       "  -q, --quiet    show only errors and each command's last line\n"
       "  -v, --version  show the version\n"
       "  -j N, --threads N\n"
-      "                 t and x test and extract with N threads (default: the cores csk may use; -j 1 decodes\n"
-      "                 one member after another); the output and its order are the same for every N\n"
+      "                 work with N threads (default: the cores csk may use): a, f, u and m compress, t and x\n"
+      "                 test and extract on them. -j 1 does one member after another. What t and x report, and\n"
+      "                 the order, are the same for every N; archives written are byte for byte the same\n"
+      "                 except for members of 4 MiB or more, which are deflated in 1 MiB pieces when N > 1\n"
+      "                 (their size stays within 0.5 %%). A -j without a number is x's and a's junk-paths switch\n"
       "\n"
       "Commands:\n");
   for (const Command* c : AllCommands()) {
@@ -153,8 +157,9 @@ bool ResolveArchive(const std::string& command, std::string& archive, std::strin
   return true;
 }
 
-// -j N, -jN, --threads N and --threads=N at argv[i] (N from 1 to 1024): the number of threads. Returns the
-// arguments it took (0 when argv[i] is none of these: a bare -j is x's junk-paths switch), or -1 after a
+// -j N, -jN, --threads N and --threads=N at argv[i] (N from 1 to 1024): the number of threads, for every
+// command. Returns the arguments it took (0 when argv[i] is none of these: a bare -j is the junk-paths
+// switch of x and of the write commands), or -1 after a
 // sentence on stderr for a --threads without a count.
 int TakeThreads(int argc, char** argv, int i) {
   auto count = [](const std::string& text, unsigned& n) {
@@ -212,7 +217,7 @@ int main(int argc, char** argv) {
         csk::cli::quietRun = true;
         continue;
       }
-      if (!optionsEnded && ReadsOnly(name)) {
+      if (!optionsEnded) {
         int taken = TakeThreads(argc, argv, i);
         if (taken < 0) return csk::cli::kExitFatal;
         if (taken > 0) {

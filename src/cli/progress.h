@@ -1,6 +1,5 @@
 // Progress on a terminal's stderr; silent for pipes and files and with -q. OverallProgress is the one line
-// of a whole run ("12/4867 files  3.1/87.0 MB  0:04 left"), rewritten in place; ProgressBar the bar of one
-// member at a time.
+// of a whole run ("12/4867 files  3.1/87.0 MB  0:04 left"), rewritten in place.
 #pragma once
 
 #include <chrono>
@@ -41,22 +40,6 @@ class OverallProgress {
   uint64_t filesDone_ = 0, filesTotal_ = 0, bytesBefore_ = 0, bytesDone_ = 0, bytesTotal_ = 0;
   size_t width_ = 0;  // characters of the line on the terminal
   std::chrono::steady_clock::time_point start_, drawn_;
-};
-
-class ProgressBar {
- public:
-  ProgressBar();
-  // Starts a new member.
-  void Begin(const std::string& label);
-  void Update(uint32_t done, uint32_t total);
-  // Erases the bar so that normal output can follow.
-  void End();
-
- private:
-  bool enabled_;
-  bool shown_ = false;
-  int lastPercent_ = -1;
-  std::string label_;
 };
 
 }  // namespace csk::cli

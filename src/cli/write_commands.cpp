@@ -11,10 +11,12 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "actions/zip_run.h"
@@ -206,6 +208,19 @@ bool ParseZipOptions(const ParsedArgs& args, const char* command, actions::ZipRe
   request.storePaths = request.hostNames ? !args.Has('j') : args.Has('p') && !args.Has('j');
   request.storeLinks = args.Has('y');
   request.keepDrive = args.Has('l');
+  // -j N (or --threads N) counts for every command; -T N is the write commands' own spelling of it. The
+  // writer takes at most 64.
+  request.workers = static_cast<int>(std::min(Workers(), 64u));
+  if (args.Has('T')) {
+    const std::string& n = args.options.at('T');
+    char* end = nullptr;
+    long workers = std::strtol(n.c_str(), &end, 10);
+    if (n.empty() || *end != 0 || workers < 1 || workers > 64) {
+      std::fprintf(stderr, "csk %s: -T takes a number of threads from 1 to 64, not \"%s\".\n", command, n.c_str());
+      return false;
+    }
+    request.workers = static_cast<int>(workers);
+  }
   return true;
 }
 
@@ -309,6 +324,50 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
   return kExitOk;
 }
 
+// The regular files the named files and folders hold, and their bytes: the total of the overall progress
+// line, with a member for each folder when folders get entries of their own. Folders are walked as the add
+// pass walks them (links to folders entered only when links are followed); what cannot be looked at is left
+// out.
+void CountSources(const std::vector<std::string>& named, bool followLinks, bool folderEntries, uint64_t& files,
+                  uint64_t& bytes) {
+  if (quietRun || isatty(STDERR_FILENO) == 0) return;  // no line to draw
+  std::error_code ec;
+  auto take = [&](const fs::directory_entry& e) {
+    const bool regular = followLinks ? e.is_regular_file(ec) : e.is_regular_file(ec) && !e.is_symlink(ec);
+    if (!regular) return;
+    const uintmax_t size = e.file_size(ec);
+    if (ec) return;
+    ++files;
+    bytes += size;
+  };
+  for (const std::string& name : named) {
+    const fs::directory_entry top(name, ec);
+    if (ec) continue;
+    if (!top.is_directory(ec) || (!followLinks && top.is_symlink(ec))) {
+      take(top);
+      continue;
+    }
+    const auto options = fs::directory_options::skip_permission_denied |
+                         (followLinks ? fs::directory_options::follow_directory_symlink : fs::directory_options::none);
+    // A folder met again through a link (a loop) is not entered again.
+    std::set<std::pair<dev_t, ino_t>> seen;
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0) seen.insert({st.st_dev, st.st_ino});
+    if (folderEntries) ++files;
+    for (fs::recursive_directory_iterator it(name, options, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->is_directory(ec)) {
+        if (stat(it->path().c_str(), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) {
+          it.disable_recursion_pending();
+        } else if (folderEntries) {
+          ++files;
+        }
+        continue;
+      }
+      take(*it);
+    }
+  }
+}
+
 int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* command) {
   if (args.positional.size() < 2) {
     std::fprintf(stderr, "csk %s: name the archive and at least one file (see csk --help).\n", command);
@@ -343,22 +402,35 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
   // Each member's line shows at once on a terminal. Elsewhere the lines are buffered, and standard output is
   // flushed before anything goes to standard error, so that the two keep their order in a shared log.
   const bool flushEachLine = isatty(STDOUT_FILENO) != 0;
-  ProgressBar bar;
+  // One overall line on a terminal: the files and bytes the named files and folders hold are the run's total
+  // (freshen and update may take fewer of them).
+  OverallProgress overall;
+  {
+    uint64_t files = 0, bytes = 0;
+    CountSources(hostFiles, !request.storeLinks, request.hostNames && request.storePaths, files, bytes);
+    overall.AddToTotal(files, bytes);
+  }
+  uint64_t memberSize = 0;
   actions::ZipHooks hooks;
   // Stored names (a member being replaced keeps the name another program gave it) and file names reach the
   // terminal through Printable, so that neither can send a control sequence.
   hooks.beforeMember = [&](uint8_t method, const std::string& name) {
     const char* verb = method == 0 ? "Storing " : method == 1 ? "Shrinking " : method == 6 ? "Imploding " : "Deflating ";
     const std::string shown = Printable(name);
-    bar.Begin(shown);
+    memberSize = 0;
     if (quietRun) return;
+    overall.Erase();
     std::printf("%s%s\n", verb, shown.c_str());
     if (flushEachLine) std::fflush(stdout);
   };
-  hooks.progress = [&](uint32_t done, uint32_t total) { bar.Update(done, total); };
+  hooks.progress = [&](uint32_t done, uint32_t total) {
+    memberSize = total;
+    overall.Member(done);
+  };
   hooks.afterMember = [&](const CentralFields&, const std::string& file, uint16_t result) {
-    bar.End();
+    overall.MemberDone(memberSize);
     if (result == 0) return;
+    overall.Erase();
     std::fflush(stdout);
     std::fprintf(stderr, "csk: %s: %s\n", Printable(request.hostNames ? file : DosToHost(file)).c_str(),
                  ResultMessage(result).c_str());
@@ -368,7 +440,7 @@ int RunZip(const ParsedArgs& args, actions::ZipAction action, const char* comman
 
   Engine engine;
   actions::ZipResult result = actions::RunZip(engine, request, hooks);
-  bar.End();
+  overall.Finish();
   return ReportZip(result, request, command, hostArchive);
 }
 
@@ -577,6 +649,9 @@ std::vector<OptionSpec> ZipOptions() {
       {'D', "dos-names", false,
        "store as the desktop program does: 8.3 names (aliases for long ones), paths only with -p, no modes"},
       {'l', "drive", false, "with --dos-names -p: keep the drive letter in stored paths"},
+      {'T', "compression-threads", true,
+       "compression threads, 1 to 64, as -j N (default: the cores csk may use); a member of 4 MiB or more "
+       "is deflated in 1 MiB pieces, so its bytes differ from -T 1's (size within 0.5 %)"},
   };
   static const char* levels[] = {"level1", "level2", "level3", "level4", "level5",
                                  "level6", "level7", "level8", "level9"};
@@ -590,19 +665,19 @@ std::vector<OptionSpec> ZipOptions() {
 
 const std::vector<Command>& WriteCommands() {
   static const std::vector<Command> commands = {
-      {"a", "a ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [--dos-names [-p] [-l]] FILE...",
+      {"a", "a ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [-T N] [--dos-names [-p] [-l]] FILE...",
        "Add files (a directory stands for itself and everything below it, @LIST for the names in LIST): each "
        "file whose stored name is not yet in the archive is compressed and appended; the archive is created when "
        "missing. Names are stored as the host has them, with their paths as given (absolute ones without the "
        "leading /), Unix modes and directory entries; --dos-names stores 8.3 names instead.",
        ZipOptions(), RunAdd},
-      {"f", "f ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [--dos-names [-p] [-l]] FILE...",
+      {"f", "f ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [-T N] [--dos-names [-p] [-l]] FILE...",
        "Freshen: replace each member by the listed file of the same stored name (with --dos-names: file name) "
        "when that file is newer.",
        ZipOptions(), RunFreshen},
-      {"u", "u ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [--dos-names [-p] [-l]] FILE...",
+      {"u", "u ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [-T N] [--dos-names [-p] [-l]] FILE...",
        "Update: freshen, then add the listed files that match no member.", ZipOptions(), RunUpdate},
-      {"m", "m ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [--dos-names [-p] [-l]] FILE...",
+      {"m", "m ARCHIVE [-m METHOD] [-1..-9] [-j] [-y] [-T N] [--dos-names [-p] [-l]] FILE...",
        "Move: add, then delete the source of every member written once the archive is complete (and each "
        "folder written that is empty then).",
        ZipOptions(),

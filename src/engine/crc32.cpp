@@ -213,4 +213,40 @@ uint32_t UpdateCrc(uint32_t crc, const uint8_t* bytes, size_t n) {
   return UpdateSliced(crc, bytes, n);
 }
 
+// Feeding bytes into the register is affine: the register after B from a start r is Z(r) XOR (the register
+// after B from 0), where Z is the linear map of |B| zero bytes. So the register after A then B is
+// Z(crcA XOR preset) XOR crcB. Z is a 32 x 32 matrix over GF(2), raised to the power 8 |B| (one zero bit is
+// a shift with the polynomial fed back) by repeated squaring.
+namespace {
+
+using CrcMatrix = std::array<uint32_t, 32>;  // column k: the image of bit k
+
+uint32_t Apply(const CrcMatrix& m, uint32_t v) {
+  uint32_t out = 0;
+  for (int k = 0; v != 0; ++k, v >>= 1) {
+    if (v & 1) out ^= m[k];
+  }
+  return out;
+}
+
+CrcMatrix Multiply(const CrcMatrix& a, const CrcMatrix& b) {  // a after b
+  CrcMatrix out{};
+  for (int k = 0; k < 32; ++k) out[k] = Apply(a, b[k]);
+  return out;
+}
+
+}  // namespace
+
+uint32_t CombineCrc(uint32_t crcA, uint32_t crcB, uint64_t lengthB) {
+  CrcMatrix power{};  // one zero bit
+  power[0] = kReflectedPoly;
+  for (int k = 1; k < 32; ++k) power[k] = 1u << (k - 1);
+  uint32_t v = crcA ^ kCrcPreset;
+  for (uint64_t bits = lengthB * 8; bits != 0; bits >>= 1) {
+    if (bits & 1) v = Apply(power, v);
+    if (bits > 1) power = Multiply(power, power);
+  }
+  return v ^ crcB;
+}
+
 }  // namespace csk

@@ -13,6 +13,10 @@ constexpr uint32_t kCrcPreset = 0xFFFFFFFFu;
 // extraction and writer state hold it).
 uint32_t UpdateCrc(uint32_t crc, const uint8_t* bytes, size_t n);
 
+// The register after A followed by B, from the register after A (crcA) and the register of B alone started
+// from the preset (crcB), where B is lengthB bytes long: pieces of a member checked apart, joined.
+uint32_t CombineCrc(uint32_t crcA, uint32_t crcB, uint64_t lengthB);
+
 // The byte-at-a-time reference, register = table[(register ^ b) & 0xFF] ^ (register >> 8).
 uint32_t UpdateCrcBytewise(uint32_t crc, const uint8_t* bytes, size_t n);
 

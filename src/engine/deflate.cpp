@@ -154,6 +154,14 @@ class Deflater {
  public:
   Deflater(EncodeIo& io, int level) : io_(io), params_(kLevels[level]), level_(level) {}
 
+  // The piece form: matches may reach into dictionary (the bytes before the source), and unless last the
+  // stream ends with a sync point instead of the final block.
+  void SetPiece(const uint8_t* dictionary, uint32_t length, bool last) {
+    dictionary_ = dictionary;
+    dictionaryLength_ = length;
+    last_ = last;
+  }
+
   bool Allocate();
   EncodeResult Run();
 
@@ -185,6 +193,9 @@ class Deflater {
   uint32_t crc_ = kCrcPreset;
   uint64_t progressDone_ = 0;
   uint32_t zeroedTo_ = 0;  // window bytes from the highest read end up to here are zero
+  const uint8_t* dictionary_ = nullptr;
+  uint32_t dictionaryLength_ = 0;
+  bool last_ = true;
 };
 
 // The hash heads start empty. The chain needs no clearing: a search only follows the link of a position that
@@ -193,7 +204,8 @@ class Deflater {
 // size: no read goes past the recorded size, so positions stay below it, and a block holds no more symbols
 // than the member has bytes.
 bool Deflater::Allocate() {
-  uint32_t span = io_.sourceSize < kWindowSize ? static_cast<uint32_t>(io_.sourceSize) : kWindowSize;
+  uint64_t reach = io_.sourceSize + dictionaryLength_;
+  uint32_t span = reach < kWindowSize ? static_cast<uint32_t>(reach) : kWindowSize;
   if (!windowBuffer_.Reset(*io_.memory, span + kWindowTail)) return false;
   if (!hashHeadBuffer_.Reset(*io_.memory, kHashSize, true)) return false;
   if (!chainPrevBuffer_.Reset(*io_.memory, span < kWindowHalf ? span : kWindowHalf)) return false;
@@ -273,10 +285,12 @@ void Deflater::FillWindow() {
 EncodeResult Deflater::Run() {
   trees_.InitTrees(level_, &io_.writeOut);
 
-  // Start the matcher.
-  position_ = 0;
-  blockStart_ = 0;
-  lookahead_ = ReadSource(window_, kWindowHalf);
+  // Start the matcher, after the dictionary when there is one.
+  const unsigned primed = dictionaryLength_;
+  if (primed != 0) std::memcpy(window_, dictionary_, primed);
+  position_ = primed;
+  blockStart_ = static_cast<int32_t>(primed);
+  lookahead_ = ReadSource(window_ + primed, kWindowHalf);
   if (error_ == 0 && !sourceEnd_) {
     while (lookahead_ < kMinLookahead && !sourceEnd_ && error_ == 0) FillWindow();
   }
@@ -297,6 +311,9 @@ EncodeResult Deflater::Run() {
     hashHead[hash] = static_cast<uint16_t>(p);
     return head;
   };
+
+  // The dictionary's positions go into the chains (the last hashes take their bytes from the source).
+  for (unsigned p = 0; p < primed; ++p) insertString(p);
 
   unsigned position = position_;
   unsigned lookahead = lookahead_;
@@ -375,7 +392,8 @@ EncodeResult Deflater::Run() {
   uint64_t compressed = 0;
   if (!Failed()) {
     if (pending) trees_.TallyLiteral(window[position - 1], static_cast<int32_t>(position) - blockStart);
-    compressed = endBlock(true);
+    compressed = endBlock(last_);
+    if (!last_) compressed = trees_.EndWithSyncPoint();
   }
   r.error = error_ != 0 ? error_ : trees_.error();
   r.crc = crc_;
@@ -398,6 +416,29 @@ EncodeResult DeflateMember(EncodeIo& io, int level) {
     return r;
   }
   Deflater deflater(io, level);
+  if (!deflater.Allocate()) {
+    r.error = kErrNoMemory;
+    return r;
+  }
+  return deflater.Run();
+}
+
+EncodeResult DeflatePiece(EncodeIo& io, int level, const uint8_t* dictionary, uint32_t dictionaryLength,
+                          bool last) {
+  if (level < 1) level = 1;
+  if (level > 9) level = 9;
+  EncodeResult r;
+  r.flags = kLevels[level].flags;
+  if (io.memory == nullptr) {
+    r.error = kErrNoMemory;
+    return r;
+  }
+  Deflater deflater(io, level);
+  if (dictionaryLength > kDeflateDictionary) {  // only its end is within reach
+    dictionary += dictionaryLength - kDeflateDictionary;
+    dictionaryLength = kDeflateDictionary;
+  }
+  deflater.SetPiece(dictionary, dictionaryLength, last);
   if (!deflater.Allocate()) {
     r.error = kErrNoMemory;
     return r;

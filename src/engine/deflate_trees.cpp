@@ -629,6 +629,13 @@ uint64_t DeflateTrees::FlushBlock(const uint8_t* data, int32_t storedLength, boo
   return compressedLength_ >> 3;
 }
 
+uint64_t DeflateTrees::EndWithSyncPoint() {
+  SendBits(0, 3);
+  compressedLength_ = ((compressedLength_ + 3 + 7) & ~uint64_t{7}) + 4 * 8;
+  SendStoredBlock(nullptr, 0);
+  return compressedLength_ >> 3;
+}
+
 // Bit output. Invariant between calls: bitCount_ < 32, and out_ has room for at least 4 more bytes.
 
 void DeflateTrees::EmitByte(uint8_t b) {

@@ -104,6 +104,9 @@ class DeflateTrees {
   // Ends the block: data is its input (storedLength bytes) when it is still in the window, else nullptr.
   // Answers the compressed length of the member so far in bytes.
   uint64_t FlushBlock(const uint8_t* data, int32_t storedLength, bool last);
+  // After a block that was not the last: an empty stored block, which ends the output on a byte boundary,
+  // and every bit written out (a sync point). Answers the compressed length so far in bytes.
+  uint64_t EndWithSyncPoint();
 
   uint16_t error() const { return error_; }
   // 1 text, 0 other data, 2 not yet decided (no block flushed).

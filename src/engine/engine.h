@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/archive_output.h"
@@ -22,6 +23,7 @@
 #include "engine/codec_io.h"
 #include "engine/directory.h"
 #include "engine/engine_memory.h"
+#include "engine/salvage.h"
 #include "engine/spec_list.h"
 #include "engine/zip_format.h"
 #include "platform/files/dos_files.h"
@@ -54,6 +56,7 @@ constexpr uint32_t kExtractReadBlock = 32768;
 static_assert(kExtractReadBlock % kInBlockSize == 0);
 
 class Engine;
+struct CompressJob;
 
 // A file of the add pass as the host names it, with the name it is stored under (host names, below).
 struct HostSource {
@@ -266,6 +269,12 @@ class Engine {
   void SetDeflateLevel(int level) {  // 1 to 9; other values leave the level unchanged
     if (level >= 1 && level <= 9) deflateLevel = static_cast<uint8_t>(level);
   }
+  // Threads that compress members while the writer writes (1 to 64; 1, the default, compresses on the
+  // caller's thread alone). Call-backs keep their order and run on the caller's thread either way, and a
+  // member below 4 MiB gets the same bytes; a larger deflated member is cut into 1 MiB pieces compressed
+  // apart (one valid stream, a few bytes larger).
+  void SetCompressionWorkers(int workers) { compressionWorkers = workers < 1 ? 1 : (workers > 64 ? 64 : workers); }
+  int CompressionWorkers() const { return compressionWorkers; }
   // With on set, CreateArchive builds the archive in workDir under the same file name (WorkArchivePath) and
   // notes the path asked for (FinalArchivePath) for the caller to copy the finished archive to.
   void SetFloppyTarget(bool on, const std::string& workDir);
@@ -297,6 +306,16 @@ class Engine {
   // link leads to.
   static bool TemporaryCopyExists(const std::string& path);
 
+  // --- Repair: the members of a damaged archive recovered into a new one (salvage.cpp) -------------------
+  // Closes the current archive, reads input (opened for reading only, never changed) and writes every member
+  // whose data decodes with the right size and CRC-32 into a new archive at output, through a temporary name
+  // that takes output's name only when the archive is complete; report says member by member what was
+  // recovered and what was lost. An existing output is refused (9963) unless replaceOutput; output may not
+  // be the input by any name (19964) nor a directory (19963). 0 when the new archive was written, 19906 when
+  // no member could be recovered (nothing is written), else the failure, and no output file is left.
+  void SalvageArchive(const std::string& input, const std::string& output, bool replaceOutput,
+                      SalvageReport& report);
+
   // --- Memory -------------------------------------------------------------------------------------------
   // Every engine allocation comes from here; a block handed to the engine (a MemberComment's comment) must
   // too. Tests make its allocations fail.
@@ -306,6 +325,7 @@ class Engine {
   friend class ScopedEntryList;
   friend class ScopedSpecList;
   friend class EngineInternals;  // the engine tests' view of the working state (engine_internals.h)
+  friend class Salvager;         // the repair's scan over a damaged archive (salvage.cpp)
 
   // Lists.
   void NewEntryList(EntryList& list) { list = EntryList{}; }
@@ -460,6 +480,18 @@ class Engine {
   // Fills sourceSize, sourceStamp and sourceAttributes from the open source; the result of the look.
   uint16_t TakeSourceInfo();
   void StoreSource(bool rewind);  // rewind: the source was read from, start it again
+  // What the add pass prepares ahead of the member it writes (writer.cpp); present while a run has workers.
+  struct WriteAhead;
+  struct AheadItem;
+  bool StartAheadJob(AheadItem& item);
+  bool TakePrepared(uint64_t index, bool& skip);
+  // The host add pass's files after the one at index prepared ahead (host_sources.cpp).
+  void PrepareHostAhead(const std::vector<HostSource>& sources, uint64_t index,
+                        const std::unordered_set<std::string>& names);
+  // The member's data from its job: Progress replayed, the output written. The encoder's result.
+  EncodeResult AwaitMemberJob(CompressJob& job);
+  // A large source deflated in pieces by the workers, read here and written in order. The result.
+  EncodeResult DeflateInPieces();
   // The name a file of this full path is stored under, in backslash form, after the option word's rules.
   std::string StoredName(const std::string& fullPath) const;
   void RemoveEntry(EntryList& list, ZipEntry* entry);
@@ -579,6 +611,11 @@ class Engine {
   uint64_t bytesRead = 0;
   uint64_t bytesWritten = 0;
   uint32_t crc = 0;
+  int compressionWorkers = 1;
+  WriteAhead* ahead = nullptr;      // while ZipFiles runs with workers
+  CompressJob* memberJob = nullptr;  // the prepared compression of the member CompressMember makes, if any
+  uint16_t memberReadResult = 0;    // reading the source for that job failed with this
+  bool sourceWasRead = false;       // the source has been read from (for a job)
   EngineArray<uint8_t> readBuffer;  // source blocks for the store method
   EngineArray<uint8_t> copyBuffer;  // member copies
 };

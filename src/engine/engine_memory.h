@@ -2,9 +2,11 @@
 // Every buffer, table and list element of the engine comes from an EngineMemory; extraction workers
 // allocate from their engine's at once, so its count is atomic. An allocation that the
 // host refuses, or that the test hook was told to refuse, returns nullptr; the caller reports 8 and
-// releases what it had built.
+// releases what it had built. The writer's compression workers allocate from the engine's EngineMemory at
+// the same time as its own thread, so the counts of the test hook are atomic.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <atomic>

@@ -11,6 +11,8 @@
 
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
+#include "engine/implode.h"
+#include "engine/write_ahead.h"
 
 namespace csk {
 
@@ -20,10 +22,12 @@ constexpr uint16_t kMadeByUnix = (3 << 8) | 20;  // host system Unix, format 2.0
 
 bool DeviceError(uint16_t error) { return error >= 100 && error <= 163; }
 
-// The duplicate test's key, as the DOS add pass forms it: backslash form, ASCII upper case.
+// The duplicate test's key. Host names are told apart as the host tells them, letter case included
+// ("Index.html" beside "index.html" are two files there, and two members here); only the folder separator
+// is made one.
 std::string NameKey(std::string_view name) {
   std::string key(name);
-  for (char& c : key) c = c == '/' ? '\\' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  for (char& c : key) c = c == '\\' ? '/' : c;
   return key;
 }
 
@@ -185,11 +189,45 @@ bool Engine::OpenHostSource(const HostSource& from, bool& skip) {
   return false;
 }
 
+void Engine::PrepareHostAhead(const std::vector<HostSource>& sources, uint64_t index,
+                              const std::unordered_set<std::string>& names) {
+  WriteAhead& a = *ahead;
+  for (AheadItem& item : a.items) {
+    if (item.deferred && !StartAheadJob(item)) return;
+  }
+  if (a.nextIndex <= index) a.nextIndex = index + 1;
+  const size_t maxItems = 2 * static_cast<size_t>(a.pipeline.Workers()) + 2;
+  while (a.nextIndex < sources.size() && a.items.size() < maxItems) {
+    if (!a.items.empty() && a.items.back().result == 0 && a.items.back().info.size64 >= kPieceThreshold) break;
+    const uint64_t at = a.nextIndex++;
+    const HostSource& from = sources[at];
+    // Only files: folders and links cost nothing to store when their turn comes.
+    const std::string key = NameKey(from.storedName);
+    if (from.kind != HostKind::kFile || from.storedName.empty() || names.count(key) || a.keys.count(key)) continue;
+    AheadItem item;
+    item.index = at;
+    item.storedKey = key;
+    item.result = HostOpenRead(from.path, item.file, true);
+    if (item.result == 0) item.skip = DosSameFile(item.file, output) || DosSameFile(item.file, archive);
+    if (item.result == 0 && !item.skip) item.result = DosGetFileInfo(item.file, item.info);
+    // Implode keeps the matches of a larger source in a work file, which only this thread may use.
+    const uint16_t method = PreferredMethod();
+    item.deferred = item.result == 0 && !item.skip && method != kMethodStored &&
+                    item.info.size64 < kPieceThreshold &&
+                    (method != kMethodImploded || item.info.size64 <= kImplodeInMemory);
+    const bool room = !item.deferred || StartAheadJob(item);
+    a.keys.insert(key);
+    a.items.push_back(std::move(item));
+    if (!room) break;
+  }
+}
+
 void Engine::AddHostFiles(const std::vector<HostSource>& sources, EntryList& list) {
   std::unordered_set<std::string> names;
   for (const ZipEntry* e = list.head; e; e = e->next) names.insert(NameKey(e->Name()));
 
-  for (const HostSource& from : sources) {
+  for (uint64_t index = 0; index < sources.size(); ++index) {
+    const HostSource& from = sources[index];
     if (lastError != 0) break;
     const std::string& stored = from.storedName;
     const std::string storedKey = NameKey(stored);
@@ -205,8 +243,24 @@ void Engine::AddHostFiles(const std::vector<HostSource>& sources, EntryList& lis
     }
     ZipEntry* entry = list.tail;
     bool skip = false;
-    if (!OpenHostSource(from, skip)) {
+    bool opened = false;
+    // With workers, a file may have been opened, looked at and handed over already.
+    if (ahead && from.kind == HostKind::kFile && TakePrepared(index, skip)) {
+      sourceIsText = false;
+      sourceText.clear();
+      memberMethod = PreferredMethod();
+      opened = lastError == 0;
+    } else {
+      memberJob = nullptr;
+      memberReadResult = 0;
+      sourceWasRead = false;
+      opened = OpenHostSource(from, skip);
+    }
+    if (ahead && (!opened || sourceSize < kPieceThreshold)) PrepareHostAhead(sources, index, names);
+    if (!opened) {
       if (source.IsOpen()) DosClose(source);
+      if (ahead) ahead->DropCurrent();
+      memberJob = nullptr;
       if (callbacks.afterMember && callbacks.afterMember(entry->central, from.path, lastError) &&
           !DeviceError(lastError)) {
         lastError = 0;
@@ -218,6 +272,8 @@ void Engine::AddHostFiles(const std::vector<HostSource>& sources, EntryList& lis
     std::string replacement;
     if (skip || (callbacks.replaceQuery && !callbacks.replaceQuery(from.path, replacement, entry->central))) {
       if (source.IsOpen()) DosClose(source);
+      if (ahead) ahead->DropCurrent();
+      memberJob = nullptr;
       RemoveEntry(list, entry);
       continue;
     }
@@ -225,6 +281,8 @@ void Engine::AddHostFiles(const std::vector<HostSource>& sources, EntryList& lis
     uint64_t start = archiveOutput.Position();
     nameFlags = IsAscii(stored) ? 0 : kFlagUtf8Name;
     CompressMember(*entry);
+    if (ahead) ahead->DropCurrent();
+    memberJob = nullptr;
     sourceIsText = false;
     CentralFields& c = entry->central;
     Put16(c.bytes + central::kVersionMadeBy, kMadeByUnix);

@@ -56,6 +56,7 @@ constexpr char kSpillName[] = "{TPS}.$$$";
 // lie beyond the largest dictionary's reach (8192 - 320 back).
 static_assert(kRingSpan >= 8192 + kReadBlock, "ring too small for a read block ahead of the dictionary");
 static_assert(kMemoryStoreBytes % kBlockBytes == 0, "a read-back block must not straddle store and file");
+static_assert(kMemoryStoreBytes / kItemBytes == kImplodeInMemory, "at most one item per source byte");
 static_assert(kRingSpan < 32768, "distances are stored as signed 16-bit values");
 
 struct TreeNode {

@@ -2,11 +2,16 @@
 // from newer files in a refresh) and its add pass (new files compressed and appended), the stored names of
 // new members, and CompressMember, the frame around every compressor: the local header is reserved before
 // the data and written in place afterwards, and a member that compression does not make strictly smaller
-// is stored instead, with no trace of the attempt left in the archive.
+// is stored instead, with no trace of the attempt left in the archive. With compression workers, the add
+// pass opens, looks at and reads the next files ahead of the member it writes and hands their compression
+// to the workers (WriteAhead); every call-back still runs here, in member order.
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <unordered_set>
 
 #include "engine/deflate.h"
@@ -15,6 +20,8 @@
 #include "engine/member_names.h"
 #include "engine/implode.h"
 #include "engine/shrink.h"
+#include "engine/write_ahead.h"
+#include "engine/write_pipeline.h"
 #include "util/dos_path.h"
 #include "util/text.h"
 
@@ -27,9 +34,8 @@ constexpr uint32_t kCopyBlock = 65536;   // member copies
 constexpr uint16_t kVersionMadeBy = 20;  // format 2.0, host system MS-DOS
 constexpr uint16_t kVersionStored = 10;  // version needed for store, shrink and implode
 constexpr uint16_t kVersionDeflated = 20;
-// Internal answer of the output sink: compression has already written as many bytes as the source holds,
-// so the member will be stored; the attempt is given up early. Never leaves CompressMember.
-constexpr uint16_t kNotSmaller = 0xFFFF;
+// kNotSmaller (write_pipeline.h), the internal answer of the output sink that the member will be stored,
+// never leaves CompressMember.
 
 uint16_t MethodFor(MethodPreference preference) {
   switch (preference) {
@@ -126,14 +132,30 @@ void Engine::ZipFiles(const SpecList& specs) {
   lastError = 0;
   if (!AllocateWriteBuffers()) return;
   ScopedEntryList list(*this);
+  std::unique_ptr<WriteAhead> workers;
   try {
+    if (compressionWorkers > 1) {
+      try {
+        workers = std::make_unique<WriteAhead>(memory, compressionWorkers);
+      } catch (const std::system_error&) {
+        // No threads to be had: the run compresses on this thread alone.
+      }
+      ahead = workers.get();
+    }
     ZipFilesBody(specs, list);
   } catch (...) {
     // Out of memory, or a call-back that threw: the rewrite is undone and what it built released.
     lastError = kErrNoMemory;
-      FreeEntryList(list);
+    workers.reset();
+    ahead = nullptr;
+    FreeEntryList(list);
     RollbackRewrite();
   }
+  workers.reset();
+  ahead = nullptr;
+  memberJob = nullptr;
+  memberReadResult = 0;
+  sourceWasRead = false;
   if (source.IsOpen()) DosClose(source);
   FreeWriteBuffers();
 }
@@ -257,6 +279,65 @@ void Engine::AddPass(const SpecList& specs, EntryList& list) {
   if (lastError == 0) AddFiles(files, list);
 }
 
+// Hands the item's job to the workers when there is room for it (false: not now), reading the file for it.
+bool Engine::StartAheadJob(AheadItem& item) {
+  WriteAhead& a = *ahead;
+  auto job = std::make_unique<CompressJob>();
+  job->method = PreferredMethod();
+  job->level = deflateLevel;
+  job->implodeLazy = implodeLazy;
+  job->implodeChain = implodeChain;
+  job->length = static_cast<uint32_t>(item.info.size64);
+  uint64_t inFlight = a.Cost();
+  if (inFlight != 0 && inFlight + job->Cost() > a.pipeline.Budget()) return false;
+  item.deferred = false;
+  // Exactly the recorded size, as the encoder would take it: fewer bytes is an error of the member.
+  if (!job->input.Reset(memory, job->length)) {
+    item.readResult = kErrNoMemory;
+  } else if (job->length != 0) {
+    uint32_t got = 0;
+    item.read = true;
+    item.readResult = DosRead(item.file, job->input.get(), job->length, got);
+    if (item.readResult == 0 && got != job->length) item.readResult = kDosReadError;
+  }
+  if (item.readResult == 0) {
+    a.pipeline.Submit(job.get());
+    item.job = std::move(job);
+  }
+  return true;
+}
+
+// The prepared open, look and job of the file at index, when it was prepared (into source, the source
+// fields, memberJob); files prepared before it that were skipped since are dropped. False: none.
+bool Engine::TakePrepared(uint64_t index, bool& skip) {
+  memberJob = nullptr;
+  memberReadResult = 0;
+  sourceWasRead = false;
+  skip = false;
+  while (!ahead->items.empty() && ahead->items.front().index < index) {
+    ahead->keys.erase(ahead->items.front().storedKey);
+    ahead->Drop(ahead->items.front());
+    ahead->items.pop_front();
+  }
+  if (ahead->items.empty() || ahead->items.front().index != index) return false;
+  AheadItem& item = ahead->items.front();
+  source = std::move(item.file);
+  lastError = item.result;
+  if (lastError == 0) {
+    sourceSize = item.info.size64;
+    sourceStamp = item.info.stamp;
+    sourceAttributes = item.info.attributes;
+  }
+  skip = item.skip;
+  ahead->current = std::move(item.job);
+  memberJob = ahead->current.get();
+  memberReadResult = item.readResult;
+  sourceWasRead = item.read;
+  ahead->keys.erase(item.storedKey);
+  ahead->items.pop_front();
+  return true;
+}
+
 void Engine::AddFiles(const SpecList& files, EntryList& list) {
   // The archive and its ".!!!" file are never added. Both exist now (the new archive was just created), so
   // their DOS names are known; a file is compared through its full DOS path when its name part is one of
@@ -277,36 +358,98 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
   std::unordered_set<std::string> names;
   for (const ZipEntry* e = list.head; e; e = e->next) names.insert(NameKey(std::string(e->Name())));
 
-  for (const SpecNode* node = files.head; node && lastError == 0; node = node->next) {
+  // The full path of a file of the list and the name it would be stored under; false for a file that is
+  // skipped (the archive, its ".!!!" file, a stored name already taken in taken or taken too).
+  struct Planned {
+    std::string fullPath;
+    std::string stored;
+    std::string storedKey;
+    bool utf8Name = false;
+  };
+  auto plan = [&](const SpecNode* node, const std::unordered_set<std::string>* takenToo, Planned& p) {
     std::string dir = node->dir ? node->dir : "";
-    std::string fullPath = AddBackslash(dir) + node->name + "." + node->ext;
-    std::string namePart = NameKey(FileNamePart(fullPath));
+    p.fullPath = AddBackslash(dir) + node->name + "." + node->ext;
+    std::string namePart = NameKey(FileNamePart(p.fullPath));
     if (namePart == archiveName || namePart == targetName || namePart == temporaryName) {
-      std::string key = fullKey(fullPath);
-      if (key == archiveKey || key == targetKey || key == temporaryKey) continue;
+      std::string key = fullKey(p.fullPath);
+      if (key == archiveKey || key == targetKey || key == temporaryKey) return false;
     }
     // A name that is not plain ASCII goes into the headers as UTF-8, flagged; ASCII names byte for byte.
-    bool utf8Name = false;
-    std::string stored = HeaderNameFromAnsi(StoredName(fullPath), utf8Name);
-    std::string storedKey = NameKey(stored);
-    if (stored.empty() || names.count(storedKey)) continue;
+    p.utf8Name = false;
+    p.stored = HeaderNameFromAnsi(StoredName(p.fullPath), p.utf8Name);
+    p.storedKey = NameKey(p.stored);
+    return !p.stored.empty() && !names.count(p.storedKey) && !(takenToo && takenToo->count(p.storedKey));
+  };
+  // With workers: the files after the one at index are opened, looked at and read ahead, their compression
+  // handed over, as far as the bound on memory and open files allows. A file opened when there was no room
+  // for its job waits (deferred) for room, before any later one gets a job.
+  auto prepareAhead = [&](const SpecNode* node, uint64_t index) {
+    WriteAhead& a = *ahead;
+    for (WriteAhead::Prepared& item : a.items) {
+      if (item.deferred && !StartAheadJob(item)) return;
+    }
+    if (a.nextIndex <= index) {
+      a.nextNode = node->next;
+      a.nextIndex = index + 1;
+    }
+    const size_t maxItems = 2 * static_cast<size_t>(a.pipeline.Workers()) + 2;
+    while (a.nextNode && a.items.size() < maxItems) {
+      if (!a.items.empty() && a.items.back().result == 0 && a.items.back().info.size64 >= kPieceThreshold) break;
+      const SpecNode* next = a.nextNode;
+      a.nextNode = next->next;
+      ++a.nextIndex;
+      Planned p;
+      if (!plan(next, &a.keys, p)) continue;
+      WriteAhead::Prepared item;
+      item.index = a.nextIndex - 1;
+      item.storedKey = p.storedKey;
+      item.result = DosOpen(p.fullPath, DosAccess::kReadOnly, item.file);
+      if (item.result == 0) item.result = DosGetFileInfo(item.file, item.info);
+      // Implode keeps the matches of a larger source in a work file, which only this thread may use.
+      const uint16_t method = MethodFor(methodPreference);
+      item.deferred = item.result == 0 && method != kMethodStored && item.info.size64 < kPieceThreshold &&
+                      (method != kMethodImploded || item.info.size64 <= kImplodeInMemory);
+      bool room = !item.deferred || StartAheadJob(item);
+      a.keys.insert(item.storedKey);
+      a.items.push_back(std::move(item));
+      if (!room) break;
+    }
+  };
+
+  uint64_t index = 0;
+  for (const SpecNode* node = files.head; node && lastError == 0; node = node->next, ++index) {
+    Planned planned;
+    if (!plan(node, nullptr, planned)) continue;
+    const std::string& fullPath = planned.fullPath;
+    const std::string& storedKey = planned.storedKey;
+    const bool utf8Name = planned.utf8Name;
 
     CentralFields blank;
     if (list.count == kMaxEntries) {  // a list counts its members in 32 bits
       lastError = kErrTooLarge;
       break;
     }
-    if (!AppendEntry(list, blank, stored, nullptr, nullptr)) {
+    if (!AppendEntry(list, blank, planned.stored, nullptr, nullptr)) {
       lastError = kErrNoMemory;
       break;
     }
     ZipEntry* entry = list.tail;
-    lastError = DosOpen(fullPath, DosAccess::kReadOnly, source);
-    if (lastError == 0) lastError = TakeSourceInfo();
+    memberJob = nullptr;
+    memberReadResult = 0;
+    sourceWasRead = false;
+    bool skip = false;  // (only host sources are skipped when prepared)
+    const bool prepared = ahead && TakePrepared(index, skip);
+    if (!prepared) {
+      lastError = DosOpen(fullPath, DosAccess::kReadOnly, source);
+      if (lastError == 0) lastError = TakeSourceInfo();
+    }
+    if (ahead && (lastError != 0 || sourceSize < kPieceThreshold)) prepareAhead(node, index);
     if (lastError != 0) {
       // A source that cannot be opened is reported by its path, as a member that failed is; the caller may
       // go on without it.
       if (source.IsOpen()) DosClose(source);
+      if (ahead) ahead->DropCurrent();
+      memberJob = nullptr;
       if (callbacks.afterMember && callbacks.afterMember(entry->central, fullPath, lastError) &&
           !DeviceError(lastError)) {
         lastError = 0;
@@ -319,6 +462,8 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     std::string replacement;
     if (callbacks.replaceQuery && !callbacks.replaceQuery(fullPath, replacement, entry->central)) {
       DosClose(source);
+      if (ahead) ahead->DropCurrent();
+      memberJob = nullptr;
       RemoveEntry(list, entry);
       continue;
     }
@@ -326,6 +471,8 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     uint64_t start = archiveOutput.Position();
     nameFlags = utf8Name ? kFlagUtf8Name : 0;
     CompressMember(*entry);
+    if (ahead) ahead->DropCurrent();
+    memberJob = nullptr;
     CentralFields& c = entry->central;
     Put16(c.bytes + central::kVersionMadeBy, kVersionMadeBy);
     c.SetCommentLength(0);
@@ -369,7 +516,7 @@ uint16_t Engine::TakeSourceInfo() {
 void Engine::CompressMember(ZipEntry& entry) {
   textFlag = 0;
   memberFlags = 0;
-  bool rewind = false;  // the source has been read from
+  bool rewind = sourceWasRead;  // the source has been read from
   // A source of 4 GiB or more takes Zip64 sizes: its local header marks both and carries them in a Zip64
   // extra block (reserved now, filled in with the header); its central header marks the ones that do not fit.
   const bool wideMember = sourceSize >= Zip64SizeFrom();
@@ -397,25 +544,44 @@ void Engine::CompressMember(ZipEntry& entry) {
   if (callbacks.beforeMember) callbacks.beforeMember(static_cast<uint8_t>(memberMethod), name);
 
   if (memberMethod != kMethodStored) {
-    if (rewind) lastError = DosSeek(source, 0);
-    if (lastError != 0) return;
-    rewind = true;
-    EncodeIo io;
-    io.readSource = [this](uint8_t* dst, uint32_t want, uint32_t& got) { return DosRead(source, dst, want, got); };
-    io.writeOut = [this](const uint8_t* bytes, uint32_t n) -> uint16_t {
-      if (static_cast<uint64_t>(bytesWritten) + n >= sourceSize) return kNotSmaller;
-      return WriteOut(bytes, n) ? 0 : lastError;
-    };
-    if (callbacks.progress) io.progress = callbacks.progress;
-    io.sourceSize = sourceSize;
-    io.memory = &memory;
-    bytesWritten = 0;
-    EncodeResult r;
-    switch (memberMethod) {
-      case kMethodShrunk: r = ShrinkMember(io); break;
-      case kMethodImploded: r = ImplodeMember(io, implodeLazy, implodeChain); break;
-      default: r = DeflateMember(io, deflateLevel); break;
+    CompressJob* job = memberJob;
+    if (job && (job->method != memberMethod || job->level != deflateLevel || job->implodeLazy != implodeLazy ||
+                job->implodeChain != implodeChain || job->length != sourceSize)) {
+      // A call-back changed the settings since the job was handed over: compressed here instead.
+      ahead->DropCurrent();
+      memberJob = job = nullptr;
     }
+    if (memberReadResult != 0) {
+      lastError = memberReadResult;
+      return;
+    }
+    EncodeResult r;
+    bytesWritten = 0;
+    if (job) {
+      r = AwaitMemberJob(*job);
+    } else if (ahead && memberMethod == kMethodDeflated && sourceSize >= kPieceThreshold) {
+      if (rewind) lastError = DosSeek64(source, 0);
+      if (lastError != 0) return;
+      r = DeflateInPieces();
+    } else {
+      if (rewind) lastError = DosSeek(source, 0);
+      if (lastError != 0) return;
+      EncodeIo io;
+      io.readSource = [this](uint8_t* dst, uint32_t want, uint32_t& got) { return DosRead(source, dst, want, got); };
+      io.writeOut = [this](const uint8_t* bytes, uint32_t n) -> uint16_t {
+        if (static_cast<uint64_t>(bytesWritten) + n >= sourceSize) return kNotSmaller;
+        return WriteOut(bytes, n) ? 0 : lastError;
+      };
+      if (callbacks.progress) io.progress = callbacks.progress;
+      io.sourceSize = sourceSize;
+      io.memory = &memory;
+      switch (memberMethod) {
+        case kMethodShrunk: r = ShrinkMember(io); break;
+        case kMethodImploded: r = ImplodeMember(io, implodeLazy, implodeChain); break;
+        default: r = DeflateMember(io, deflateLevel); break;
+      }
+    }
+    rewind = true;
     bytesRead = r.bytesRead;
     lastError = r.error == kNotSmaller ? 0 : r.error;
     if (lastError != 0) return;
@@ -470,6 +636,92 @@ void Engine::CompressMember(ZipEntry& entry) {
   if (wideMember && !WriteOut(wideExtra, kLocalZip64Extra)) return;
   bytesWritten = counted;
   lastError = archiveOutput.Seek(memberEnd);
+}
+
+EncodeResult Engine::AwaitMemberJob(CompressJob& job) {
+  EncodeResult r;
+  if (!ahead->pipeline.Await(job, callbacks.progress, sourceSize)) {
+    r.error = kErrUserStop;
+    return r;
+  }
+  r = job.result;
+  if (r.error == 0 && !WriteOut(job.output.get(), job.outputLength)) r.error = lastError;
+  if (r.error == 0) {
+    // The source was read before its Progress calls were heard; one that has shrunk since (a call-back
+    // cut it) fails as it would have failed being read then.
+    DosFileInfo now;
+    if (DosGetFileInfo(source, now) == 0 && now.size64 < sourceSize) r.error = kDosReadError;
+  }
+  return r;
+}
+
+EncodeResult Engine::DeflateInPieces() {
+  WritePipeline& pipeline = ahead->pipeline;
+  // The pieces handed over and not yet written, in order; withdrawn on every way out.
+  struct InFlight {
+    WritePipeline& pipeline;
+    std::deque<std::unique_ptr<CompressJob>> jobs;
+    uint64_t cost = 0;
+    ~InFlight() {
+      for (auto& job : jobs) pipeline.Withdraw(*job);
+    }
+  } inFlight{pipeline, {}, 0};
+  const size_t maxPieces = 2 * static_cast<size_t>(pipeline.Workers());
+  EngineArray<uint8_t> tail;  // the end of the last piece read: the next one's dictionary
+  if (!tail.Reset(memory, kDeflateDictionary)) return EncodeResult{kErrNoMemory};
+  uint32_t tailLength = 0;
+  uint64_t readAt = 0;
+  EncodeResult r;
+  bool first = true;
+  for (;;) {
+    while (readAt < sourceSize &&
+           (inFlight.jobs.empty() ||
+            (inFlight.jobs.size() < maxPieces && inFlight.cost + 2ull * kPieceSize + kDeflateDictionary <= pipeline.Budget()))) {
+      auto job = std::make_unique<CompressJob>();
+      uint32_t n = sourceSize - readAt < kPieceSize ? static_cast<uint32_t>(sourceSize - readAt) : kPieceSize;
+      job->piece = true;
+      job->method = kMethodDeflated;
+      job->level = deflateLevel;
+      job->dictionaryLength = tailLength;
+      job->length = n;
+      job->progressBase = readAt;
+      job->progressTotal = sourceSize;
+      job->last = readAt + n == sourceSize;
+      if (!job->input.Reset(memory, static_cast<size_t>(tailLength) + n)) return EncodeResult{kErrNoMemory};
+      std::memcpy(job->input.get(), tail.get(), tailLength);
+      uint32_t got = 0;
+      uint16_t result = DosRead(source, job->input.get() + tailLength, n, got);
+      if (result == 0 && got != n) result = kDosReadError;
+      if (result != 0) return EncodeResult{result};
+      uint32_t keep = tailLength + n < kDeflateDictionary ? tailLength + n : kDeflateDictionary;
+      std::memmove(tail.get(), job->input.get() + tailLength + n - keep, keep);
+      tailLength = keep;
+      readAt += n;
+      inFlight.cost += job->Cost();
+      pipeline.Submit(job.get());
+      inFlight.jobs.push_back(std::move(job));
+    }
+    if (inFlight.jobs.empty()) break;
+    CompressJob& job = *inFlight.jobs.front();
+    if (!pipeline.Await(job, callbacks.progress, sourceSize)) return EncodeResult{kErrUserStop};
+    // A piece that outgrew its buffer did not shrink: neither does the member.
+    if (job.result.error != 0) return EncodeResult{job.result.error};
+    if (bytesWritten + job.outputLength >= sourceSize) return EncodeResult{kNotSmaller};
+    if (!WriteOut(job.output.get(), job.outputLength)) return EncodeResult{lastError};
+    if (first) {
+      r.crc = job.result.crc;
+      r.flags = job.result.flags;
+      r.textFlag = job.result.textFlag;
+    } else {
+      r.crc = CombineCrc(r.crc, job.result.crc, job.length);
+    }
+    first = false;
+    r.bytesRead += job.length;
+    inFlight.cost -= job.Cost();
+    inFlight.jobs.pop_front();
+  }
+  r.bytesWritten = bytesWritten;
+  return r;
 }
 
 void Engine::StoreSource(bool rewind) {

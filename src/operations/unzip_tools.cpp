@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "app/program_values.h"
 #include "operations/unzip_rules.h"
 #include "platform/files/dos_files.h"
 #include "platform/window/application.h"
@@ -30,11 +31,36 @@ std::string ToolName(OutsideTool tool) {
   return kFixTool;
 }
 
+// What the expected result file is before and after a tool's run.
+struct ResultFile {
+  bool exists = false;
+  uint32_t size = 0;
+  DosDateTime stamp = 0;
+};
+
+ResultFile LookAtResult(const std::string& path) {
+  ResultFile file;
+  DosFindData found;
+  if (DosFindFirst(path, 0, found) == kDosOk) {
+    file.exists = true;
+    file.size = found.size;
+    file.stamp = found.stamp;
+  }
+  return file;
+}
+
 }  // namespace
 
 std::string FindOnSearchPath(const std::string& program) {
   std::string full;
   if (IsProgramFile(program) && DosFullPath(program, full) == kDosOk) return full;
+  // The directory the program itself was started from comes before the search path: the tools are
+  // installed beside it.
+  const std::string& programDir = Program().programDir;
+  if (!programDir.empty()) {
+    const std::string candidate = AddBackslash(programDir) + program;
+    if (IsProgramFile(candidate) && DosFullPath(candidate, full) == kDosOk) return full;
+  }
   const char* path = std::getenv("PATH");
   if (path == nullptr) return std::string();
   const std::string dirs = path;
@@ -51,7 +77,7 @@ std::string FindOnSearchPath(const std::string& program) {
   return std::string();
 }
 
-bool ShellOut(Window* owner, const std::vector<std::string>& argv) {
+bool ShellOut(Window* owner, const std::vector<std::string>& argv, int* exitCode) {
   StartedProgram program;
   if (!program.Start(argv, ShowState::kNormal)) {
     MessageBox(owner, kShellOutErrorText, "", kMbOkCancel);
@@ -59,6 +85,7 @@ bool ShellOut(Window* owner, const std::vector<std::string>& argv) {
   }
   const WaitCursor hourglass;
   Application::Ensure().RunUntil([&program]() { return !program.IsRunning(); });
+  if (exitCode != nullptr) *exitCode = program.ExitCode();
   return true;
 }
 
@@ -81,14 +108,20 @@ void CallOutsideTool(Window* owner, OutsideTool tool, const std::string& archive
   // A tool missing from the search path is started by its bare name and fails to start, as DOS would.
   std::string program = FindOnSearchPath(ToolName(tool));
   if (program.empty()) program = ToolName(tool);
-  if (!ShellOut(owner, {program, archive})) {
+  const std::string result = ToolResultPath(tool, dest, archive);
+  const ResultFile before = LookAtResult(result);
+  int exitCode = 0;
+  if (!ShellOut(owner, {program, archive}, &exitCode)) {
     ShowMessage(owner, kToolNotFoundText);
     DosChangeDir(markDir);
     return;
   }
   DosChangeDir(markDir);
-  const std::string result = ToolResultPath(tool, dest, archive);
-  if (FileExists(result)) {
+  // A result file left by an earlier call is this call's result only when the tool reports success or has
+  // written it anew; a tool that failed beside an old one has not produced it.
+  const ResultFile after = LookAtResult(result);
+  if (after.exists &&
+      (exitCode == 0 || !before.exists || before.size != after.size || before.stamp != after.stamp)) {
     ShowMessage(owner, kResultPrefix + result);
     return;
   }

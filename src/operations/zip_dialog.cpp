@@ -151,6 +151,7 @@ void ZipDialog::OnGo() {
   choices.action = CheckedRadio(kZipAdd);
   choices.method = CheckedRadio(kZipDeflate);
   choices.level = settings.deflateLevel;
+  choices.threads = settings.threads;
   choices.archiveComment = settings.fileComment;
   choices.memberComments = settings.indivComments;
   choices.storePaths = settings.storePaths;

@@ -150,6 +150,7 @@ ZipRunReport ZipSession::Run(const ZipChoices& choices) {
   request.action = ZipActionOfRadio(choices.action);
   request.method = ZipMethodOfRadio(choices.method);
   request.level = choices.level;
+  request.workers = choices.threads > 0 ? choices.threads : actions::AvailableCores();
   request.storePaths = choices.storePaths;
   request.keepDrive = choices.keepDrive;
   request.floppyTarget = choices.floppyDrive != 0;

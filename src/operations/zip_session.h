@@ -30,6 +30,7 @@ struct ZipChoices {
   int action = 1;           // radio position 1 to 4: add, freshen, update, move
   int method = 1;           // radio position 1 to 4: deflate, implode, shrink, store
   int level = 9;            // deflate level as the settings give it
+  int threads = 0;          // compression threads as the settings give them; 0: the cores at hand
   bool archiveComment = false;
   bool memberComments = false;
   bool storePaths = false;

@@ -87,6 +87,8 @@ class CskHostNames : public ::testing::Test {
   // The tree of the add cases: names DOS cannot hold, an empty folder, links, modes.
   void MakeTree() {
     Put("tree/plain.txt", "plain\n");
+    Put("tree/Case.txt", "upper\n");  // two files there, two members here
+    Put("tree/case.txt", "lower\n");
     Put("tree/several.dots.in.name.tar.gz", "dots\n");
     Put("tree/with space.txt", "space\n");
     Put("tree/caf\xC3\xA9 \xC3\xBC.txt", "utf-8\n");

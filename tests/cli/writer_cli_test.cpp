@@ -231,6 +231,7 @@ TEST_F(CskWriter, FailuresAreExplainedAndLeaveTheArchive) {
   } cases[] = {
       {"a arc.zip missing.txt", 2, "was not found"},
       {"a arc.zip -m bogus one.txt", 2, "unknown method"},
+      {"a arc.zip -T 0 one.txt", 2, "-T takes a number of threads"},
       {"d arc.zip NONE.*", 1, "No member matches"},
       {"c arc.zip NONE.TXT text", 1, "has no member"},
       {"a arc.zip", 2, "at least one file"},
@@ -366,6 +367,26 @@ TEST_F(CskWriter, KillDuringARewriteNeverLosesTheOldArchive) {
     bool workIsOld = fs::exists(Path("arc.!!!")) && ReadFile(Path("arc.!!!")) == old;
     EXPECT_TRUE(archiveIsOld || workIsOld);
   }
+}
+
+TEST_F(CskWriter, ThreadsChangeOnlyTheBytesOfLargeMembers) {
+  for (int i = 0; i < 10; ++i) Put("small/f" + std::to_string(i) + ".txt", SampleText(20000 + 999 * i, i));
+  Bytes large = SampleText(6u << 20, 42);
+  Put("large/big.txt", large);
+  // -j N and -T N are two spellings of the count (a -j without a number would junk the paths).
+  for (const char* jobs : {"1", "4"}) {
+    const std::string count = std::string(jobs) == "1" ? " -j 1 " : " -T 4 ";
+    ShellResult small = Csk(std::string("a small") + jobs + ".zip -6" + count + "small");
+    ASSERT_EQ(small.exit, 0) << small.output;
+    ASSERT_EQ(Csk(std::string("a large") + jobs + ".zip -6" + count + "large").exit, 0);
+  }
+  EXPECT_TRUE(ReadFile(Path("small1.zip")) == ReadFile(Path("small4.zip")));
+  // The large member is cut into pieces with more than one thread: other bytes, hardly more of them.
+  Bytes one = ReadFile(Path("large1.zip"));
+  Bytes four = ReadFile(Path("large4.zip"));
+  EXPECT_FALSE(one == four);
+  EXPECT_LT(static_cast<double>(four.size()), 1.005 * static_cast<double>(one.size()));
+  ExpectInteroperable("large4.zip", {{"large/", {}}, {"large/big.txt", large}});
 }
 
 TEST_F(CskWriter, RandomFileSetsAndOptionsRoundTrip) {

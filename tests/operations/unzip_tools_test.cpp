@@ -1,6 +1,7 @@
 // The outside tools of the unzip dialog, replaced by small scripts on the search path: found and run in
 // the destination with the archive's path as their argument, missing, and ending without a result file;
-// and the real ZIP2EXE.EXE of the build folder, whose program the test then runs.
+// the real ZIP2EXE.EXE of the build folder, whose program the test then runs; and the real repair program,
+// installed beside the program, on a damaged archive.
 #include "operations/unzip_tools.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/program_values.h"
 #include "operations/unzip_run.h"
 #include "platform/files/dos_files.h"
 #include "platform/window/message_box.h"
@@ -27,6 +29,7 @@ struct UnzipToolsTest : UnzipFixture {
     UnzipFixture::SetUp();
     const char* path = std::getenv("PATH");
     savedPath_ = path ? path : "";
+    savedProgramDir_ = Program().programDir;
     ASSERT_EQ(DosMakeDir("C:\\OUT"), kDosOk);
     ASSERT_EQ(DosMakeDir("C:\\TOOLS"), kDosOk);
     setenv("PATH", (Host("C:\\TOOLS").string() + ":" + savedPath_).c_str(), 1);
@@ -34,6 +37,7 @@ struct UnzipToolsTest : UnzipFixture {
   }
   void TearDown() override {
     setenv("PATH", savedPath_.c_str(), 1);
+    Program().programDir = savedProgramDir_;
     UnzipFixture::TearDown();
   }
   // A tool: a shell script of this body, executable, in C:\TOOLS.
@@ -43,18 +47,20 @@ struct UnzipToolsTest : UnzipFixture {
   }
   // The unzip dialog with the destination, pressing the tool's button, then Cancel; the modals the tool
   // opens are queued by expect.
-  void CallFromDialog(int button, const std::string& dest, const std::function<void(ModalPresets&)>& expect) {
+  void CallFromDialog(int button, const std::string& dest, const std::function<void(ModalPresets&)>& expect,
+                      const std::string& archive = kArchive) {
     Modals().OnDialog("UNZIPDLG", [=](DialogDriver& d) {
       d.SetText(kUnzipDest, dest);
       d.Press(button);
       d.Press(kBtnCancel);
     });
     expect(Modals());
-    UnzipRun run(nullptr, engine, Log(), kArchive, "");
+    UnzipRun run(nullptr, engine, Log(), archive, "");
     EXPECT_FALSE(run.Run());
   }
 
   std::string savedPath_;
+  std::string savedProgramDir_;
 };
 
 TEST_F(UnzipToolsTest, AToolOnTheSearchPathRunsInTheDestinationAndItsResultIsShown) {
@@ -105,6 +111,21 @@ TEST_F(UnzipToolsTest, AToolThatLeavesNoResultIsReported) {
   CallFromDialog(kUnzipCallExe, "C:\\OUT", [](ModalPresets& m) { m.Message("Error calling ZIP2EXE!"); });
 }
 
+// A result left by an earlier call is not taken for this call's: a tool that fails beside it is an error and
+// the old file stays; one that writes it anew, even with a warning status, has produced it.
+TEST_F(UnzipToolsTest, AnOldResultFileCountsOnlyWhenTheToolSucceedsOrWritesItAgain) {
+  WriteFile("C:\\OUT\\PKFIXED.ZIP", "old result");
+  MakeTool("PKZIPFIX.EXE", "exit 2");
+  CallFromDialog(kUnzipCallFix, "C:\\OUT", [](ModalPresets& m) { m.Message("Error calling PKZIPFIX!"); });
+  EXPECT_EQ(ReadDosFile("C:\\OUT\\PKFIXED.ZIP"), "old result");
+  MakeTool("PKZIPFIX.EXE", "echo 'a longer new result' > PKFIXED.ZIP; exit 1");
+  CallFromDialog(kUnzipCallFix, "C:\\OUT",
+                 [](ModalPresets& m) { m.Message("Result = C:\\OUT\\PKFIXED.ZIP"); });
+  MakeTool("PKZIPFIX.EXE", "exit 0");
+  CallFromDialog(kUnzipCallFix, "C:\\OUT",
+                 [](ModalPresets& m) { m.Message("Result = C:\\OUT\\PKFIXED.ZIP"); });
+}
+
 TEST_F(UnzipToolsTest, ADestinationThatCannotBeEnteredStartsNoTool) {
   MakeTool("PKZIPFIX.EXE", "echo > PKFIXED.ZIP");
   for (const char* dest : {"", "C:\\NOWHERE"}) {
@@ -112,6 +133,32 @@ TEST_F(UnzipToolsTest, ADestinationThatCannotBeEnteredStartsNoTool) {
     CallFromDialog(kUnzipCallFix, dest, [](ModalPresets& m) { m.Message("Invalid destination directory!"); });
   }
   EXPECT_FALSE(Exists("C:\\PKFIXED.ZIP"));
+}
+
+TEST_F(UnzipToolsTest, TheRepairProgramBesideTheProgramRepairsADamagedArchiveIntoTheDestination) {
+  // Installed beside the program, it is found before a namesake on the search path.
+  CopyIn(std::filesystem::path(CSK_BINARY_DIR) / "PKZIPFIX.EXE", "C:\\CSK");
+  Program().programDir = "C:\\CSK";
+  MakeTool("PKZIPFIX.EXE", "exit 3");
+  EXPECT_EQ(FindOnSearchPath("PKZIPFIX.EXE"), "C:\\CSK\\PKZIPFIX.EXE");
+  // Two members with garbage between them: the archive opens, but the second member is not where the
+  // directory says.
+  const ZipArchive damaged = TextArchive({{"A.TXT", "first member"}, {"DOCS/B.TXT", std::string(5000, 'b')}});
+  Bytes bytes = BuildZip(damaged);
+  const Bytes garbage(300, 0x11);
+  bytes.insert(bytes.begin() + LayoutOf(damaged).localOffsets[1], garbage.begin(), garbage.end());
+  WriteFile("C:\\DATA\\BAD.ZIP", std::string(bytes.begin(), bytes.end()));
+  CallFromDialog(kUnzipCallFix, "C:\\OUT", [](ModalPresets& m) { m.Message("Result = C:\\OUT\\PKFIXED.ZIP"); },
+                 "C:\\DATA\\BAD.ZIP");
+  EXPECT_EQ(ReadDosFile("C:\\DATA\\BAD.ZIP"), std::string(bytes.begin(), bytes.end())) << "the input is unchanged";
+  // The result is a sound archive of both members.
+  Engine fixed;
+  fixed.OpenArchive("C:\\OUT\\PKFIXED.ZIP");
+  ASSERT_EQ(fixed.LastEngineError(), 0);
+  EXPECT_EQ(fixed.MemberCount(), 2u);
+  fixed.SetTestOnly(true);
+  fixed.ExtractByName("*.*");
+  EXPECT_EQ(fixed.LastEngineError(), 0);
 }
 
 }  // namespace

@@ -59,5 +59,18 @@ TEST(Crc32, LargeBuffersAndChainedCallsMatchTheReference) {
   }
 }
 
+TEST(Crc32, CombinedRegistersOfTwoPiecesAreTheRegisterOfBoth) {
+  const std::vector<uint8_t> data = RandomBytes(300000, 5);
+  const uint32_t whole = UpdateCrc(kCrcPreset, data.data(), data.size());
+  // Cut points at the ends, around powers of two (the squaring steps) and far inside.
+  for (size_t cut : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, size_t{4095}, size_t{65536}, size_t{299999},
+                     data.size()}) {
+    SCOPED_TRACE(cut);
+    uint32_t a = UpdateCrc(kCrcPreset, data.data(), cut);
+    uint32_t b = UpdateCrc(kCrcPreset, data.data() + cut, data.size() - cut);
+    EXPECT_EQ(CombineCrc(a, b, data.size() - cut), whole);
+  }
+}
+
 }  // namespace
 }  // namespace csk

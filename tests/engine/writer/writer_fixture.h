@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -32,6 +33,14 @@ class WriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetOptionWord(kOptStripParent | kOptNameOnly);  // file names only, as csk stores them by default
+    engine_.SetCompressionWorkers(TestWorkers());
+  }
+
+  // The compression workers of the tests' engines: CSK_TEST_WORKERS, so that the whole suite runs again with
+  // workers (ctest does, under the prefix "workers8."); 1 without it.
+  static int TestWorkers() {
+    const char* text = std::getenv("CSK_TEST_WORKERS");
+    return text ? std::atoi(text) : 1;
   }
   void TearDown() override { engine_.CloseArchive(); }
 

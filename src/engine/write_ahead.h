@@ -1,0 +1,66 @@
+// What the add passes prepare ahead of the member they write while compression workers run: the next
+// files opened, looked at and read, their jobs handed to the workers. Private to the writer (writer.cpp and
+// host_sources.cpp).
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "engine/engine.h"
+#include "engine/write_pipeline.h"
+
+namespace csk {
+
+// The files the add pass has prepared ahead of the one it writes, in list order: each opened and looked at
+// (the results kept for the member's turn), and below kPieceThreshold read into a job that a worker
+// compresses. A job is only a guess: a call-back may still refuse the file, or change the method, and then
+// the job is withdrawn. No file past one of kPieceThreshold or more is prepared until that one is written,
+// so that its pieces are the first jobs the workers take.
+struct Engine::AheadItem {
+  uint64_t index = 0;  // the file's place in the list of files
+  std::string storedKey;
+  DosFile file;
+  uint16_t result = 0;      // of the open and the look
+  DosFileInfo info;
+  uint16_t readResult = 0;  // of reading it for the job (the job is then none)
+  bool read = false;        // the file was read from
+  bool deferred = false;    // it is to get a job once there is room
+  bool skip = false;        // the file is the archive itself (host sources)
+  std::unique_ptr<CompressJob> job;
+};
+
+struct Engine::WriteAhead {
+  using Prepared = AheadItem;
+
+  explicit WriteAhead(EngineMemory& memory, int workers) : pipeline(memory, workers) {}
+  ~WriteAhead() {
+    for (Prepared& p : items) Drop(p);
+    if (current) pipeline.Withdraw(*current);
+  }
+
+  uint64_t Cost() const {
+    uint64_t cost = current ? current->Cost() : 0;
+    for (const Prepared& p : items) cost += p.job ? p.job->Cost() : 0;
+    return cost;
+  }
+  void Drop(Prepared& p) {
+    if (p.job) pipeline.Withdraw(*p.job);
+    p.job.reset();
+    if (p.file.IsOpen()) DosClose(p.file);
+  }
+  void DropCurrent() {
+    if (current) pipeline.Withdraw(*current);
+    current.reset();
+  }
+
+  std::deque<Prepared> items;
+  std::unordered_set<std::string> keys;  // the stored keys of items
+  std::unique_ptr<CompressJob> current;  // the job of the member being written
+  const SpecNode* nextNode = nullptr;    // the next file to look at ahead, and its place
+  uint64_t nextIndex = 0;
+  WritePipeline pipeline;  // last: its workers stop before the jobs above are released
+};
+
+}  // namespace csk
