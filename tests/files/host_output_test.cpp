@@ -104,6 +104,44 @@ TEST_F(HostOutput, FilesCountAgainstTheCapacityOfTheDriveTheyLieOn) {
   }
 }
 
+// Extraction workers make their files with HostCreateFreshFile: a name that is taken by anything, a link
+// to a file elsewhere too, is 80 and left as it was; a free one is made in the folder. The free space of a
+// folder on a drive with a capacity is that capacity less what is stored.
+TEST_F(HostOutput, AFreshFileNeverReplacesWhatIsThere) {
+  fs::create_directories(C() / "dest/folder");
+  fs::create_directories(D() / "outside");
+  WriteText(C() / "dest/file", "kept");
+  WriteText(D() / "outside/target", "target");
+  fs::create_symlink(D() / "outside/target", C() / "dest/link");
+  HostFolder destination;
+  ASSERT_EQ(HostOpenDestination((C() / "dest").string(), destination), kDosOk);
+  for (const char* taken : {"file", "link", "folder"}) {
+    SCOPED_TRACE(taken);
+    DosFile file;
+    EXPECT_EQ(HostCreateFreshFile(destination, taken, file), kDosFileExists);
+    EXPECT_FALSE(file.IsOpen());
+  }
+  EXPECT_EQ(ReadText(C() / "dest/file"), "kept");
+  EXPECT_TRUE(fs::is_symlink(C() / "dest/link"));
+  EXPECT_EQ(ReadText(D() / "outside/target"), "target");
+  DosFile file;
+  ASSERT_EQ(HostCreateFreshFile(destination, "new.txt", file), kDosOk);
+  EXPECT_EQ(WriteAll(file, "new"), kDosOk);
+  EXPECT_EQ(DosClose(file), kDosOk);
+  EXPECT_EQ(ReadText(C() / "dest/new.txt"), "new");
+
+  HostFolder floppy;
+  ASSERT_EQ(HostOpenDestination(A().string(), floppy), kDosOk);
+  uint64_t before = 0, after = 0;
+  ASSERT_EQ(HostFreeSpace(floppy, before), kDosOk);
+  EXPECT_LE(before, static_cast<uint64_t>(kFloppyBytes));
+  ASSERT_EQ(HostCreateFreshFile(floppy, "some.bin", file), kDosOk);
+  EXPECT_EQ(WriteAll(file, std::string(300, 's')), kDosOk);
+  EXPECT_EQ(DosClose(file), kDosOk);
+  ASSERT_EQ(HostFreeSpace(floppy, after), kDosOk);
+  EXPECT_EQ(after, before - 300);
+}
+
 TEST_F(HostOutput, ModesDropSetuidAndLinksReplaceFilesButNotFolders) {
   HostFolder destination;
   ASSERT_EQ(HostOpenDestination(C().string(), destination), kDosOk);
