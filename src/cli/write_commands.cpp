@@ -308,8 +308,11 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
     std::fprintf(stderr, "csk: %s could not be deleted.\n",
                  Printable(request.hostNames ? path : DosToHost(path)).c_str());
   }
-  for (const std::string& line : actions::ZipSummary(result, action, fs::path(hostArchive).filename().string())) {
-    std::printf("%s\n", line.c_str());
+  // -q keeps the summary's first line (and the count of files moved), not the byte counts.
+  const auto summary = actions::ZipSummary(result, action, fs::path(hostArchive).filename().string());
+  for (size_t i = 0; i < summary.size(); ++i) {
+    if (quietRun && (i == 1 || i == 2)) continue;
+    std::printf("%s\n", summary[i].c_str());
   }
   if (action == actions::ZipAction::kAdd || action == actions::ZipAction::kMove) {
     size_t skipped = result.filesListed > result.filesWritten ? result.filesListed - result.filesWritten : 0;
