@@ -98,22 +98,20 @@ uint16_t HostListDirectory(const std::string& path, std::vector<std::string>& na
   return kDosOk;
 }
 
-uint16_t HostOpenRead(const std::string& path, DosFile& file, bool followLink) {
-  if (file.IsOpen()) DosClose(file);
-  uint16_t fault = 0;
-  if (dos::FaultFires(DosFaultOp::kOpen, false, fault)) return fault;
+namespace {
+
+// Entry: file is closed and no fault fired. Opens path and leaves its stat in st.
+uint16_t OpenRegular(const std::string& path, DosFile& file, bool followLink, struct stat& st) {
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
   int fd = open(path.c_str(), flags);
   if (fd < 0)
     return errno == ELOOP && !followLink ? kDosAccessDenied : dos::FromErrno(errno, ErrorContext::kPath);
-  struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return kDosAccessDenied;
   }
-  // Opened without blocking so that a FIFO put in the file's place cannot stop the open; reads block as
-  // usual.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Opened without blocking so that a FIFO put in the file's place cannot stop the open; for the regular
+  // file kept, the flag changes nothing (reads of regular files never wait on it), so it is left set.
   DosFileAccess::Fd(file) = fd;
   DosFileAccess::Drive(file) = 0;  // on no drive: read-only, so no capacity is ever counted for it
   DosFileAccess::Writable(file) = false;
@@ -121,6 +119,42 @@ uint16_t HostOpenRead(const std::string& path, DosFile& file, bool followLink) {
   DosFileAccess::DosPath(file) = path;
   DosFileAccess::StampPending(file) = false;
   return kDosOk;
+}
+
+}  // namespace
+
+uint16_t HostOpenRead(const std::string& path, DosFile& file, bool followLink) {
+  if (file.IsOpen()) DosClose(file);
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kOpen, false, fault)) return fault;
+  struct stat st;
+  return OpenRegular(path, file, followLink, st);
+}
+
+uint16_t HostOpenReadInfo(const std::string& path, DosFile& file, bool followLink, DosFileInfo& info,
+                          HostFileId& id) {
+  info = DosFileInfo();
+  id = HostFileId();
+  if (file.IsOpen()) DosClose(file);
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kOpen, false, fault)) return fault;
+  struct stat st;
+  if (uint16_t rc = OpenRegular(path, file, followLink, st)) return rc;
+  id = HostFileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), true};
+  // The fault a look at the open file can meet (as DosGetFileInfo's); the file stays open, as after a
+  // failed look.
+  if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
+  info.size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
+  info.size64 = static_cast<uint64_t>(st.st_size);
+  info.stamp = DosStampFromHostTime(st.st_mtime);
+  info.attributes = dos::AttributesOf(st, path.substr(path.rfind('/') + 1));
+  return kDosOk;
+}
+
+HostFileId HostIdOf(DosFile& file) {
+  struct stat st;
+  if (!file.IsOpen() || fstat(DosFileAccess::Fd(file), &st) != 0) return HostFileId();
+  return HostFileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), true};
 }
 
 bool HostIsOpenFile(const HostEntry& entry, DosFile& file) {
