@@ -270,8 +270,8 @@ void Engine::AddHostFiles(const std::vector<HostSource>& sources, EntryList& lis
     }
     if (ahead && (!opened || sourceSize < kPieceThreshold)) PrepareHostAhead(sources, index, names);
     if (!opened) {
+      if (ahead) ahead->DropCurrent();  // first: its worker may still be reading the source
       if (source.IsOpen()) DosClose(source);
-      if (ahead) ahead->DropCurrent();
       memberJob = nullptr;
       if (callbacks.afterMember && callbacks.afterMember(entry->central, from.path, lastError) &&
           !DeviceError(lastError)) {
@@ -283,8 +283,8 @@ void Engine::AddHostFiles(const std::vector<HostSource>& sources, EntryList& lis
     }
     std::string replacement;
     if (skip || (callbacks.replaceQuery && !callbacks.replaceQuery(from.path, replacement, entry->central))) {
+      if (ahead) ahead->DropCurrent();  // first: its worker may still be reading the source
       if (source.IsOpen()) DosClose(source);
-      if (ahead) ahead->DropCurrent();
       memberJob = nullptr;
       RemoveEntry(list, entry);
       continue;

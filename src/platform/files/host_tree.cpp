@@ -151,6 +151,31 @@ uint16_t HostOpenReadInfo(const std::string& path, DosFile& file, bool followLin
   return kDosOk;
 }
 
+HostReadHandle HostHandleOf(DosFile& file) {
+  return HostReadHandle{file.IsOpen() ? DosFileAccess::Fd(file) : -1};
+}
+
+uint16_t HostReadCheck(DosFile& file) {
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kRead, true, fault)) return fault;
+  return kDosOk;
+}
+
+uint16_t HostReadAt(HostReadHandle handle, uint64_t offset, void* buffer, uint32_t count, uint32_t& got) {
+  got = 0;
+  if (handle.fd < 0) return kDosFileNotOpen;
+  auto* out = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = pread(handle.fd, out + got, count - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dos::FromErrno(errno, ErrorContext::kRead);
+    if (n == 0) break;  // end of file
+    got += static_cast<uint32_t>(n);
+  }
+  return kDosOk;
+}
+
 HostFileId HostIdOf(DosFile& file) {
   struct stat st;
   if (!file.IsOpen() || fstat(DosFileAccess::Fd(file), &st) != 0) return HostFileId();

@@ -51,6 +51,17 @@ HostFileId HostIdOf(DosFile& file);
 inline bool HostSameId(const HostFileId& a, const HostFileId& b) {
   return a.valid && b.valid && a.device == b.device && a.inode == b.inode;
 }
+// Positioned reads of an open file from another thread, for compression workers: the thread that owns
+// the DosFile makes the read's fault check (HostReadCheck: the same check, and count, as one DosRead), then
+// hands the handle over; HostReadAt may then run on any thread while the file stays open. It touches no
+// shared state of the file services and leaves the file's position alone.
+struct HostReadHandle {
+  int fd = -1;
+};
+HostReadHandle HostHandleOf(DosFile& file);
+uint16_t HostReadCheck(DosFile& file);
+// count bytes from offset (fewer only at the end of the file).
+uint16_t HostReadAt(HostReadHandle handle, uint64_t offset, void* buffer, uint32_t count, uint32_t& got);
 // Whether the entry described is the open file (the same device and inode).
 bool HostIsOpenFile(const HostEntry& entry, DosFile& file);
 inline bool HostIsFile(const HostEntry& entry, const HostFileId& id) {
