@@ -603,6 +603,7 @@ class Engine {
   bool hostNames = false;                     // see SetHostNames
   bool storeLinks = false;                    // see SetStoreLinks
   const std::vector<HostSource>* hostSources = nullptr;  // the sources of ZipHostFiles while it runs
+  HostFileId outputId, archiveId;  // of output and archive during the host add pass: never sources
   std::string sourceText;                     // a link's target text, stored in place of a file's bytes
   bool sourceIsText = false;                  // the member's data is sourceText
   uint64_t sourceSize = 0;

@@ -64,7 +64,7 @@ std::string BareName(const std::string& name) {
 // first failure.
 struct Walk {
   std::vector<HostSource>& sources;
-  DosFile& archive;  // the current archive, never one of its own sources
+  HostFileId archive;  // the current archive, never one of its own sources
   bool nameOnly;
   bool storeLinks;
   std::vector<std::pair<uint64_t, uint64_t>> walking;
@@ -87,7 +87,7 @@ void AddSource(Walk& walk, const std::string& path, std::string name, const Host
 bool Visit(Walk& walk, const std::string& path, const std::string& name, const HostEntry& entry) {
   switch (entry.kind) {
     case HostKind::kFile:
-      if (HostIsOpenFile(entry, walk.archive)) return true;
+      if (HostIsFile(entry, walk.archive)) return true;
       AddSource(walk, path, walk.nameOnly ? BareName(name) : name, entry);
       return true;
     case HostKind::kLink:
@@ -130,7 +130,7 @@ void Engine::ExpandHostArguments(const std::vector<std::string>& arguments, std:
   lastError = 0;
   failedPath.clear();
   try {
-    Walk walk{sources, archive, TestOptions(kOptNameOnly), storeLinks, {}, 0, {}};
+    Walk walk{sources, HostIdOf(archive), TestOptions(kOptNameOnly), storeLinks, {}, 0, {}};
     for (const std::string& argument : arguments) {
       HostEntry entry;
       uint16_t rc = HostLookAtEntry(argument, entry);
@@ -159,16 +159,23 @@ bool Engine::OpenHostSource(const HostSource& from, bool& skip) {
   switch (from.kind) {
     case HostKind::kFile:
       // Already followed when the walk decided what it is.
-      lastError = HostOpenRead(from.path, source, true);
-      if (lastError != 0) return false;
+    {
+      DosFileInfo info;
+      HostFileId id;
+      lastError = HostOpenReadInfo(from.path, source, true, info, id);
       // The archive being written, and the old one under its temporary name, are never added.
-      if (DosSameFile(source, output) || DosSameFile(source, archive)) {
+      if (HostSameId(id, outputId) || HostSameId(id, archiveId)) {
+        lastError = 0;
         skip = true;
         return true;
       }
-      lastError = TakeSourceInfo();
+      if (lastError != 0) return false;
+      sourceSize = info.size64;
+      sourceStamp = info.stamp;
+      sourceAttributes = info.attributes;
       memberMethod = PreferredMethod();
-      return lastError == 0;
+      return true;
+    }
     case HostKind::kDirectory:
       sourceSize = 0;
       sourceStamp = from.stamp;
@@ -207,9 +214,12 @@ void Engine::PrepareHostAhead(const std::vector<HostSource>& sources, uint64_t i
     AheadItem item;
     item.index = at;
     item.storedKey = key;
-    item.result = HostOpenRead(from.path, item.file, true);
-    if (item.result == 0) item.skip = DosSameFile(item.file, output) || DosSameFile(item.file, archive);
-    if (item.result == 0 && !item.skip) item.result = DosGetFileInfo(item.file, item.info);
+    HostFileId id;
+    item.result = HostOpenReadInfo(from.path, item.file, true, item.info, id);
+    if (HostSameId(id, outputId) || HostSameId(id, archiveId)) {
+      item.result = 0;
+      item.skip = true;
+    }
     // Implode keeps the matches of a larger source in a work file, which only this thread may use.
     const uint16_t method = PreferredMethod();
     item.deferred = item.result == 0 && !item.skip && method != kMethodStored &&
@@ -225,6 +235,8 @@ void Engine::PrepareHostAhead(const std::vector<HostSource>& sources, uint64_t i
 void Engine::AddHostFiles(const std::vector<HostSource>& sources, EntryList& list) {
   std::unordered_set<std::string> names;
   for (const ZipEntry* e = list.head; e; e = e->next) names.insert(NameKey(e->Name()));
+  outputId = HostIdOf(output);
+  archiveId = HostIdOf(archive);
 
   for (uint64_t index = 0; index < sources.size(); ++index) {
     const HostSource& from = sources[index];
@@ -258,8 +270,8 @@ void Engine::AddHostFiles(const std::vector<HostSource>& sources, EntryList& lis
     }
     if (ahead && (!opened || sourceSize < kPieceThreshold)) PrepareHostAhead(sources, index, names);
     if (!opened) {
+      if (ahead) ahead->DropCurrent();  // first: its worker may still be reading the source
       if (source.IsOpen()) DosClose(source);
-      if (ahead) ahead->DropCurrent();
       memberJob = nullptr;
       if (callbacks.afterMember && callbacks.afterMember(entry->central, from.path, lastError) &&
           !DeviceError(lastError)) {
@@ -271,8 +283,8 @@ void Engine::AddHostFiles(const std::vector<HostSource>& sources, EntryList& lis
     }
     std::string replacement;
     if (skip || (callbacks.replaceQuery && !callbacks.replaceQuery(from.path, replacement, entry->central))) {
+      if (ahead) ahead->DropCurrent();  // first: its worker may still be reading the source
       if (source.IsOpen()) DosClose(source);
-      if (ahead) ahead->DropCurrent();
       memberJob = nullptr;
       RemoveEntry(list, entry);
       continue;

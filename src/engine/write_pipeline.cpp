@@ -177,6 +177,15 @@ void WritePipeline::Run(CompressJob& job) {
     job.result.error = kErrNoMemory;
     return;
   }
+  if (job.readFrom.fd >= 0 && job.length != 0) {
+    uint32_t got = 0;
+    uint16_t read = HostReadAt(job.readFrom, 0, job.input.get(), job.length, got);
+    if (read == 0 && got != job.length) read = kDosReadError;
+    if (read != 0) {
+      job.result.error = read;
+      return;
+    }
+  }
   const uint8_t* source = job.input.get() + job.dictionaryLength;
   uint32_t at = 0;
   EncodeIo io;

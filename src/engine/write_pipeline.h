@@ -17,6 +17,7 @@
 
 #include "engine/codec_io.h"
 #include "engine/engine_memory.h"
+#include "platform/files/host_tree.h"
 
 namespace csk {
 
@@ -37,6 +38,9 @@ struct CompressJob {
   bool piece = false;  // a piece of a deflated member (else a whole member)
   bool last = true;    // the last piece
   EngineArray<uint8_t> input;      // a piece: its dictionary, then its bytes
+  // A whole member whose bytes the worker reads into input first (its read's fault check already made);
+  // the file stays open until the job is taken back. A short or failed read is the job's error.
+  HostReadHandle readFrom;
   uint32_t dictionaryLength = 0;   // bytes of input before the piece's own
   uint32_t length = 0;             // bytes to compress
   uint64_t progressBase = 0;       // added to every Progress value (a piece's offset in the member)

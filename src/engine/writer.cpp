@@ -295,10 +295,9 @@ bool Engine::StartAheadJob(AheadItem& item) {
   if (!job->input.Reset(memory, job->length)) {
     item.readResult = kErrNoMemory;
   } else if (job->length != 0) {
-    uint32_t got = 0;
-    item.read = true;
-    item.readResult = DosRead(item.file, job->input.get(), job->length, got);
-    if (item.readResult == 0 && got != job->length) item.readResult = kDosReadError;
+    // The worker reads the file itself, at its own positions: the file's position stays at 0.
+    item.readResult = HostReadCheck(item.file);
+    job->readFrom = HostHandleOf(item.file);
   }
   if (item.readResult == 0) {
     a.pipeline.Submit(job.get());
@@ -447,8 +446,8 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     if (lastError != 0) {
       // A source that cannot be opened is reported by its path, as a member that failed is; the caller may
       // go on without it.
+      if (ahead) ahead->DropCurrent();  // first: its worker may still be reading the source
       if (source.IsOpen()) DosClose(source);
-      if (ahead) ahead->DropCurrent();
       memberJob = nullptr;
       if (callbacks.afterMember && callbacks.afterMember(entry->central, fullPath, lastError) &&
           !DeviceError(lastError)) {
@@ -461,8 +460,8 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     memberMethod = MethodFor(methodPreference);
     std::string replacement;
     if (callbacks.replaceQuery && !callbacks.replaceQuery(fullPath, replacement, entry->central)) {
+      if (ahead) ahead->DropCurrent();  // first: its worker may still be reading the source
       DosClose(source);
-      if (ahead) ahead->DropCurrent();
       memberJob = nullptr;
       RemoveEntry(list, entry);
       continue;

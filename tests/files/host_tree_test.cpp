@@ -1,6 +1,7 @@
 // Host-tree reading: a link is looked at as itself or followed only when asked, read as its target text,
 // and opened for reading only when following is asked; listings come in byte order; paths far past the
-// DOS limit work, with no drive map around them.
+// DOS limit work, with no drive map around them; the open-and-look call and the reads other threads make
+// count and fail as the calls they stand for.
 #include "platform/files/host_tree.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,58 @@ TEST(HostTree, PathsPastTheDosLimitAreRead) {
   std::vector<std::string> names;
   ASSERT_EQ(HostListDirectory(deep.string(), names), 0);
   EXPECT_EQ(names, std::vector<std::string>{"file.txt"});
+}
+
+// The writer opens and looks at a host file in one call, and its workers read it at positions: the same
+// info and identity as the separate calls, the same fault counts (so injected faults hit the same
+// operation), and reads that leave the file's position where it was.
+TEST(HostTree, OneCallOpenAndPositionedReadsMatchTheSeparateCalls) {
+  TempDir temp;
+  const std::string path = temp.str() + "/data.bin";
+  WriteFile(temp.path() / "data.bin", ToBytes("0123456789"));
+  fs::create_symlink("data.bin", temp.path() / "link");
+
+  DosFile plain;
+  ASSERT_EQ(HostOpenRead(path, plain), 0);
+  DosFileInfo expected;
+  ASSERT_EQ(DosGetFileInfo(plain, expected), 0);
+
+  DosClearFaults();
+  DosFile file;
+  DosFileInfo info;
+  HostFileId id;
+  ASSERT_EQ(HostOpenReadInfo(path, file, false, info, id), 0);
+  EXPECT_EQ(DosFaultCount(DosFaultOp::kOpen), 1);
+  EXPECT_EQ(DosFaultCount(DosFaultOp::kAnyIo), 1);  // the look, as DosGetFileInfo counts it
+  EXPECT_EQ(info.size64, 10u);
+  EXPECT_EQ(info.stamp, expected.stamp);
+  EXPECT_EQ(info.attributes, expected.attributes);
+  EXPECT_TRUE(HostSameId(id, HostIdOf(plain)));
+  EXPECT_FALSE(HostSameId(id, HostFileId()));
+  EXPECT_EQ(HostOpenReadInfo(temp.str() + "/link", file, false, info, id), kDosAccessDenied);
+  EXPECT_FALSE(id.valid);
+  ASSERT_EQ(HostOpenReadInfo(temp.str() + "/link", file, true, info, id), 0);
+  EXPECT_TRUE(HostSameId(id, HostIdOf(plain)));
+  DosClose(file);
+
+  DosClearFaults();
+  DosInjectFault(DosFaultOp::kAnyIo, 2, kDosReadError);
+  EXPECT_EQ(HostOpenReadInfo(path, file, true, info, id), 0);  // the first look passes
+  EXPECT_EQ(HostReadCheck(file), kDosReadError);               // the read's check is the second I/O
+  EXPECT_EQ(DosFaultCount(DosFaultOp::kRead), 1);
+  DosClearFaults();
+
+  char buffer[16] = {};
+  uint32_t got = 0;
+  ASSERT_EQ(HostReadAt(HostHandleOf(file), 4, buffer, 4, got), 0);
+  EXPECT_EQ(std::string(buffer, got), "4567");
+  ASSERT_EQ(HostReadAt(HostHandleOf(file), 8, buffer, sizeof buffer, got), 0);
+  EXPECT_EQ(std::string(buffer, got), "89");  // fewer only at the end
+  ASSERT_EQ(DosRead(file, buffer, 3, got), 0);
+  EXPECT_EQ(std::string(buffer, got), "012");  // the position was not moved
+  DosClose(file);
+  DosClose(plain);
+  EXPECT_EQ(HostReadAt(HostHandleOf(file), 0, buffer, 1, got), kDosFileNotOpen);
 }
 
 }  // namespace

@@ -98,22 +98,20 @@ uint16_t HostListDirectory(const std::string& path, std::vector<std::string>& na
   return kDosOk;
 }
 
-uint16_t HostOpenRead(const std::string& path, DosFile& file, bool followLink) {
-  if (file.IsOpen()) DosClose(file);
-  uint16_t fault = 0;
-  if (dos::FaultFires(DosFaultOp::kOpen, false, fault)) return fault;
+namespace {
+
+// Entry: file is closed and no fault fired. Opens path and leaves its stat in st.
+uint16_t OpenRegular(const std::string& path, DosFile& file, bool followLink, struct stat& st) {
   int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
   int fd = open(path.c_str(), flags);
   if (fd < 0)
     return errno == ELOOP && !followLink ? kDosAccessDenied : dos::FromErrno(errno, ErrorContext::kPath);
-  struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return kDosAccessDenied;
   }
-  // Opened without blocking so that a FIFO put in the file's place cannot stop the open; reads block as
-  // usual.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Opened without blocking so that a FIFO put in the file's place cannot stop the open; for the regular
+  // file kept, the flag changes nothing (reads of regular files never wait on it), so it is left set.
   DosFileAccess::Fd(file) = fd;
   DosFileAccess::Drive(file) = 0;  // on no drive: read-only, so no capacity is ever counted for it
   DosFileAccess::Writable(file) = false;
@@ -121,6 +119,67 @@ uint16_t HostOpenRead(const std::string& path, DosFile& file, bool followLink) {
   DosFileAccess::DosPath(file) = path;
   DosFileAccess::StampPending(file) = false;
   return kDosOk;
+}
+
+}  // namespace
+
+uint16_t HostOpenRead(const std::string& path, DosFile& file, bool followLink) {
+  if (file.IsOpen()) DosClose(file);
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kOpen, false, fault)) return fault;
+  struct stat st;
+  return OpenRegular(path, file, followLink, st);
+}
+
+uint16_t HostOpenReadInfo(const std::string& path, DosFile& file, bool followLink, DosFileInfo& info,
+                          HostFileId& id) {
+  info = DosFileInfo();
+  id = HostFileId();
+  if (file.IsOpen()) DosClose(file);
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kOpen, false, fault)) return fault;
+  struct stat st;
+  if (uint16_t rc = OpenRegular(path, file, followLink, st)) return rc;
+  id = HostFileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), true};
+  // The fault a look at the open file can meet (as DosGetFileInfo's); the file stays open, as after a
+  // failed look.
+  if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
+  info.size = static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
+  info.size64 = static_cast<uint64_t>(st.st_size);
+  info.stamp = DosStampFromHostTime(st.st_mtime);
+  info.attributes = dos::AttributesOf(st, path.substr(path.rfind('/') + 1));
+  return kDosOk;
+}
+
+HostReadHandle HostHandleOf(DosFile& file) {
+  return HostReadHandle{file.IsOpen() ? DosFileAccess::Fd(file) : -1};
+}
+
+uint16_t HostReadCheck(DosFile& file) {
+  if (!file.IsOpen()) return kDosFileNotOpen;
+  uint16_t fault = 0;
+  if (dos::FaultFires(DosFaultOp::kRead, true, fault)) return fault;
+  return kDosOk;
+}
+
+uint16_t HostReadAt(HostReadHandle handle, uint64_t offset, void* buffer, uint32_t count, uint32_t& got) {
+  got = 0;
+  if (handle.fd < 0) return kDosFileNotOpen;
+  auto* out = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = pread(handle.fd, out + got, count - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dos::FromErrno(errno, ErrorContext::kRead);
+    if (n == 0) break;  // end of file
+    got += static_cast<uint32_t>(n);
+  }
+  return kDosOk;
+}
+
+HostFileId HostIdOf(DosFile& file) {
+  struct stat st;
+  if (!file.IsOpen() || fstat(DosFileAccess::Fd(file), &st) != 0) return HostFileId();
+  return HostFileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), true};
 }
 
 bool HostIsOpenFile(const HostEntry& entry, DosFile& file) {

@@ -36,8 +36,37 @@ uint16_t HostListDirectory(const std::string& path, std::vector<std::string>& na
 // Opens a regular host file for reading at position 0; file then works with every DosFile call that reads.
 // A symbolic link is refused (5) unless followLink is set; anything but a regular file is 5.
 uint16_t HostOpenRead(const std::string& path, DosFile& file, bool followLink = false);
+// HostOpenRead and DosGetFileInfo in one: what the open saw of the file is its info, and its device and
+// inode are given for HostSameId (one stat instead of one per question, for adding many small files).
+// Fails as either would fail, in the same order.
+struct HostFileId {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool valid = false;
+};
+uint16_t HostOpenReadInfo(const std::string& path, DosFile& file, bool followLink, DosFileInfo& info,
+                          HostFileId& id);
+// The device and inode of an open file (not valid when it is closed or the host will not say).
+HostFileId HostIdOf(DosFile& file);
+inline bool HostSameId(const HostFileId& a, const HostFileId& b) {
+  return a.valid && b.valid && a.device == b.device && a.inode == b.inode;
+}
+// Positioned reads of an open file from another thread, for compression workers: the thread that owns
+// the DosFile makes the read's fault check (HostReadCheck: the same check, and count, as one DosRead), then
+// hands the handle over; HostReadAt may then run on any thread while the file stays open. It touches no
+// shared state of the file services and leaves the file's position alone.
+struct HostReadHandle {
+  int fd = -1;
+};
+HostReadHandle HostHandleOf(DosFile& file);
+uint16_t HostReadCheck(DosFile& file);
+// count bytes from offset (fewer only at the end of the file).
+uint16_t HostReadAt(HostReadHandle handle, uint64_t offset, void* buffer, uint32_t count, uint32_t& got);
 // Whether the entry described is the open file (the same device and inode).
 bool HostIsOpenFile(const HostEntry& entry, DosFile& file);
+inline bool HostIsFile(const HostEntry& entry, const HostFileId& id) {
+  return id.valid && entry.device == id.device && entry.inode == id.inode;
+}
 // Deletes a host file or link (never a directory: 5), as a move deletes its sources.
 uint16_t HostDeleteFile(const std::string& path);
 // Removes a directory that is empty (5 when it holds anything, or is not a directory).
