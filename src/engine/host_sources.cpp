@@ -203,7 +203,7 @@ void Engine::PrepareHostAhead(const std::vector<HostSource>& sources, uint64_t i
     if (item.deferred && !StartAheadJob(item)) return;
   }
   if (a.nextIndex <= index) a.nextIndex = index + 1;
-  const size_t maxItems = 2 * static_cast<size_t>(a.pipeline.Workers()) + 2;
+  const size_t maxItems = MaxAheadItems(a.pipeline.Workers());
   while (a.nextIndex < sources.size() && a.items.size() < maxItems) {
     if (!a.items.empty() && a.items.back().result == 0 && a.items.back().info.size64 >= kPieceThreshold) break;
     const uint64_t at = a.nextIndex++;

@@ -2,6 +2,8 @@
 // writer's side that waits for a job while replaying what it reports.
 #include "engine/write_pipeline.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -20,6 +22,17 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(90);
 // How long a worker without a job looks for the next one before it sleeps.
 constexpr auto kLookFor = std::chrono::microseconds(1000);
 }  // namespace
+
+size_t MaxAheadItems(int workers) {
+  size_t items = 8 * static_cast<size_t>(workers > 0 ? workers : 1) + 2;
+  size_t limit = 256;
+  rlimit open{};
+  if (getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY && open.rlim_cur / 4 < limit) {
+    limit = static_cast<size_t>(open.rlim_cur / 4);
+  }
+  if (limit < 4) limit = 4;
+  return items < limit ? items : limit;
+}
 
 WritePipeline::WritePipeline(EngineMemory& memory, int workers) : memory_(memory) {
   try {

@@ -25,6 +25,10 @@ namespace csk {
 // whole, each by one worker, exactly as on the writer's thread.
 constexpr uint64_t kPieceThreshold = 4u << 20;
 constexpr uint32_t kPieceSize = 1u << 20;
+// Files the writer keeps open and prepared ahead of the one it writes, for a number of workers: enough that
+// a large member being compressed does not leave the other workers without work until it is written, and
+// never more than a quarter of the descriptors the process may open.
+size_t MaxAheadItems(int workers);
 // Encoder answer of a whole member's output sink: the compressed bytes reached the member's size, so the
 // member will be stored (the attempt is given up early, as on the writer's thread).
 constexpr uint16_t kNotSmaller = 0xFFFF;

@@ -391,7 +391,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
       a.nextNode = node->next;
       a.nextIndex = index + 1;
     }
-    const size_t maxItems = 2 * static_cast<size_t>(a.pipeline.Workers()) + 2;
+    const size_t maxItems = MaxAheadItems(a.pipeline.Workers());
     while (a.nextNode && a.items.size() < maxItems) {
       if (!a.items.empty() && a.items.back().result == 0 && a.items.back().info.size64 >= kPieceThreshold) break;
       const SpecNode* next = a.nextNode;

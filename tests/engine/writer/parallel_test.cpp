@@ -3,6 +3,7 @@
 // readers accept, hardly larger than one thread's; the call-backs come in the same order on the caller's
 // thread; and a cancel in the middle of a run with workers rolls it back.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -199,6 +200,22 @@ TEST_F(ParallelWriter, CancelInTheMiddleOfARunRollsItBack) {
     engine_.ClearCallbacks();
     EXPECT_EQ(Snapshot(Host("", 'S')), before);
   }
+}
+
+// The writer keeps the files it prepares ahead open; under a low limit on open descriptors it prepares
+// fewer, and every file is still added.
+TEST_F(ParallelWriter, ALowLimitOnOpenFilesStillAddsEveryFile) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 300; ++i) files.push_back(Source("MANY/F" + std::to_string(i) + ".TXT", SampleText(700 + i, i)));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  uint16_t result = ZipWith(16, "T:\\MANY.ZIP", files);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  ASSERT_EQ(result, 0);
+  EXPECT_EQ(Members("T:\\MANY.ZIP").size(), files.size());
 }
 
 }  // namespace
