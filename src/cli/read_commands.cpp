@@ -125,13 +125,18 @@ class EntryCursor {
   // The list holds the next part of the directory.
   void Restart() { at_ = list_.head; }
   std::string NameOf(const CentralFields& fields, const std::string& fallback) {
+    const ZipEntry* entry = Find(fields);
+    return Printable(entry ? MemberNameUtf8(*entry) : fallback);
+  }
+  // The entry whose fields these are, or none.
+  const ZipEntry* Find(const CentralFields& fields) {
     for (int pass = 0; pass < 2; ++pass) {
       for (; at_; at_ = at_->next) {
-        if (&at_->central == &fields) return Printable(MemberNameUtf8(*at_));
+        if (&at_->central == &fields) return at_;
       }
       at_ = list_.head;
     }
-    return Printable(fallback);
+    return nullptr;
   }
 
  private:
@@ -323,14 +328,13 @@ int RunTest(const ParsedArgs& args) {
   engine.SetAfterExtract([&](const CentralFields& c, const std::string& path, uint16_t error) {
     if (!quietRun || error != 0) run.progress.Erase();
     run.progress.MemberDone(c.UncompressedSize());
-    std::string name = run.names.NameOf(c, path);
     ++run.members;
     // Lines go out through stdout's buffer (a line at a time on a terminal), not one write per member.
     if (error == 0) {
-      if (!quietRun) std::printf("%s tested ok\n", name.c_str());
+      if (!quietRun) std::printf("%s tested ok\n", run.names.NameOf(c, path).c_str());
     } else {
       ++run.failed;
-      std::printf("%s FAILED test!  %s\n", name.c_str(), ResultMessage(error).c_str());
+      std::printf("%s FAILED test!  %s\n", run.names.NameOf(c, path).c_str(), ResultMessage(error).c_str());
     }
     return error != kErrUserStop;
   });
@@ -556,9 +560,9 @@ int RunExtract(const ParsedArgs& args) {
     return interrupted == 0;
   });
   engine.SetAfterExtract([&](const CentralFields& c, const std::string& outPath, uint16_t error) {
-    std::string name = run.names.NameOf(c, outPath);
     // A directory entry is its folder; it is not counted among the files.
-    bool directory = IsDirectoryEntry(name);
+    const ZipEntry* entry = run.names.Find(c);
+    bool directory = entry ? IsDirectoryEntry(entry->Name()) : IsDirectoryEntry(outPath);
     if (directory && error == 0) {
       if (!quietRun) {
         run.progress.Erase();
@@ -572,6 +576,10 @@ int RunExtract(const ParsedArgs& args) {
       run.bytes += c.UncompressedSize();
       MemberNote note = engine.LastMemberNote();
       if (note == MemberNote::kNone) return true;
+    }
+    const std::string name = Printable(entry ? MemberNameUtf8(*entry) : outPath);
+    if (error == 0) {
+      MemberNote note = engine.LastMemberNote();
       ++linksAsFiles;
       run.progress.Erase();
       std::fflush(stdout);

@@ -21,6 +21,8 @@
 // the reports (kStepBacklog).
 #include <sched.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -48,6 +50,10 @@ constexpr size_t kBatchMembers = 16;
 constexpr uint64_t kBatchBytes = 256 * 1024;
 constexpr size_t kStepBacklog = 4096;   // Progress steps recorded and not yet reported, per member
 constexpr uint64_t kSpareBytes = 4096;  // room counted for each output file beyond its bytes (its last block)
+// How long a worker without work looks for the next batch before it sleeps: the caller hands batches over
+// faster than a sleeping worker is woken, and each wake-up costs the caller's thread more than a batch of
+// small members costs to prepare.
+constexpr auto kLookFor = std::chrono::microseconds(500);
 
 // One member of the run, from its question to its report.
 struct Job {
@@ -79,7 +85,9 @@ struct Job {
   bool asLink = false;
   std::string linkTarget;
 
-  bool queued = false;  // waiting in the pool's queue (under the pool's lock)
+  // Waiting in the pool's queue: set and cleared under the pool's lock; once a worker has taken the job it
+  // is never set again, so a false read without the lock is final.
+  std::atomic<bool> queued{false};
 
   // Shared by the worker and the caller, under lock.
   std::mutex lock;
@@ -118,20 +126,25 @@ class WorkerPool {
         queue_.push_back(job);
         queuedBytes_ += job->entry->central.CompressedSize();
       }
+      queued_ = queue_.size();
     }
-    ready_.notify_one();
+    // A worker that is looking takes it without a wake-up; one that looks no more checks the queue under
+    // the lock before it sleeps, after it stopped counting itself here.
+    if (looking_ == 0) ready_.notify_one();
   }
   // Wakes every worker for what is waiting.
   void Wake() { ready_.notify_all(); }
 
   // Takes a job back that no worker has started: true when it was still waiting (the caller then runs it).
   bool Claim(Job* job) {
+    if (!job->queued) return false;  // taken by a worker: the queue need not be searched, nor locked
     std::lock_guard<std::mutex> guard(lock_);
-    if (!job->queued) return false;  // taken by a worker: the queue need not be searched
+    if (!job->queued) return false;
     job->queued = false;
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
       if (*it == job) {
         queue_.erase(it);
+        queued_ = queue_.size();
         return true;
       }
     }
@@ -143,6 +156,12 @@ class WorkerPool {
     std::vector<Job*> batch;
     while (true) {
       batch.clear();
+      if (queued_ == 0) {
+        ++looking_;
+        const auto until = std::chrono::steady_clock::now() + kLookFor;
+        while (queued_ == 0 && !closing_ && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        --looking_;
+      }
       {
         std::unique_lock<std::mutex> guard(lock_);
         ready_.wait(guard, [this] { return closing_ || !queue_.empty(); });
@@ -156,8 +175,9 @@ class WorkerPool {
           queue_.pop_front();
         }
         queuedBytes_ = queuedBytes_ > bytes ? queuedBytes_ - bytes : 0;
+        queued_ = queue_.size();
         // More waiting: another worker takes the next batch.
-        if (!queue_.empty()) ready_.notify_one();
+        if (!queue_.empty() && looking_ == 0) ready_.notify_one();
       }
       for (Job* job : batch) {
         bool skip = false;
@@ -179,7 +199,10 @@ class WorkerPool {
   std::condition_variable ready_;
   std::deque<Job*> queue_;
   uint64_t queuedBytes_ = 0;  // compressed bytes of the queued jobs
-  bool closing_ = false;
+  std::atomic<bool> closing_{false};
+  // Workers looking for a batch before they sleep, and the jobs queued, read without the lock.
+  std::atomic<int> looking_{0};
+  std::atomic<size_t> queued_{0};
   std::vector<std::thread> threads_;
 };
 
