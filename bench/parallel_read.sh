@@ -117,7 +117,7 @@ set terminal pngcairo size 900,560
 set output "$out/scaling.png"
 set title "csk t and csk x: speed-up over one thread"
 set xlabel "threads"; set ylabel "speed-up"
-set logscale x 2; set xrange [1:16]; set xtics ("1" 1, "2" 2, "4" 4, "8" 8, "16" 16); set key left top; set grid
+set logscale x 2; set xrange [0.9:18]; set xtics ("1" 1, "2" 2, "4" 4, "8" 8, "16" 16); set key left top; set grid
 plot for [i=0:$((cols - 1))] "$out/scaling.dat" using 1:(column(2 + 2*i)) with linespoints title "t ".word("text bin mixed doc", i+1), \
      for [i=0:$((cols - 1))] "$out/scaling.dat" using 1:(column(3 + 2*i)) with linespoints dashtype 2 title "x ".word("text bin mixed doc", i+1), \
      "$out/scaling.dat" using 1:1 with lines lc "gray" title "ideal"

@@ -90,8 +90,8 @@ set title 'csk a -6: speed-up over one thread'
 set xlabel 'compression threads (-T)'
 set ylabel 'speed-up'
 set logscale xy 2
-set xrange [1:16]
-set yrange [0.5:16]
+set xrange [0.9:18]
+set yrange [0.5:18]
 set xtics (1, 2, 4, 8, 16)
 set ytics (0.5, 1, 2, 4, 8, 16)
 set key left top
