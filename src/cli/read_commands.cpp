@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -67,12 +68,15 @@ std::string StampText(const CentralFields& c) {
   return text;
 }
 
-// The share saved, in percent: -99 % at the least, as a member that grew more than that has sizes that say
-// nothing more (a stored header around a tiny file, or sizes that lie).
+// The share saved, in whole percent toward zero (23 bytes of 3000 saved 99 %, not 100), and -99 % at the
+// least, as a member that grew more than that has sizes that say nothing more (a stored header around a
+// tiny file, or sizes that lie).
 std::string Ratio(uint64_t compressed, uint64_t uncompressed) {
   if (uncompressed == 0) return "  0%";
-  // Sizes below 2^57 cannot overflow the product.
-  int64_t saved = 100 - static_cast<int64_t>(compressed * 100 / uncompressed);
+  // Sizes below 2^57 cannot overflow the products.
+  int64_t saved = compressed <= uncompressed
+                      ? static_cast<int64_t>((uncompressed - compressed) * 100 / uncompressed)
+                      : -static_cast<int64_t>(std::min<uint64_t>((compressed - uncompressed) * 100 / uncompressed, 99));
   if (saved < -99) saved = -99;
   char text[24];
   std::snprintf(text, sizeof text, "%3lld%%", static_cast<long long>(saved));

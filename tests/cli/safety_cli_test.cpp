@@ -641,5 +641,30 @@ TEST_F(CskSafety, ListShowsABoundedRatioWhenDeclaredSizesLie) {
   EXPECT_NE(l.output.find(" -99%"), std::string::npos) << l.output;
 }
 
+// The share saved is cut toward zero on each member line and on the total line alike: a member that kept a
+// few bytes never shows 100 %, one that grew shows how much.
+TEST_F(CskSafety, ListCutsTheShareSavedTowardZero) {
+  struct Case {
+    uint64_t size, packed;
+    const char* shown;
+  } cases[] = {{3000, 23, " 99%"}, {600, 21, " 96%"}, {100, 100, "  0%"}, {100, 103, " -3%"}, {1, 10435, "-99%"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ZipArchive a;
+    ZipMember m;
+    m.name = "ONE.TXT";
+    m.data = Bytes(static_cast<size_t>(c.packed), 'x');
+    m.uncompressedSize = c.size;
+    m.compressedSize = c.packed;  // the data is not read by l
+    a.members = {m};
+    WriteFile(Path("ratio.zip"), BuildZip(a));
+    ShellResult l = Csk("l ratio.zip");
+    // The member's line and the total line.
+    size_t first = l.output.find(std::string(c.shown) + "  ");
+    ASSERT_NE(first, std::string::npos) << l.output;
+    EXPECT_NE(l.output.find(std::string(c.shown) + "  ", first + 1), std::string::npos) << l.output;
+  }
+}
+
 }  // namespace
 }  // namespace csk::test
