@@ -96,6 +96,7 @@ struct Job {
   size_t replayed = 0;
   bool done = false;
   bool stop = false;  // the member's Progress said stop, or the run ended before it
+  std::atomic<bool> finished{false};  // done, as read without the lock by a caller that looks before it waits
 };
 
 // Threads that decode the jobs handed to them, first come first served.
@@ -189,6 +190,7 @@ class WorkerPool {
         // Told while the lock is held: once the caller sees done it may release the job.
         std::lock_guard<std::mutex> guard(job->lock);
         job->done = true;
+        job->finished = true;
         job->changed.notify_all();
       }
     }
@@ -557,6 +559,10 @@ void Engine::ExtractSelectedInParallel(const EntryList& list) {
       services.lock();
     } else if (job->decode) {
       services.unlock();
+      // A member a worker is at is usually moments from its end: a look before sleeping spares the worker
+      // a wake-up of this thread and this thread the time to be woken.
+      const auto until = std::chrono::steady_clock::now() + kLookFor;
+      while (!job->finished && std::chrono::steady_clock::now() < until) std::this_thread::yield();
       std::unique_lock<std::mutex> guard(job->lock);
       while (true) {
         while (recordSteps && !userStop && job->replayed < job->steps.size()) {
