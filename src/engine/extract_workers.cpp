@@ -253,6 +253,8 @@ void Engine::DecodeJobBody(void* jobPointer, std::mutex& servicesLock,
     // The folder is open: the file is made relative to it, fresh, and never through a link. A name that is
     // taken after all takes the one-thread run's way (a link under it is replaced, not followed).
     uint16_t result = HostCreateFreshFile(*job.hostFolder, job.hostName, output);
+    // A file made fresh already has the stored mode when the creation mask left just that.
+    if (result == 0 && job.mode != 0 && static_cast<int>(job.mode & 0777) == HostFreshFileMode()) job.mode = 0;
     if (result == kDosFileExists) result = HostCreateFile(*job.hostFolder, job.hostName, output);
     job.error = result == 0 ? 0 : CreateFailure(result);
     if (job.error != 0) return;

@@ -547,7 +547,7 @@ TEST_F(DosStamps, TimesBefore1980ReadAsItsFirstSecond) {
   EXPECT_EQ(DosStampFromHostTime(315550800 + 3), DosStamp(1980, 1, 1, 0, 0, 2));
 }
 
-TEST_F(DosStamps, SetStampSurvivesLaterWrites) {
+TEST_F(DosStamps, SetStampSurvivesLaterWritesAndTruncation) {
   DosFile f;
   ASSERT_EQ(DosCreate("C:\\S.TXT", f), kDosOk);
   const DosDateTime stamp = DosStamp(2001, 2, 3, 4, 5, 6);
@@ -556,6 +556,15 @@ TEST_F(DosStamps, SetStampSurvivesLaterWrites) {
   ASSERT_EQ(DosWrite(f, "after", 5, n), kDosOk);  // the host moves the time on writing
   ASSERT_EQ(DosClose(f), kDosOk);
   EXPECT_EQ(StampOf("C:\\S.TXT"), stamp);
+  // Written first, stamped, then cut short: the cut moves the host's time too.
+  ASSERT_EQ(DosOpen("C:\\S.TXT", DosAccess::kReadWrite, f), kDosOk);
+  ASSERT_EQ(DosWrite(f, "more", 4, n), kDosOk);
+  const DosDateTime second = DosStamp(2002, 3, 4, 5, 6, 8);
+  ASSERT_EQ(DosSetFileTime(f, second), kDosOk);
+  ASSERT_EQ(DosSeek(f, 2), kDosOk);
+  ASSERT_EQ(DosTruncate(f), kDosOk);
+  ASSERT_EQ(DosClose(f), kDosOk);
+  EXPECT_EQ(StampOf("C:\\S.TXT"), second);
 }
 
 TEST_F(DosFiles, CapacityLimitsWritesAndFreeSpace) {

@@ -35,13 +35,14 @@ int ApplyStamp(int fd, DosDateTime stamp) {
   return futimens(fd, times) == 0 ? 0 : errno;
 }
 
-// Closes the host file; a stamp set earlier is set again, since later writes moved the host's time.
+// Closes the host file; a stamp set earlier is set again when writes after it moved the host's time.
 int CloseHost(DosFile& file) {
   int& fd = DosFileAccess::Fd(file);
   if (DosFileAccess::StampPending(file)) ApplyStamp(fd, DosFileAccess::Stamp(file));
   int rc = close(fd);
   int err = errno;
   fd = -1;
+  DosFileAccess::StampSet(file) = false;
   DosFileAccess::StampPending(file) = false;
   DosFileAccess::Writable(file) = false;
   return rc == 0 ? 0 : err;
@@ -86,9 +87,11 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   writable_ = other.writable_;
   dosPath_ = std::move(other.dosPath_);
   hostPath_ = std::move(other.hostPath_);
+  stampSet_ = other.stampSet_;
   stampPending_ = other.stampPending_;
   stamp_ = other.stamp_;
   other.fd_ = -1;
+  other.stampSet_ = false;
   other.stampPending_ = false;
   return *this;
 }
@@ -345,6 +348,7 @@ uint16_t DosWrite(DosFile& file, const void* buffer, uint32_t count, uint32_t& w
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kWrite, true, fault)) return fault;
   if (count == 0) return kDosOk;
+  if (DosFileAccess::StampSet(file)) DosFileAccess::StampPending(file) = true;
   const int fd = DosFileAccess::Fd(file);
   const auto* data = static_cast<const char*>(buffer);
   const dos::Drive& drive = DriveOf(file);
@@ -439,6 +443,7 @@ uint16_t DosTruncate(DosFile& file) {
     uint64_t room = used < drive.capacity ? drive.capacity - used : 0;
     if (static_cast<uint64_t>(pos - st.st_size) > room) return kDosWriteError;
   }
+  if (DosFileAccess::StampSet(file)) DosFileAccess::StampPending(file) = true;
   if (ftruncate(fd, pos) != 0) return dos::FromErrno(errno, ErrorContext::kWrite);
   if (index >= 0) dos::AddUsage(index, static_cast<int64_t>(pos) - static_cast<int64_t>(st.st_size));
   return kDosOk;
@@ -492,7 +497,8 @@ uint16_t DosSetFileTime(DosFile& file, DosDateTime stamp) {
   uint16_t fault = 0;
   if (dos::FaultFires(DosFaultOp::kAnyIo, false, fault)) return fault;
   if (int err = ApplyStamp(DosFileAccess::Fd(file), stamp)) return dos::FromErrno(err, ErrorContext::kWrite);
-  DosFileAccess::StampPending(file) = true;
+  DosFileAccess::StampSet(file) = true;
+  DosFileAccess::StampPending(file) = false;
   DosFileAccess::Stamp(file) = stamp;
   return kDosOk;
 }

@@ -75,7 +75,8 @@ class DosFile {
   bool writable_ = false;
   std::string dosPath_;  // as opened, fully qualified
   std::string hostPath_;
-  bool stampPending_ = false;  // a stamp was set; it is set again at close when writes followed
+  bool stampSet_ = false;      // a stamp was set on this handle
+  bool stampPending_ = false;  // and writes (which move the host's time) followed it: it is set again at close
   DosDateTime stamp_ = 0;
 };
 

@@ -148,6 +148,7 @@ struct DosFileAccess {
   static std::string& DosPath(DosFile& f) { return f.dosPath_; }
   static std::string& HostPath(DosFile& f) { return f.hostPath_; }
   static bool& StampPending(DosFile& f) { return f.stampPending_; }
+  static bool& StampSet(DosFile& f) { return f.stampSet_; }
   static DosDateTime& Stamp(DosFile& f) { return f.stamp_; }
 };
 

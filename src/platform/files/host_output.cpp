@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <fstream>
+#include <string>
 #include <string_view>
 
 #include "platform/files/ansi_text.h"
@@ -207,6 +209,26 @@ uint16_t HostCreateFreshFile(const HostFolder& folder, const std::string& name, 
   DosFileAccess::StampPending(file) = false;
   DosFileAccess::DosPath(file) = Utf8ToAnsiLossy(DosFileAccess::HostPath(file), '_');
   return kDosOk;
+}
+
+int HostFreshFileMode() {
+  // The mask is read from the process's status once: umask() would change it for a moment, under the feet
+  // of threads that create files meanwhile.
+  static const int mode = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind("Umask:", 0) != 0) continue;
+      try {
+        const unsigned long mask = std::stoul(line.substr(6), nullptr, 8);
+        return static_cast<int>(0666u & ~mask);
+      } catch (...) {
+        return -1;
+      }
+    }
+    return -1;
+  }();
+  return mode;
 }
 
 uint16_t HostFreeSpace(const HostFolder& folder, uint64_t& bytes) {

@@ -72,6 +72,9 @@ uint16_t HostCreateFile(const HostFolder& folder, const std::string& name, DosFi
 // is taken by anything (a link too). It touches nothing but the folder, so that threads may make files in
 // one folder at once.
 uint16_t HostCreateFreshFile(const HostFolder& folder, const std::string& name, DosFile& file);
+// The permission bits HostCreateFreshFile gives a new file (what the process's file-creation mask leaves of
+// rw-rw-rw-), or -1 when the mask cannot be read without changing it.
+int HostFreshFileMode();
 // The bytes that may still be written where folder lies: its drive's capacity less what is stored, for a
 // drive with a capacity, else the host's free space there.
 uint16_t HostFreeSpace(const HostFolder& folder, uint64_t& bytes);
