@@ -514,6 +514,15 @@ int RunDelete(const ParsedArgs& args) {
     std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());
     return kExitFatal;
   }
+  // Only the stored names selected go: two names of characters 1252 cannot hold may share one 1252 form,
+  // and so one exact spec.
+  std::vector<std::string> chosen;
+  for (size_t i = 0; i < every.size(); ++i) {
+    if (selected[i]) chosen.push_back(every[i]);
+  }
+  std::sort(chosen.begin(), chosen.end());
+  engine.SetDeleteQuery(
+      [&](const ZipEntry& entry) { return std::binary_search(chosen.begin(), chosen.end(), std::string(entry.Name())); });
   unsigned deleted = 0;
   engine.SetBeforeMember([&](uint8_t, const std::string& name) {
     if (!quietRun) std::printf("Deleting %s\n", Printable(name).c_str());

@@ -191,7 +191,13 @@ class Engine {
     callbacks = EngineCallbacks{};
     memberFolder = nullptr;
     memberReport = nullptr;
+    deleteQuery = nullptr;
   }
+  // (entry) -> delete it? Asked by DeleteMembers for each member the specs select, before it is announced;
+  // false keeps it. Specs match the 1252 form of a name, which two stored names may share: a caller that
+  // chose members by their stored names keeps the others so. None: every member the specs select goes.
+  using DeleteQueryFn = std::function<bool(const ZipEntry& entry)>;
+  void SetDeleteQuery(DeleteQueryFn fn) { deleteQuery = std::move(fn); }
   // (entry, folder) -> take the member? Where each member of ExtractSelected goes: called on the caller's
   // thread for every selected entry in list order (directory entries too, which are then passed over), before
   // anything else is asked or done for it, with folder set to the destination; the member goes to the DOS
@@ -552,6 +558,7 @@ class Engine {
   unsigned workers = 1;        // threads that decode members in ExtractSelected
   MemberFolderFn memberFolder;   // where each member goes; none: the destination
   MemberReportFn memberReport;   // the report of an entry begins
+  DeleteQueryFn deleteQuery;     // a selected member is deleted
   std::string memberFolderText;  // the folder of the member in hand, during ExtractSelected
   const ZipEntry* memberEntry = nullptr;  // the member in hand, during ExtractSelected
   // Host paths.

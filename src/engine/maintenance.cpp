@@ -42,6 +42,7 @@ void Engine::MaintenanceRewrite(const SpecList& specs, bool deleting) {
     while (entry && lastError == 0) {
       ZipEntry* next = entry->next;
       bool matches = MatchSpecs(MemberNameAnsi(*entry), specs);
+      if (deleting && matches && deleteQuery && !deleteQuery(*entry)) matches = false;
       if (deleting && matches) {
         if (callbacks.beforeMember) callbacks.beforeMember(1, std::string(entry->Name()));
         RemoveEntryAfter(list, previous, entry);

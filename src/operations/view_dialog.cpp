@@ -1,7 +1,10 @@
 // The archive viewer.
 #include "operations/view_dialog.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/program_values.h"
 #include "engine/engine_errors.h"
@@ -263,7 +266,17 @@ void ArchiveViewer::OnDelete() {
   bool ok = engine_.LastEngineError() == 0 && TaggedSpecs(specs);
   if (ok) {
     engine_.ClearCallbacks();
+    // A spec selects every member of its 1252 form; only the tagged stored names go.
+    std::vector<std::string> tagged;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (list_->IsTagged(static_cast<int32_t>(i))) tagged.push_back(entries_[i].wholeName);
+    }
+    std::sort(tagged.begin(), tagged.end());
+    engine_.SetDeleteQuery([&tagged](const ZipEntry& entry) {
+      return std::binary_search(tagged.begin(), tagged.end(), std::string(entry.Name()));
+    });
     engine_.DeleteMembers(specs);
+    engine_.SetDeleteQuery(nullptr);
     ok = engine_.LastEngineError() == 0;
   }
   engine_.CloseArchive();

@@ -22,6 +22,7 @@ std::vector<ViewEntry> MakeViewEntries(const EntryList& list) {
   for (const ZipEntry* e = list.head; e != nullptr; e = e->next) {
     ViewEntry v;
     v.storedName = MemberNameAnsi(*e);  // the form the engine matches exact names in, and the one shown
+    v.wholeName = std::string(e->Name());
     v.name = v.storedName;
     std::replace(v.name.begin(), v.name.end(), '/', '\\');
     const uint16_t commentLength = e->central.CommentLength();

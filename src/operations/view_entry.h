@@ -18,6 +18,7 @@ constexpr size_t kViewLineWidth = 54;
 
 struct ViewEntry {
   std::string storedName;              // the stored name in its Windows-1252 form, for selecting the member again
+  std::string wholeName;               // the stored name byte for byte: two names may share one 1252 form
   std::string name;                    // every slash turned into a backslash
   std::optional<std::string> comment;  // the first 100 characters of the stored comment; none without one
   uint32_t uncompressedSize = 0;

@@ -292,6 +292,26 @@ TEST_F(Csk, DeleteTakesExactlyTheMatchedMembers) {
   EXPECT_NE(inFolder.out.find("Deleting pkg/setup.py\nDeleted 1 members"), std::string::npos) << inFolder.out;
 }
 
+// Names of characters the 1252 code page cannot hold may share one 1252 form: d still deletes only the
+// stored name that was matched.
+TEST_F(Csk, DeleteKeepsANameThatSharesTheMatchedNamesOldForm) {
+  ZipArchive a;
+  for (const char* name : {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE4\xB8\xAD\xE5\x9B\xBD.txt"}) {
+    ZipMember m;
+    m.name = name;
+    m.flags = 0x0800;  // the name is UTF-8
+    m.data = ToBytes(name);
+    a.members.push_back(m);
+  }
+  WriteFile(Dir("u.zip"), BuildZip(a));
+  RunResult d = Run({"d", Dir("u.zip").string(), "\xE6\x97\xA5\xE6\x9C\xAC.txt"});
+  EXPECT_EQ(d.exit, 0) << d.err;
+  EXPECT_NE(d.out.find("Deleted 1 members"), std::string::npos) << d.out;
+  RunResult after = Run({"l", Dir("u.zip").string()});
+  EXPECT_NE(after.out.find("\xE4\xB8\xAD\xE5\x9B\xBD.txt"), std::string::npos) << after.out;
+  EXPECT_EQ(after.out.find("\xE6\x97\xA5\xE6\x9C\xAC.txt"), std::string::npos) << after.out;
+}
+
 // One rule for every command: 0 when all that was asked was done, 1 when some of it was skipped or failed
 // while the rest was done (the count in the last line), 2 when the run could not start.
 TEST_F(Csk, ExitStatusFollowsOneRuleForEveryCommand) {

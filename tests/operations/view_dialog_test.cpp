@@ -343,6 +343,24 @@ TEST_F(ViewDialogTest, MembersWithNonAsciiNamesAreDeletedByTheirTag) {
   EXPECT_EQ(StoredComments().size(), 1u);
 }
 
+// Two UTF-8 names of characters 1252 cannot hold show as one 1252 form; deleting the tagged one keeps the
+// other.
+TEST_F(ViewDialogTest, DeletingOneOfTwoNamesOfOneFormKeepsTheOther) {
+  ZipArchive archive = TextArchive({{"\xE6\x97\xA5\xE6\x9C\xAC.txt", "one"}, {"\xE4\xB8\xAD\xE5\x9B\xBD.txt", "two"}});
+  for (ZipMember& m : archive.members) m.flags = 0x0800;  // the names are UTF-8
+  MakeArchive(kArchive, archive);
+  View([this](ArchiveViewer& v, DialogDriver& d) {
+    ASSERT_EQ(v.Entries().size(), 2u);
+    ASSERT_EQ(v.Entries()[0].storedName, v.Entries()[1].storedName);  // the case this is about
+    v.List().TagOnly({0});
+    Modals().Message("1 files deleted from zip.");
+    d.Press(kBtnDelete);
+    ASSERT_EQ(v.Entries().size(), 1u);
+    EXPECT_EQ(v.Entries()[0].wholeName, "\xE4\xB8\xAD\xE5\x9B\xBD.txt");
+    d.Press(kBtnCancel);
+  });
+}
+
 // A full disk at the first write fails each rewrite; the archive stays as it was and the viewer says so.
 TEST_F(ViewDialogTest, FailedDeleteCommentAndRewriteAreReported) {
   MakeArchive(kArchive, Sample());
