@@ -41,10 +41,12 @@ $(BUILD)/build.ninja: | deps
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Every test: the normal build, then the engine and lower layers again under ASan and UBSan.
+# Every test: the normal build, then the engine and lower layers again under ASan and UBSan, then the
+# writer's and the reader's tests under ThreadSanitizer (make tsan).
 test: build asan
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 900
+	$(MAKE) --no-print-directory tsan
 
 # The normal build's tests only.
 test-fast: build
@@ -59,7 +61,11 @@ TSAN_TESTS = test_engine_writer test_engine_core
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCSK_TSAN=ON -DCSK_WITH_QT=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" ctest --output-on-failure -j $(JOBS) --timeout 900 \
+	# Without address-space randomisation where the host allows it: some kernels randomise mappings more
+	# widely than ThreadSanitizer's runtime accepts.
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  $$(setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R) \
+	  ctest --output-on-failure -j $(JOBS) --timeout 900 \
 	  -R '^(workers8\.)?(ArchiveOutputTest|HostNames|Maintenance|OldMethods|ParallelWriter|Reliability|RewriteSafety|Writer|WriterTest|DirectoryParts|DirectoryReader|Extraction|ParallelExtraction|SalvageTest|SpecLists)\.'
 
 run: build
