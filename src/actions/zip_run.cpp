@@ -185,6 +185,12 @@ class ZipRun {
       result_.bytesOut += c.CompressedSize();
       ++result_.filesWritten;
       result_.written.push_back(file);
+      // The host file behind the DOS path now, while the path still names it: an alias can pass to a
+      // sibling when files of one short form are deleted (move mode deletes them one after another).
+      if (!request_.hostNames) {
+        std::string host;
+        writtenHost_.push_back(DosToHostPath(file, host) == 0 ? host : std::string());
+      }
       return true;
     });
     if (hooks_.memberComment) {
@@ -357,13 +363,19 @@ class ZipRun {
       }
       return;
     }
-    for (const std::string& file : result_.written) {
-      DosSetAttributes(file, 0);
-      if (DosDelete(file) == 0) {
-        result_.moved.push_back(file);
-      } else {
-        result_.notDeleted.push_back(file);
+    // Each file is deleted under the DOS path that names it now: deleting one file of a short form renumbers
+    // the aliases of the others, so the path a member was written from may name another file by then (one
+    // that was not written, say, because its stored name was taken). A file whose host path is not known is
+    // left alone.
+    for (size_t i = 0; i < result_.written.size(); ++i) {
+      const std::string& file = result_.written[i];
+      std::string now;
+      bool deleted = false;
+      if (i < writtenHost_.size() && DosPathNow(writtenHost_[i], now)) {
+        DosSetAttributes(now, 0);
+        deleted = DosDelete(now) == 0;
       }
+      (deleted ? result_.moved : result_.notDeleted).push_back(file);
     }
   }
 
@@ -374,6 +386,7 @@ class ZipRun {
   std::vector<std::string> remaining_;  // listed files not yet matched to a member by the freshen rule
   std::vector<HostSource> remainingSources_;  // the same with host names (all sources, for add and move)
   std::string replacement_;             // the file of the member being replaced in the refresh pass
+  std::vector<std::string> writtenHost_;  // DOS paths: the host file of each entry of result_.written
   std::string backup_;                  // update: the copy of the archive from before the run, while it exists
   bool refreshing_ = false;
   bool cancelSeen_ = false;

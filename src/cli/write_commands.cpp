@@ -324,6 +324,8 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
       return kExitMemberFailed;
     }
   }
+  // A move whose sources could not all be deleted did not do all it was asked (the archive holds them all).
+  if (!result.notDeleted.empty()) return kExitMemberFailed;
   return kExitOk;
 }
 

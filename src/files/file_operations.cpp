@@ -53,21 +53,54 @@ int CopyIntoPlace(const std::string& source, const std::string& target, const st
 
 int Percent(int64_t part, int64_t whole) { return whole > 0 ? static_cast<int>(part * 100 / whole) : 100; }
 
+// The host file behind each marked DOS path, found before anything is changed: deleting or moving one file
+// renumbers the aliases of the others of its short form, so that a marked path could name an unmarked file
+// by the time its turn comes. Empty where the path leads to nothing.
+std::vector<std::string> HostFiles(const std::vector<MarkedFile>& files) {
+  std::vector<std::string> hosts;
+  hosts.reserve(files.size());
+  for (const MarkedFile& f : files) {
+    std::string host;
+    hosts.push_back(DosToHostPath(f.name, host) == kDosOk ? host : std::string());
+  }
+  return hosts;
+}
+
+// The DOS path of a marked file at its turn: the one that names its host file now, or the marked path
+// itself when the file was not found at the start (the operation then fails on it as before). False when
+// the file found at the start is named by no path any more.
+bool PathAtItsTurn(const MarkedFile& f, const std::string& host, std::string& path) {
+  if (host.empty()) {
+    path = f.name;
+    return true;
+  }
+  return DosPathNow(host, path);
+}
+
 }  // namespace
 
 std::string CopyTarget(const std::string& source, const std::string& destDir) {
   return AddBackslash(destDir) + FileNamePart(source);
 }
 
-int CopyWithOverwriteRules(const std::string& source, const std::string& destDir, bool overwritePrompt,
-                           std::vector<uint8_t>& buffer, const FileOperationHooks& hooks) {
-  const std::string target = CopyTarget(source, destDir);
+namespace {
+
+// The overwrite rules and the copy of source to target in destDir.
+int CopyToTarget(const std::string& source, const std::string& target, const std::string& destDir,
+                 bool overwritePrompt, std::vector<uint8_t>& buffer, const FileOperationHooks& hooks) {
   if (CanonicalDir(DirectoryPart(source)) == CanonicalDir(DirectoryPart(target))) return kCopySameDir;
   if (overwritePrompt && FileExists(target) &&
       !(hooks.askYesNo && hooks.askYesNo(FileNamePart(target) + " exists.  Overwrite it?"))) {
     return kCopyDeclined;
   }
   return CopyIntoPlace(source, target, destDir, buffer);
+}
+
+}  // namespace
+
+int CopyWithOverwriteRules(const std::string& source, const std::string& destDir, bool overwritePrompt,
+                           std::vector<uint8_t>& buffer, const FileOperationHooks& hooks) {
+  return CopyToTarget(source, CopyTarget(source, destDir), destDir, overwritePrompt, buffer, hooks);
 }
 
 CopyMoveOutcome CopyOrMoveFiles(const std::vector<MarkedFile>& files, const std::string& destDir, bool copy,
@@ -85,14 +118,20 @@ CopyMoveOutcome CopyOrMoveFiles(const std::vector<MarkedFile>& files, const std:
   auto say = [&](const std::string& text) {
     if (hooks.message) hooks.message(text);
   };
+  const std::vector<std::string> hosts = HostFiles(files);
   for (size_t i = 0; i < files.size() && !out.stopped; ++i) {
     const MarkedFile& f = files[i];
     if (hooks.addLine) hooks.addLine(f.name);
     handled += f.size;
+    std::string source;
+    if (!PathAtItsTurn(f, hosts[i], source)) {
+      say("Error copying file!");
+      continue;
+    }
     const std::string target = CopyTarget(f.name, destDir);
     const bool sameDrive = !f.name.empty() && !destDir.empty() && UpperChar(f.name[0]) == UpperChar(destDir[0]);
     if (!copy && sameDrive && !FileExists(target)) {
-      if (DosRename(f.name, target) != kDosOk) {
+      if (DosRename(source, target) != kDosOk) {
         say("Error copying file!");
         continue;
       }
@@ -102,14 +141,17 @@ CopyMoveOutcome CopyOrMoveFiles(const std::vector<MarkedFile>& files, const std:
       progress(i);
       continue;
     }
-    const int code = CopyWithOverwriteRules(f.name, destDir, overwritePrompt, buffer, hooks);
+    // The target keeps the name the file was marked under: the marked names are distinct, the names the
+    // files have now need not stay so.
+    const int code = CopyToTarget(source, target, destDir, overwritePrompt, buffer, hooks);
     switch (code) {
       case kCopyOk:
         ++out.copied;
         progress(i);
         if (!copy) {
-          // The copy is complete and closed under the target's name: only now does the source go.
-          Remove(f.name);
+          // The copy is complete and closed under the target's name: only now does the source go, by the
+          // path that names it after the copy.
+          if (PathAtItsTurn(f, hosts[i], source)) Remove(source);
           if (hooks.fileDone) hooks.fileDone(i);
           ++out.moved;
         }
@@ -128,10 +170,13 @@ CopyMoveOutcome CopyOrMoveFiles(const std::vector<MarkedFile>& files, const std:
 
 int DeleteFiles(const std::vector<MarkedFile>& files, const FileOperationHooks& hooks) {
   int deleted = 0;
+  const std::vector<std::string> hosts = HostFiles(files);
   for (size_t i = 0; i < files.size(); ++i) {
     const MarkedFile& f = files[i];
-    DosSetAttributes(f.name, 0);
-    if (DosDelete(f.name) != kDosOk) continue;
+    std::string path;
+    if (!PathAtItsTurn(f, hosts[i], path)) continue;
+    DosSetAttributes(path, 0);
+    if (DosDelete(path) != kDosOk) continue;
     if (hooks.fileDone) hooks.fileDone(i);
     ++deleted;
     if (hooks.addLine) hooks.addLine(f.name);

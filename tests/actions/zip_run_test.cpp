@@ -238,6 +238,35 @@ TEST_F(ZipRun, MoveWithHostNamesDeletesTheHostFilesWritten) {
   EXPECT_EQ(Names(Members("T:\\MOVED.ZIP")), (std::vector<std::string>{"Long Name.txt", "b.txt"}));
 }
 
+// Five long names of one short form get the aliases ~1 to ~5; the archive already holds the name of ~3, so
+// that file is not written. Deleting the others renumbers the aliases of those left: move deletes each file
+// written by what names it now, and never the one that was not written.
+TEST_F(ZipRun, MoveDeletesTheFilesWrittenWhileTheirAliasesShift) {
+  std::vector<std::string> hosts;
+  for (const char* name : {"Aaaaaaaaa1.txt", "aaaaaaaaa1.txt", "AAaaaaaaa1.txt", "AAAaaaaaa1.txt", "AAAAaaaaa1.txt"}) {
+    Put(std::string("M/") + name, std::string("content of ") + name);
+    hosts.push_back(Host(std::string("M/") + name).string());
+  }
+  actions::ZipRequest request;
+  request.archivePath = PutArchive({{"AAAAAA~3.TXT", "an older member", kYear1990}});
+  request.action = ZipAction::kMove;
+  request.method = MethodPreference::kStore;
+  std::string third;
+  for (const std::string& host : hosts) {
+    std::string dos;
+    ASSERT_EQ(HostToDosPath(host, dos), kDosOk);
+    request.files.push_back(dos);
+    if (dos == "T:\\M\\AAAAAA~3.TXT") third = host;
+  }
+  ASSERT_FALSE(third.empty());
+  actions::ZipResult r = Run(request);
+  ASSERT_EQ(r.outcome, ZipOutcome::kDone) << r.lastError;
+  EXPECT_EQ(r.filesWritten, 4u);
+  EXPECT_EQ(r.moved.size(), 4u);
+  EXPECT_TRUE(r.notDeleted.empty());
+  for (const std::string& host : hosts) EXPECT_EQ(std::filesystem::exists(host), host == third) << host;
+}
+
 // A cancel, wherever it comes, leaves an old archive byte for byte: inside a member and between members of
 // an add, in update's refresh pass, and in update's add pass after the refresh pass has rewritten the
 // archive. No copy of update's is left behind.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "app/program_values.h"
@@ -22,6 +23,7 @@
 #include "ui/kit_state.h"
 #include "ui/status_dialog.h"
 #include "util/delay.h"
+#include "util/dos_path.h"
 #include "util/file_helpers.h"
 
 namespace csk {
@@ -315,6 +317,53 @@ TEST_F(CopyMoveTest, DeleteClearsReadOnlyFilesAndTheListOrSaysSomeWereNot) {
   EXPECT_EQ(cleared, 1) << "the master list stays whole";
   EXPECT_EQ(files.size(), 2u);
   EXPECT_EQ(log.back(), "Deleted 1 files in C:\\SRC");
+}
+
+// Four long names of one short form have the aliases ~1 to ~4; two of them are marked by those aliases.
+// Deleting or moving the first renumbers the aliases of the rest: the second marked file is still the one
+// that goes, and the unmarked ones stay where they are.
+TEST_F(CopyMoveTest, DeleteAndMoveTakeTheMarkedFilesWhileAliasesShift) {
+  const char* names[] = {"Aaaaaaaaa1.txt", "aaaaaaaaa1.txt", "AAaaaaaaa1.txt", "AAAaaaaaa1.txt"};
+  for (bool move : {false, true}) {
+    SCOPED_TRACE(move ? "move" : "delete");
+    marked.clear();
+    std::map<std::string, std::string> byAlias;  // alias -> host name
+    for (const char* name : names) {
+      Write(C() / "src" / name, std::string("content of ") + name);
+    }
+    for (const char* name : names) {
+      std::string dos;
+      ASSERT_EQ(HostToDosPath((C() / "src" / name).string(), dos), kDosOk);
+      byAlias[dos] = name;
+    }
+    ASSERT_EQ(byAlias.size(), 4u);
+    std::string first, third;
+    for (const auto& [alias, name] : byAlias) {
+      if (FileNamePart(alias) == "AAAAAA~1.TXT") first = alias;
+      if (FileNamePart(alias) == "AAAAAA~3.TXT") third = alias;
+    }
+    ASSERT_FALSE(first.empty() || third.empty()) << byAlias.begin()->first;
+    for (const std::string& dos : {first, third}) marked.push_back({dos, 20, Stamp(dos)});
+    fs::create_directories(C() / "out");
+    Program().settings.destDir = "C:\\OUT";
+    if (move) {
+      Run([this](DialogDriver& d, CopyMoveDialog&) { Press(d, kCopyMove, "MOVING FILES"); });
+    } else {
+      Run([this](DialogDriver& d, CopyMoveDialog&) { Press(d, kCopyDelete, "DELETING FILES"); });
+    }
+    for (const auto& [alias, name] : byAlias) {
+      const bool wasMarked = alias == first || alias == third;
+      EXPECT_EQ(fs::exists(C() / "src" / name), !wasMarked) << name;
+    }
+    if (move) {
+      // The moved files arrive under the names they were marked by, with their own contents.
+      EXPECT_EQ(Read(C() / "out" / "AAAAAA~1.TXT"), "content of " + byAlias[first]);
+      EXPECT_EQ(Read(C() / "out" / "AAAAAA~3.TXT"), "content of " + byAlias[third]);
+    }
+    fs::remove_all(C() / "src");
+    fs::remove_all(C() / "out");
+    fs::create_directories(C() / "src");
+  }
 }
 
 TEST_F(CopyMoveTest, EmptyListAndBadDestinationDoNothing) {

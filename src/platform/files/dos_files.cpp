@@ -492,6 +492,16 @@ uint16_t DosGetFileInfo(DosFile& file, DosFileInfo& info) {
   return kDosOk;
 }
 
+bool DosPathNow(const std::string& hostPath, std::string& dosPath) {
+  std::string now;
+  std::string back;
+  // HostToDosPath gives a name that no longer exists its host form; only a path that leads back counts.
+  if (hostPath.empty() || HostToDosPath(hostPath, now) != kDosOk) return false;
+  if (DosToHostPath(now, back) != kDosOk || back != hostPath) return false;
+  dosPath = now;
+  return true;
+}
+
 uint16_t DosSetFileTime(DosFile& file, DosDateTime stamp) {
   if (!file.IsOpen()) return kDosFileNotOpen;
   uint16_t fault = 0;

@@ -258,6 +258,10 @@ uint16_t HostToDosPath(const std::string& hostPath, std::string& dosPath);
 // True when a host path is absolute and in normal form: no empty, "." or ".." component, no trailing '/'.
 bool IsNormalAbsolutePath(const std::string& path);
 uint16_t DosToHostPath(const std::string& dosPath, std::string& hostPath);
+// The DOS path that names the host file hostPath now, when one still names it: the aliases of long names
+// pass from file to file as names of one short form come and go, so a DOS path kept across deletions or
+// renames in its folder may name another file by then. False when no DOS path leads to that file.
+bool DosPathNow(const std::string& hostPath, std::string& dosPath);
 uint16_t DosFullPath(const std::string& path, std::string& full);
 
 // The drive map: letters to host directories, with optional capacities. Read from CSK_DRIVES at first
