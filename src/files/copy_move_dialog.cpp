@@ -189,7 +189,7 @@ void RunCopyMoveDialog(Window* owner, std::vector<MarkedFile> files, CopyMoveHoo
 
 void RunCopyMoveDialog(Window* owner, MasterList& list, TransactionLog& log) {
   std::vector<MarkedFile> files;
-  list.ForEach([&files](const MasterEntry& e) { files.push_back({e.Name, e.Size, e.Time}); });
+  list.ForEach([&files](const MasterEntry& e) { files.push_back({e.Name, e.Size, e.Time, e.Host}); });
   CopyMoveHooks hooks;
   hooks.clearList = [&list]() { list.Clear(); };
   hooks.filesChanged = []() { RefreshFlags().toolsChangedFiles = true; };

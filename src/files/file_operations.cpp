@@ -53,15 +53,16 @@ int CopyIntoPlace(const std::string& source, const std::string& target, const st
 
 int Percent(int64_t part, int64_t whole) { return whole > 0 ? static_cast<int>(part * 100 / whole) : 100; }
 
-// The host file behind each marked DOS path, found before anything is changed: deleting or moving one file
-// renumbers the aliases of the others of its short form, so that a marked path could name an unmarked file
-// by the time its turn comes. Empty where the path leads to nothing.
+// The host file behind each marked DOS path, as it was marked, else as found before anything is changed:
+// deleting or moving one file renumbers the aliases of the others of its short form, so that a marked path
+// could name an unmarked file by the time its turn comes. Empty where the path leads to nothing.
 std::vector<std::string> HostFiles(const std::vector<MarkedFile>& files) {
   std::vector<std::string> hosts;
   hosts.reserve(files.size());
   for (const MarkedFile& f : files) {
-    std::string host;
-    hosts.push_back(DosToHostPath(f.name, host) == kDosOk ? host : std::string());
+    std::string host = f.host;
+    if (host.empty() && DosToHostPath(f.name, host) != kDosOk) host.clear();
+    hosts.push_back(host);
   }
   return hosts;
 }

@@ -27,6 +27,7 @@ struct MarkedFile {
   std::string name;  // full path, as marked
   int32_t size = 0;
   DosDateTime time = 0;
+  std::string host;  // the host file it named when marked; empty: found by name when the operation starts
 };
 
 struct FileOperationHooks {

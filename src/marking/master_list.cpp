@@ -29,6 +29,7 @@ int32_t SubtractBytes(int32_t total, int32_t size) {
 MasterEntry::MasterEntry(std::string name, int32_t size, DosDateTime time)
     : Name(std::move(name)), Size(size), Time(time) {
   if (Name.size() > kMasterNameLength) Name.resize(kMasterNameLength);
+  if (DosToHostPath(Name, Host) != kDosOk) Host.clear();
 }
 
 int CompareMasterNames(const std::string& a, const std::string& b) {

@@ -31,6 +31,9 @@ struct MasterEntry {
   std::string Name;  // the full path as it was marked, in its own case, at most 79 characters
   int32_t Size;      // bytes when marked; 0 when the file was not found then
   DosDateTime Time;  // stamp when marked; 0 when the file was not found then
+  // The host file the name led to when marked (empty when none): the alias of a long name can pass to
+  // another file of its short form later, as such files come and go, and the operations go by this.
+  std::string Host;
 };
 
 // Byte order of names after folding a-z to A-Z (no other letter is folded); a prefix sorts first.

@@ -137,11 +137,19 @@ ZipRunReport ZipSession::Run(const ZipChoices& choices) {
   request.archivePath = choices.archivePath;
   hostToDos_.clear();
   list_.ForEach([&](const MasterEntry& e) {
-    std::string dos = e.Name.substr(0, kMaxDosPath), host;
-    // With host names the engine takes the file by its host path; the list keeps its DOS name.
-    if (choices.hostNames && DosToHostPath(dos, host) == 0) {
+    std::string dos = e.Name.substr(0, kMaxDosPath), host = e.Host;
+    // With host names the engine takes the file by its host path (the one it was marked as); the list keeps
+    // its DOS name.
+    if (choices.hostNames && (!host.empty() || DosToHostPath(dos, host) == 0)) {
       hostToDos_[host] = dos;
       request.files.push_back(host);
+      return;
+    }
+    // By DOS name, the one that names the marked file now: its alias may have passed to a sibling.
+    std::string now;
+    if (!e.Host.empty() && DosPathNow(e.Host, now) && now != dos) {
+      hostToDos_[now] = dos;
+      request.files.push_back(now);
       return;
     }
     request.files.push_back(dos);  // with host names, a name the map cannot place is reported as not found

@@ -14,6 +14,7 @@
 
 #include "app/program_values.h"
 #include "files/copy_move_dialog.h"
+#include "marking/master_list.h"
 #include "platform/window/window.h"
 #include "resources/ids/statusdlg.h"
 #include "support/host_files.h"
@@ -58,7 +59,7 @@ class CopyMoveTest : public test::CleanStart {
       if (ch == '/') ch = '\\';
     }
     dos = AddBackslashed(dos) + name;
-    marked.push_back({dos, static_cast<int32_t>(bytes.size()), Stamp(dos)});
+    marked.push_back({dos, static_cast<int32_t>(bytes.size()), Stamp(dos), {}});
   }
   static std::string AddBackslashed(const std::string& dir) { return dir.back() == '\\' ? dir : dir + "\\"; }
   static std::string Read(const fs::path& path) { return test::ReadText(path); }
@@ -319,31 +320,30 @@ TEST_F(CopyMoveTest, DeleteClearsReadOnlyFilesAndTheListOrSaysSomeWereNot) {
   EXPECT_EQ(log.back(), "Deleted 1 files in C:\\SRC");
 }
 
-// Four long names of one short form have the aliases ~1 to ~4; two of them are marked by those aliases.
-// Deleting or moving the first renumbers the aliases of the rest: the second marked file is still the one
-// that goes, and the unmarked ones stay where they are.
+// Five long names of one short form have the aliases ~1 to ~5; ~2 and ~4 are marked (the master list keeps
+// the host file each one named). Then ~1 is deleted by another program, which renumbers the others, and
+// deleting or moving the first marked file renumbers them again: the marked files are still the ones that
+// go, and the unmarked ones stay.
 TEST_F(CopyMoveTest, DeleteAndMoveTakeTheMarkedFilesWhileAliasesShift) {
-  const char* names[] = {"Aaaaaaaaa1.txt", "aaaaaaaaa1.txt", "AAaaaaaaa1.txt", "AAAaaaaaa1.txt"};
+  const char* names[] = {"Aaaaaaaaa1.txt", "aaaaaaaaa1.txt", "AAaaaaaaa1.txt", "AAAaaaaaa1.txt", "AAAAaaaaa1.txt"};
   for (bool move : {false, true}) {
     SCOPED_TRACE(move ? "move" : "delete");
     marked.clear();
-    std::map<std::string, std::string> byAlias;  // alias -> host name
-    for (const char* name : names) {
-      Write(C() / "src" / name, std::string("content of ") + name);
-    }
+    for (const char* name : names) Write(C() / "src" / name, std::string("content of ") + name);
+    std::map<int, std::string> byNumber;  // alias number -> host name
     for (const char* name : names) {
       std::string dos;
       ASSERT_EQ(HostToDosPath((C() / "src" / name).string(), dos), kDosOk);
-      byAlias[dos] = name;
+      ASSERT_EQ(FileNamePart(dos).substr(0, 7), "AAAAAA~") << dos;
+      byNumber[FileNamePart(dos)[7] - '0'] = name;
+      if (FileNamePart(dos) == "AAAAAA~2.TXT" || FileNamePart(dos) == "AAAAAA~4.TXT") {
+        MasterEntry entry(dos, 20, Stamp(dos));
+        marked.push_back({entry.Name, entry.Size, entry.Time, entry.Host});
+      }
     }
-    ASSERT_EQ(byAlias.size(), 4u);
-    std::string first, third;
-    for (const auto& [alias, name] : byAlias) {
-      if (FileNamePart(alias) == "AAAAAA~1.TXT") first = alias;
-      if (FileNamePart(alias) == "AAAAAA~3.TXT") third = alias;
-    }
-    ASSERT_FALSE(first.empty() || third.empty()) << byAlias.begin()->first;
-    for (const std::string& dos : {first, third}) marked.push_back({dos, 20, Stamp(dos)});
+    ASSERT_EQ(byNumber.size(), 5u);
+    ASSERT_EQ(marked.size(), 2u);
+    fs::remove(C() / "src" / byNumber[1]);
     fs::create_directories(C() / "out");
     Program().settings.destDir = "C:\\OUT";
     if (move) {
@@ -351,14 +351,12 @@ TEST_F(CopyMoveTest, DeleteAndMoveTakeTheMarkedFilesWhileAliasesShift) {
     } else {
       Run([this](DialogDriver& d, CopyMoveDialog&) { Press(d, kCopyDelete, "DELETING FILES"); });
     }
-    for (const auto& [alias, name] : byAlias) {
-      const bool wasMarked = alias == first || alias == third;
-      EXPECT_EQ(fs::exists(C() / "src" / name), !wasMarked) << name;
-    }
+    for (int n : {2, 4}) EXPECT_FALSE(fs::exists(C() / "src" / byNumber[n])) << byNumber[n];
+    for (int n : {3, 5}) EXPECT_TRUE(fs::exists(C() / "src" / byNumber[n])) << byNumber[n];
     if (move) {
       // The moved files arrive under the names they were marked by, with their own contents.
-      EXPECT_EQ(Read(C() / "out" / "AAAAAA~1.TXT"), "content of " + byAlias[first]);
-      EXPECT_EQ(Read(C() / "out" / "AAAAAA~3.TXT"), "content of " + byAlias[third]);
+      EXPECT_EQ(Read(C() / "out" / "AAAAAA~2.TXT"), "content of " + byNumber[2]);
+      EXPECT_EQ(Read(C() / "out" / "AAAAAA~4.TXT"), "content of " + byNumber[4]);
     }
     fs::remove_all(C() / "src");
     fs::remove_all(C() / "out");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "app/program_values.h"
 #include "engine/engine.h"
@@ -23,6 +24,7 @@
 #include "support/ui/test_app.h"
 #include "support/zip_builder.h"
 #include "ui/kit_state.h"
+#include "util/dos_path.h"
 
 namespace csk {
 namespace {
@@ -289,6 +291,36 @@ TEST_F(ZipDialogTest, HostNamesSettingStoresLongNamesAndMoveStillClearsTheList) 
   // In the list's order, by DOS name.
   EXPECT_EQ(MemberNames("C:\\OUT\\MOVED.ZIP"), (Lines{"A.TXT", "a long name.txt", "B.TXT", "C.DAT"}));
   EXPECT_FALSE(std::filesystem::exists(longFile));
+  EXPECT_TRUE(ListNames().empty());
+}
+
+// The list holds two files by their aliases ~2 and ~3 of four long names of one short form; another
+// program then deletes ~1, and the others are renumbered. The run zips and moves the files that were
+// marked, not the ones their aliases name now, and leaves the unmarked ~4 alone.
+TEST_F(ZipDialogTest, AMarkedFileIsTheOneZippedAfterItsAliasPassedToAnother) {
+  list.Clear();
+  std::map<char, std::filesystem::path> byNumber;
+  for (const char* name : {"Bbbbbbbbb1.txt", "bbbbbbbbb1.txt", "BBbbbbbbb1.txt", "BBBbbbbbb1.txt"}) {
+    const std::filesystem::path file = Host("C:\\SRC") / name;
+    test::WriteFile(file, test::ToBytes(std::string("content of ") + name));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(Host("C:\\SRC"))) {
+    std::string alias;
+    ASSERT_EQ(HostToDosPath(entry.path().string(), alias), kDosOk);
+    const std::string name = FileNamePart(alias);
+    if (name.rfind("BBBBBB~", 0) != 0) continue;
+    byNumber[name[7]] = entry.path();
+    if (name == "BBBBBB~2.TXT" || name == "BBBBBB~3.TXT") Mark(alias);
+  }
+  ASSERT_EQ(byNumber.size(), 4u);
+  ASSERT_EQ(ListNames().size(), 2u);
+  std::filesystem::remove(byNumber['1']);
+  ZipRunReport report = RunOnce("MOVED", kZipMove, kZipStore);
+  ASSERT_EQ(report.result.outcome, actions::ZipOutcome::kDone);
+  EXPECT_EQ(MemberNames("C:\\OUT\\MOVED.ZIP").size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(byNumber['2']));
+  EXPECT_FALSE(std::filesystem::exists(byNumber['3']));
+  EXPECT_TRUE(std::filesystem::exists(byNumber['4']));
   EXPECT_TRUE(ListNames().empty());
 }
 

@@ -68,9 +68,9 @@ void ShootCopyMove(shots::ShotFolder& out) {
   Program().settings.destDir = "D:\\BACKUP";
   Program().settings.copyOverWritePrompt = true;
   std::vector<MarkedFile> files = {
-      {"C:\\DOCS\\LETTER.TXT", 12873, (((1994 - 1980) << 9 | 3 << 5 | 7) << 16)},
-      {"C:\\DOCS\\BUDGET.XLS", 1048576, (((1993 - 1980) << 9 | 11 << 5 | 21) << 16)},
-      {"C:\\DOCS\\README", 0, (((1992 - 1980) << 9 | 1 << 5 | 2) << 16)},
+      {"C:\\DOCS\\LETTER.TXT", 12873, (((1994 - 1980) << 9 | 3 << 5 | 7) << 16), {}},
+      {"C:\\DOCS\\BUDGET.XLS", 1048576, (((1993 - 1980) << 9 | 11 << 5 | 21) << 16), {}},
+      {"C:\\DOCS\\README", 0, (((1992 - 1980) << 9 | 1 << 5 | 2) << 16), {}},
   };
   CopyMoveDialog dialog(nullptr, files, {});
   dialog.Create();
