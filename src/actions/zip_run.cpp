@@ -185,6 +185,7 @@ class ZipRun {
       result_.bytesOut += c.CompressedSize();
       ++result_.filesWritten;
       result_.written.push_back(file);
+      writtenAs_.push_back({c.UncompressedSize(), c.Stamp()});
       // The host file behind the DOS path now, while the path still names it: an alias can pass to a
       // sibling when files of one short form are deleted (move mode deletes them one after another).
       if (!request_.hostNames) {
@@ -345,15 +346,33 @@ class ZipRun {
     return true;
   }
 
+  // Whether the file at path is still what its member holds: the same size and stamp (a file that grew or
+  // was written to after it was read keeps what the archive lacks, and stays). A link is compared by
+  // itself and by what it leads to, as it may have been stored either way.
+  bool StillAsWritten(const std::string& hostPath, size_t index) const {
+    if (index >= writtenAs_.size()) return false;
+    const WrittenAs& as = writtenAs_[index];
+    HostEntry entry;
+    if (HostLookAtEntry(hostPath, entry) != 0) return false;
+    if (entry.size == as.size && entry.stamp == as.stamp) return true;
+    return entry.kind == HostKind::kLink && HostLookAt(hostPath, entry) == 0 && entry.size == as.size &&
+           entry.stamp == as.stamp;
+  }
+
   void DeleteSources() {
     if (request_.hostNames) {
       // Files and links go; then each directory written that is empty now, the deepest first (a directory
       // that still holds files not taken stays, and is no failure).
       std::vector<std::string> directories;
-      for (const std::string& file : result_.written) {
+      for (size_t i = 0; i < result_.written.size(); ++i) {
+        const std::string& file = result_.written[i];
         HostEntry entry;
         if (HostLookAtEntry(file, entry) == 0 && entry.kind == HostKind::kDirectory) {
           directories.push_back(file);
+          continue;
+        }
+        if (!StillAsWritten(file, i)) {
+          result_.changed.push_back(file);
           continue;
         }
         (HostDeleteFile(file) == 0 ? result_.moved : result_.notDeleted).push_back(file);
@@ -372,6 +391,10 @@ class ZipRun {
       std::string now;
       bool deleted = false;
       if (i < writtenHost_.size() && DosPathNow(writtenHost_[i], now)) {
+        if (!StillAsWritten(writtenHost_[i], i)) {
+          result_.changed.push_back(file);
+          continue;
+        }
         DosSetAttributes(now, 0);
         deleted = DosDelete(now) == 0;
       }
@@ -387,6 +410,11 @@ class ZipRun {
   std::vector<HostSource> remainingSources_;  // the same with host names (all sources, for add and move)
   std::string replacement_;             // the file of the member being replaced in the refresh pass
   std::vector<std::string> writtenHost_;  // DOS paths: the host file of each entry of result_.written
+  struct WrittenAs {
+    uint64_t size;
+    DosDateTime stamp;
+  };
+  std::vector<WrittenAs> writtenAs_;  // each entry of result_.written: its member's size and stamp
   std::string backup_;                  // update: the copy of the archive from before the run, while it exists
   bool refreshing_ = false;
   bool cancelSeen_ = false;

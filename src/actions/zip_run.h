@@ -95,6 +95,7 @@ struct ZipResult {
   std::vector<std::string> written;     // the files of the members written, in order
   std::vector<std::string> moved;       // move mode: the files deleted after the run
   std::vector<std::string> notDeleted;  // move mode: the files that could not be deleted
+  std::vector<std::string> changed;     // move mode: files written to after they were read, kept
 };
 
 // Runs the request on the engine (whose current archive it replaces, and closes at the end). The hooks are

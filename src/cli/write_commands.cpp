@@ -308,6 +308,10 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
     std::fprintf(stderr, "csk: %s could not be deleted.\n",
                  Printable(request.hostNames ? path : DosToHost(path)).c_str());
   }
+  for (const std::string& path : result.changed) {
+    std::fprintf(stderr, "csk: %s changed after it was stored; it was not deleted.\n",
+                 Printable(request.hostNames ? path : DosToHost(path)).c_str());
+  }
   // -q keeps the summary's first line (and the count of files moved), not the byte counts.
   const auto summary = actions::ZipSummary(result, action, fs::path(hostArchive).filename().string());
   for (size_t i = 0; i < summary.size(); ++i) {
@@ -325,7 +329,7 @@ int ReportZip(const actions::ZipResult& result, const actions::ZipRequest& reque
     }
   }
   // A move whose sources could not all be deleted did not do all it was asked (the archive holds them all).
-  if (!result.notDeleted.empty()) return kExitMemberFailed;
+  if (!result.notDeleted.empty() || !result.changed.empty()) return kExitMemberFailed;
   return kExitOk;
 }
 

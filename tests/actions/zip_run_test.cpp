@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -265,6 +266,35 @@ TEST_F(ZipRun, MoveDeletesTheFilesWrittenWhileTheirAliasesShift) {
   EXPECT_EQ(r.moved.size(), 4u);
   EXPECT_TRUE(r.notDeleted.empty());
   for (const std::string& host : hosts) EXPECT_EQ(std::filesystem::exists(host), host == third) << host;
+}
+
+// A source written to after it was read (a log that grew while the run went on) holds what the archive
+// lacks: move leaves it and says so; the others go. By DOS paths and by host paths alike.
+TEST_F(ZipRun, MoveKeepsASourceThatChangedAfterItWasRead) {
+  for (bool hostNames : {false, true}) {
+    SCOPED_TRACE(hostNames ? "host names" : "DOS paths");
+    const std::string grows = Put("G/LOG.TXT", "first lines\n"), stays = Put("G/OTHER.TXT", "other");
+    actions::ZipRequest request;
+    request.archivePath = "T:\\MOVED.ZIP";
+    request.action = ZipAction::kMove;
+    request.hostNames = hostNames;
+    request.files = hostNames ? std::vector<std::string>{Host("G/LOG.TXT").string(), Host("G/OTHER.TXT").string()}
+                              : std::vector<std::string>{grows, stays};
+    actions::ZipHooks hooks;
+    hooks.afterMember = [this](const CentralFields&, const std::string& file, uint16_t) {
+      if (file.find("LOG.TXT") == std::string::npos) return;
+      std::ofstream(Host("G/LOG.TXT"), std::ios::app) << "a line written after the read\n";
+    };
+    actions::ZipResult r = Run(request, hooks);
+    ASSERT_EQ(r.outcome, ZipOutcome::kDone) << r.lastError;
+    EXPECT_EQ(r.moved, (std::vector<std::string>{request.files[1]}));
+    EXPECT_EQ(r.changed, (std::vector<std::string>{request.files[0]}));
+    EXPECT_TRUE(r.notDeleted.empty());
+    EXPECT_TRUE(std::filesystem::exists(Host("G/LOG.TXT")));
+    EXPECT_FALSE(std::filesystem::exists(Host("G/OTHER.TXT")));
+    std::filesystem::remove_all(Host("G"));
+    std::filesystem::remove(Host("MOVED.ZIP"));
+  }
 }
 
 // A cancel, wherever it comes, leaves an old archive byte for byte: inside a member and between members of
