@@ -185,13 +185,21 @@ class ZipRun {
       result_.bytesOut += c.CompressedSize();
       ++result_.filesWritten;
       result_.written.push_back(file);
-      writtenAs_.push_back({c.UncompressedSize(), c.Stamp()});
       // The host file behind the DOS path now, while the path still names it: an alias can pass to a
       // sibling when files of one short form are deleted (move mode deletes them one after another).
+      std::string host = file;
       if (!request_.hostNames) {
-        std::string host;
-        writtenHost_.push_back(DosToHostPath(file, host) == 0 ? host : std::string());
+        if (DosToHostPath(file, host) != 0) host.clear();
+        writtenHost_.push_back(host);
       }
+      // What a later deletion compares the source with: a file, with its member's size and stamp; a link
+      // (stored as one, or followed), with the link itself as it is now.
+      WrittenAs as{c.UncompressedSize(), c.Stamp(), false};
+      HostEntry entry;
+      if (!host.empty() && HostLookAtEntry(host, entry) == 0 && entry.kind == HostKind::kLink) {
+        as = {entry.size, entry.stamp, true};
+      }
+      writtenAs_.push_back(as);
       return true;
     });
     if (hooks_.memberComment) {
@@ -346,17 +354,16 @@ class ZipRun {
     return true;
   }
 
-  // Whether the file at path is still what its member holds: the same size and stamp (a file that grew or
-  // was written to after it was read keeps what the archive lacks, and stays). A link is compared by
-  // itself and by what it leads to, as it may have been stored either way.
+  // Whether the source at path is still what was written: a file of its member's size and stamp (a file
+  // that grew or was written to after it was read keeps what the archive lacks, and stays), a link as it
+  // was when its member was written.
   bool StillAsWritten(const std::string& hostPath, size_t index) const {
     if (index >= writtenAs_.size()) return false;
     const WrittenAs& as = writtenAs_[index];
     HostEntry entry;
     if (HostLookAtEntry(hostPath, entry) != 0) return false;
-    if (entry.size == as.size && entry.stamp == as.stamp) return true;
-    return entry.kind == HostKind::kLink && HostLookAt(hostPath, entry) == 0 && entry.size == as.size &&
-           entry.stamp == as.stamp;
+    if ((entry.kind == HostKind::kLink) != as.link) return false;
+    return entry.size == as.size && entry.stamp == as.stamp;
   }
 
   void DeleteSources() {
@@ -413,8 +420,9 @@ class ZipRun {
   struct WrittenAs {
     uint64_t size;
     DosDateTime stamp;
+    bool link;  // the source is a link: size and stamp are the link's own
   };
-  std::vector<WrittenAs> writtenAs_;  // each entry of result_.written: its member's size and stamp
+  std::vector<WrittenAs> writtenAs_;  // each entry of result_.written: what its source was
   std::string backup_;                  // update: the copy of the archive from before the run, while it exists
   bool refreshing_ = false;
   bool cancelSeen_ = false;
