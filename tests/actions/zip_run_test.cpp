@@ -269,17 +269,20 @@ TEST_F(ZipRun, MoveDeletesTheFilesWrittenWhileTheirAliasesShift) {
 }
 
 // A source written to after it was read (a log that grew while the run went on) holds what the archive
-// lacks: move leaves it and says so; the others go. By DOS paths and by host paths alike.
+// lacks: move leaves it and says so; the others go, a link to one of them too (its target gone first). By
+// DOS paths and by host paths alike.
 TEST_F(ZipRun, MoveKeepsASourceThatChangedAfterItWasRead) {
   for (bool hostNames : {false, true}) {
     SCOPED_TRACE(hostNames ? "host names" : "DOS paths");
     const std::string grows = Put("G/LOG.TXT", "first lines\n"), stays = Put("G/OTHER.TXT", "other");
+    std::filesystem::create_symlink("OTHER.TXT", Host("G/LINK.TXT"));
     actions::ZipRequest request;
     request.archivePath = "T:\\MOVED.ZIP";
     request.action = ZipAction::kMove;
     request.hostNames = hostNames;
-    request.files = hostNames ? std::vector<std::string>{Host("G/LOG.TXT").string(), Host("G/OTHER.TXT").string()}
-                              : std::vector<std::string>{grows, stays};
+    request.files = hostNames ? std::vector<std::string>{Host("G/LOG.TXT").string(), Host("G/OTHER.TXT").string(),
+                                                         Host("G/LINK.TXT").string()}
+                              : std::vector<std::string>{grows, stays, "T:\\G\\LINK.TXT"};
     actions::ZipHooks hooks;
     hooks.afterMember = [this](const CentralFields&, const std::string& file, uint16_t) {
       if (file.find("LOG.TXT") == std::string::npos) return;
@@ -287,11 +290,12 @@ TEST_F(ZipRun, MoveKeepsASourceThatChangedAfterItWasRead) {
     };
     actions::ZipResult r = Run(request, hooks);
     ASSERT_EQ(r.outcome, ZipOutcome::kDone) << r.lastError;
-    EXPECT_EQ(r.moved, (std::vector<std::string>{request.files[1]}));
+    EXPECT_EQ(r.moved, (std::vector<std::string>{request.files[1], request.files[2]}));
     EXPECT_EQ(r.changed, (std::vector<std::string>{request.files[0]}));
     EXPECT_TRUE(r.notDeleted.empty());
     EXPECT_TRUE(std::filesystem::exists(Host("G/LOG.TXT")));
     EXPECT_FALSE(std::filesystem::exists(Host("G/OTHER.TXT")));
+    EXPECT_FALSE(std::filesystem::is_symlink(Host("G/LINK.TXT")));
     std::filesystem::remove_all(Host("G"));
     std::filesystem::remove(Host("MOVED.ZIP"));
   }
