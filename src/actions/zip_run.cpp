@@ -185,6 +185,7 @@ class ZipRun {
       result_.bytesOut += c.CompressedSize();
       ++result_.filesWritten;
       result_.written.push_back(file);
+      if (request_.action != ZipAction::kMove) return true;
       // The host file behind the DOS path now, while the path still names it: an alias can pass to a
       // sibling when files of one short form are deleted (move mode deletes them one after another).
       std::string host = file;
