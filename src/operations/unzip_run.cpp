@@ -1,6 +1,10 @@
 // The unzip or test run.
 #include "operations/unzip_run.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/program_values.h"
 #include "engine/engine_errors.h"
 #include "engine/extract.h"
@@ -97,6 +101,11 @@ void UnzipRun::RunMembers(StatusDialog& status, bool testing, const SpecList* me
   engine_.SetTestOnly(testing);
   if (testing) status.SetSummary(kTestingText);
   if (members != nullptr) {
+    if (!onlyNames_.empty()) {
+      engine_.SetMemberFolder([this](const ZipEntry& entry, std::string&) {
+        return std::binary_search(onlyNames_.begin(), onlyNames_.end(), std::string(entry.Name()));
+      });
+    }
     engine_.ExtractMatching(*members);
   } else {
     engine_.ExtractByName("*.*");

@@ -192,6 +192,15 @@ bool ArchiveViewer::OnCommand(int id, int notifyCode, intptr_t) {
   }
 }
 
+std::vector<std::string> ArchiveViewer::TaggedWholeNames() const {
+  std::vector<std::string> tagged;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (list_->IsTagged(static_cast<int32_t>(i))) tagged.push_back(entries_[i].wholeName);
+  }
+  std::sort(tagged.begin(), tagged.end());
+  return tagged;
+}
+
 bool ArchiveViewer::TaggedSpecs(ScopedSpecList& specs) {
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (list_->IsTagged(static_cast<int32_t>(i)) && !engine_.AddExactName(specs, entries_[i].storedName))
@@ -210,10 +219,21 @@ void ArchiveViewer::OnView() {
   engine_.ClearCallbacks();
   ScopedSpecList specs(engine_);
   if (engine_.LastEngineError() == 0 && engine_.AddExactName(specs, entry.storedName)) {
+    // The spec selects every member of the caret's 1252 form: the caret's own name alone is taken.
+    const std::string whole = entry.wholeName;
+    engine_.SetMemberFolder([&whole](const ZipEntry& e, std::string&) { return std::string(e.Name()) == whole; });
     engine_.ExtractMatching(specs);
+    engine_.SetMemberFolder(nullptr);
   }
   const bool failed = engine_.LastEngineError() != 0 || specs.head == nullptr;
-  const std::string file = engine_.OutputPath(entry.storedName);
+  // The file as the extraction named it on the host (a name 1252 cannot hold is made in UTF-8 there), by
+  // the DOS path that leads to it.
+  std::string file = engine_.OutputPath(entry.storedName);
+  std::string workHost;
+  if (!failed && !engine_.MemberHostName().empty() && DosToHostPath(workDir, workHost) == kDosOk) {
+    std::string made;
+    if (DosPathNow(workHost + "/" + engine_.MemberHostName(), made)) file = made;
+  }
   engine_.CloseArchive();
   if (failed) {
     ShowMessage(this, kUnableToExtractText);
@@ -253,6 +273,7 @@ void ArchiveViewer::OnUnzip() {
     return;
   }
   UnzipRun run(this, engine_, log_, path_, Program().settings.destDir);
+  if (!all) run.OnlyNames(TaggedWholeNames());
   if (run.Run(all ? nullptr : &specs)) log_("Extracted " + std::to_string(count) + " files from " + path_);
   list_->SetFocus();
 }
@@ -267,11 +288,7 @@ void ArchiveViewer::OnDelete() {
   if (ok) {
     engine_.ClearCallbacks();
     // A spec selects every member of its 1252 form; only the tagged stored names go.
-    std::vector<std::string> tagged;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      if (list_->IsTagged(static_cast<int32_t>(i))) tagged.push_back(entries_[i].wholeName);
-    }
-    std::sort(tagged.begin(), tagged.end());
+    const std::vector<std::string> tagged = TaggedWholeNames();
     engine_.SetDeleteQuery([&tagged](const ZipEntry& entry) {
       return std::binary_search(tagged.begin(), tagged.end(), std::string(entry.Name()));
     });

@@ -64,6 +64,8 @@ class ArchiveViewer : public KitDialog {
   void FillList();
   // The tagged members' stored names, exactly; false when memory is short.
   bool TaggedSpecs(ScopedSpecList& specs);
+  // The stored names of the tagged members, byte for byte, sorted.
+  std::vector<std::string> TaggedWholeNames() const;
   void SaveComments();
   void ShowFile(const std::string& path);
 

@@ -15,6 +15,7 @@
 #include "resources/ids/unzipdlg.h"
 #include "resources/ids/viewdlg.h"
 #include "resources/ids/zipcommentdlg.h"
+#include "support/host_files.h"
 #include "support/ui/test_app.h"
 #include "ui/kit_state.h"
 #include "unzip_fixture.h"
@@ -349,9 +350,30 @@ TEST_F(ViewDialogTest, DeletingOneOfTwoNamesOfOneFormKeepsTheOther) {
   ZipArchive archive = TextArchive({{"\xE6\x97\xA5\xE6\x9C\xAC.txt", "one"}, {"\xE4\xB8\xAD\xE5\x9B\xBD.txt", "two"}});
   for (ZipMember& m : archive.members) m.flags = 0x0800;  // the names are UTF-8
   MakeArchive(kArchive, archive);
+  ASSERT_EQ(DosMakeDir("C:\\OUT"), kDosOk);
+  MakeBrowser();
   View([this](ArchiveViewer& v, DialogDriver& d) {
     ASSERT_EQ(v.Entries().size(), 2u);
     ASSERT_EQ(v.Entries()[0].storedName, v.Entries()[1].storedName);  // the case this is about
+    // UnZip of the second takes the second alone.
+    v.List().TagOnly({1});
+    Modals().OnDialog("UNZIPDLG", [](DialogDriver& u) {
+      u.SetText(kUnzipDest, "C:\\OUT");
+      u.Press(kBtnGo);
+    });
+    d.Press(kBtnUnzip);
+    std::string out;
+    ASSERT_EQ(DosToHostPath("C:\\OUT", out), kDosOk);
+    std::vector<std::string> written;
+    for (const auto& f : std::filesystem::directory_iterator(out)) written.push_back(test::ReadText(f.path()));
+    EXPECT_EQ(written, (std::vector<std::string>{"two"}));
+    // View of the second extracts the second alone into the work directory, and removes it after.
+    ClickLine(v, 1);
+    d.Press(kBtnView);
+    std::string work;
+    ASSERT_EQ(DosToHostPath("C:\\WORK", work), kDosOk);
+    EXPECT_TRUE(std::filesystem::is_empty(work));
+    EXPECT_EQ(ReadDosFile("C:\\BROWSED.TXT").substr(0, 8), "C:\\WORK\\");
     v.List().TagOnly({0});
     Modals().Message("1 files deleted from zip.");
     d.Press(kBtnDelete);
