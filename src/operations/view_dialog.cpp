@@ -192,6 +192,20 @@ bool ArchiveViewer::OnCommand(int id, int notifyCode, intptr_t) {
   }
 }
 
+namespace {
+
+// A folder name in the work directory that nothing has, for a viewed member whose name is taken there.
+std::string WorkFolderName(const std::string& workDir) {
+  for (int n = 0; n < 10000; ++n) {
+    std::string name = AddBackslash(workDir) + "~CSKV" + std::to_string(1000 + n).substr(1) + ".$$$";
+    uint8_t attributes = 0;
+    if (DosGetAttributes(name, attributes) == kDosFileNotFound) return name;
+  }
+  return std::string();
+}
+
+}  // namespace
+
 std::vector<std::string> ArchiveViewer::TaggedWholeNames() const {
   std::vector<std::string> tagged;
   for (size_t i = 0; i < entries_.size(); ++i) {
@@ -214,28 +228,52 @@ void ArchiveViewer::OnView() {
   if (caret < 0 || static_cast<size_t>(caret) >= entries_.size()) return;
   const ViewEntry& entry = entries_[static_cast<size_t>(caret)];
   const std::string workDir = Program().workDir;
+  // The member is extracted into the work directory, viewed and removed again. A file of its name already
+  // there is the user's: it is neither replaced nor removed, and the member goes to a folder of its own
+  // in the work directory instead.
+  std::string destination = workDir;
+  std::string scratch;
+  bool taken = false;
   engine_.OpenArchive(path_);
-  engine_.SetDestination(workDir);
   engine_.ClearCallbacks();
+  engine_.SetExtractQuery([this, &destination, &taken](const CentralFields&, const std::string& outPath) {
+    uint8_t attributes = 0;
+    if (DosGetAttributes(outPath, attributes) == kDosOk || DosNameTakenIn(destination, engine_.MemberHostName())) {
+      taken = true;
+      return false;
+    }
+    return true;
+  });
   ScopedSpecList specs(engine_);
-  if (engine_.LastEngineError() == 0 && engine_.AddExactName(specs, entry.storedName)) {
-    // The spec selects every member of the caret's 1252 form: the caret's own name alone is taken.
-    const std::string whole = entry.wholeName;
-    engine_.SetMemberFolder([&whole](const ZipEntry& e, std::string&) { return std::string(e.Name()) == whole; });
+  const bool named = engine_.LastEngineError() == 0 && engine_.AddExactName(specs, entry.storedName);
+  // The spec selects every member of the caret's 1252 form: the caret's own name alone is taken.
+  const std::string whole = entry.wholeName;
+  engine_.SetMemberFolder([&whole](const ZipEntry& e, std::string&) { return std::string(e.Name()) == whole; });
+  for (int attempt = 0; named && attempt < 2; ++attempt) {
+    engine_.SetDestination(destination);
+    taken = false;
     engine_.ExtractMatching(specs);
-    engine_.SetMemberFolder(nullptr);
+    if (!taken || engine_.LastEngineError() != 0 || attempt == 1) break;
+    scratch = WorkFolderName(workDir);
+    if (scratch.empty() || DosMakeDir(scratch) != kDosOk) {
+      scratch.clear();
+      break;
+    }
+    destination = scratch;
   }
-  const bool failed = engine_.LastEngineError() != 0 || specs.head == nullptr;
+  engine_.ClearCallbacks();
+  const bool failed = !named || taken || engine_.LastEngineError() != 0 || specs.head == nullptr;
   // The file as the extraction named it on the host (a name 1252 cannot hold is made in UTF-8 there), by
   // the DOS path that leads to it.
   std::string file = engine_.OutputPath(entry.storedName);
-  std::string workHost;
-  if (!failed && !engine_.MemberHostName().empty() && DosToHostPath(workDir, workHost) == kDosOk) {
+  std::string destinationHost;
+  if (!failed && !engine_.MemberHostName().empty() && DosToHostPath(destination, destinationHost) == kDosOk) {
     std::string made;
-    if (DosPathNow(workHost + "/" + engine_.MemberHostName(), made)) file = made;
+    if (DosPathNow(destinationHost + "/" + engine_.MemberHostName(), made)) file = made;
   }
   engine_.CloseArchive();
   if (failed) {
+    if (!scratch.empty()) DosRemoveDir(scratch);
     ShowMessage(this, kUnableToExtractText);
     return;
   }
@@ -247,6 +285,7 @@ void ArchiveViewer::OnView() {
     ShowFile(file);
   }
   if (DosDelete(file) == kDosOk) log_("Viewed " + FileNamePart(file) + " from " + path_);
+  if (!scratch.empty()) DosRemoveDir(scratch);
   list_->SetFocus();
 }
 

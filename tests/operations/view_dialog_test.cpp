@@ -175,6 +175,22 @@ TEST_F(ViewDialogTest, ViewOfATextMemberExtractsItIntoTheWorkDirectoryAndDeletes
   EXPECT_EQ(logLines, (std::vector<std::string>{std::string("Viewed README.TXT from ") + kArchive}));
 }
 
+// A file of the member's name in the work directory is the user's: View neither replaces nor removes it,
+// and takes the member through a folder of its own there, which it removes after.
+TEST_F(ViewDialogTest, ViewLeavesAFileOfTheSameNameInTheWorkDirectoryAlone) {
+  MakeArchive(kArchive, Sample());
+  WriteFile("C:\\WORK\\README.TXT", "the user's own notes");
+  View([this](ArchiveViewer& v, DialogDriver& d) {
+    ClickLine(v, 1);
+    CloseTextViewer("C:\\WORK\\~CSKV000.$$$\\README.TXT");
+    d.Press(kBtnView);
+    d.Press(kBtnCancel);
+  });
+  EXPECT_EQ(ReadDosFile("C:\\WORK\\README.TXT"), "the user's own notes");
+  EXPECT_FALSE(Exists("C:\\WORK\\~CSKV000.$$$"));
+  EXPECT_EQ(logLines, (std::vector<std::string>{std::string("Viewed README.TXT from ") + kArchive}));
+}
+
 // Here a file browser shows what is viewed: a script that notes the path it is given.
 TEST_F(ViewDialogTest, EnterAndADoubleClickInTheListViewToo) {
   MakeArchive(kArchive, Sample());
