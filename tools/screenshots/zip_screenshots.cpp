@@ -63,6 +63,8 @@ int Run(int argc, char** argv) {
   Program().currentDir = "C:\\DATA";
   Program().settings.destDir = "C:\\BACKUP";
   Program().settings.defaultName = "OFFICE";
+  // One compression thread: on many cores the run passes the middle of its gauge between two looks.
+  Program().settings.threads = 1;
 
   MasterList list;
   for (const char* name : {"BUDGET.TXT", "LETTER.TXT", "REPORT.TXT"}) {
