@@ -521,7 +521,7 @@ int RunDelete(const ParsedArgs& args) {
     return kExitFatal;
   }
   // Only the stored names selected go: two names of characters 1252 cannot hold may share one 1252 form,
-  // and so one exact spec.
+  // which the engine's exact name then matches for both.
   std::vector<std::string> chosen;
   for (size_t i = 0; i < every.size(); ++i) {
     if (selected[i]) chosen.push_back(every[i]);
@@ -624,7 +624,7 @@ int RunMemberComment(const ParsedArgs& args) {
   int rc = kExitOk;
   if (!SelectNames(engine, "c", hostArchive, filter, every, specNames, selected, rc)) return rc;
   // The call-back takes only the stored names selected: two names of characters 1252 cannot hold may
-  // share one 1252 form, and so one exact spec.
+  // share one 1252 form, which the engine's exact name then matches for both.
   std::vector<std::string> chosen;
   for (size_t i = 0; i < every.size(); ++i) {
     if (selected[i]) chosen.push_back(every[i]);

@@ -193,9 +193,9 @@ class Engine {
     memberReport = nullptr;
     deleteQuery = nullptr;
   }
-  // (entry) -> delete it? Asked by DeleteMembers for each member the specs select, before it is announced;
-  // false keeps it. Specs match the 1252 form of a name, which two stored names may share: a caller that
-  // chose members by their stored names keeps the others so. None: every member the specs select goes.
+  // (entry) -> delete it? Asked by DeleteMembers for each member its name list selects, before it is
+  // announced; false keeps it. The list matches the 1252 form of a name, which two stored names may share:
+  // a caller that chose members by their stored names keeps the others so. None: every member selected goes.
   using DeleteQueryFn = std::function<bool(const ZipEntry& entry)>;
   void SetDeleteQuery(DeleteQueryFn fn) { deleteQuery = std::move(fn); }
   // (entry, folder) -> take the member? Where each member of ExtractSelected goes: called on the caller's

@@ -27,8 +27,8 @@ class UnzipRun {
   // Runs it; true when an extraction took place (Go, and not cancelled). members: the members to take
   // (a file-spec list of names); none for all.
   bool Run(const SpecList* members = nullptr);
-  // With members: only the members of these stored names (byte for byte, sorted) among those the specs
-  // select, since a spec selects every name of its 1252 form and two names may share one.
+  // With members: only the members of these stored names (byte for byte, sorted) among those the name list
+  // selects, since a name there selects every member of its 1252 form and two names may share one.
   void OnlyNames(std::vector<std::string> sortedNames) { onlyNames_ = std::move(sortedNames); }
 
   // Where a run is, for those that watch it (tests and the screenshots): the status dialog has just been
@@ -53,7 +53,7 @@ class UnzipRun {
   std::string archive_;
   std::string dest_;
   bool failed_ = false;  // a member's error (not a failed CRC check) ended the run
-  std::vector<std::string> onlyNames_;  // empty: every member the specs select
+  std::vector<std::string> onlyNames_;  // empty: every member the name list selects
   uint32_t filesExtracted_ = 0;
   uint32_t bytesExtracted_ = 0;
   uint32_t filesTested_ = 0;

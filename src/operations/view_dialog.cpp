@@ -246,7 +246,7 @@ void ArchiveViewer::OnView() {
   });
   ScopedSpecList specs(engine_);
   const bool named = engine_.LastEngineError() == 0 && engine_.AddExactName(specs, entry.storedName);
-  // The spec selects every member of the caret's 1252 form: the caret's own name alone is taken.
+  // The exact name selects every member of the caret's 1252 form: the caret's own stored name alone is taken.
   const std::string whole = entry.wholeName;
   engine_.SetMemberFolder([&whole](const ZipEntry& e, std::string&) { return std::string(e.Name()) == whole; });
   for (int attempt = 0; named && attempt < 2; ++attempt) {
@@ -326,7 +326,7 @@ void ArchiveViewer::OnDelete() {
   bool ok = engine_.LastEngineError() == 0 && TaggedSpecs(specs);
   if (ok) {
     engine_.ClearCallbacks();
-    // A spec selects every member of its 1252 form; only the tagged stored names go.
+    // An exact name selects every member of its 1252 form; only the tagged stored names go.
     const std::vector<std::string> tagged = TaggedWholeNames();
     engine_.SetDeleteQuery([&tagged](const ZipEntry& entry) {
       return std::binary_search(tagged.begin(), tagged.end(), std::string(entry.Name()));
