@@ -74,10 +74,10 @@ std::string StampText(const CentralFields& c) {
 std::string Ratio(uint64_t compressed, uint64_t uncompressed) {
   if (uncompressed == 0) return "  0%";
   // Sizes below 2^57 cannot overflow the products.
-  int64_t saved = compressed <= uncompressed
-                      ? static_cast<int64_t>((uncompressed - compressed) * 100 / uncompressed)
-                      : -static_cast<int64_t>(std::min<uint64_t>((compressed - uncompressed) * 100 / uncompressed, 99));
-  if (saved < -99) saved = -99;
+  const int64_t saved =
+      compressed <= uncompressed
+          ? static_cast<int64_t>((uncompressed - compressed) * 100 / uncompressed)
+          : -static_cast<int64_t>(std::min<uint64_t>((compressed - uncompressed) * 100 / uncompressed, 99));
   char text[24];
   std::snprintf(text, sizeof text, "%3lld%%", static_cast<long long>(saved));
   return text;
@@ -576,14 +576,11 @@ int RunExtract(const ParsedArgs& args) {
     }
     run.progress.MemberDone(c.UncompressedSize());
     ++run.members;
-    if (error == 0) {
-      run.bytes += c.UncompressedSize();
-      MemberNote note = engine.LastMemberNote();
-      if (note == MemberNote::kNone) return true;
-    }
+    const MemberNote note = error == 0 ? engine.LastMemberNote() : MemberNote::kNone;
+    if (error == 0) run.bytes += c.UncompressedSize();
+    if (error == 0 && note == MemberNote::kNone) return true;
     const std::string name = Printable(entry ? MemberNameUtf8(*entry) : outPath);
     if (error == 0) {
-      MemberNote note = engine.LastMemberNote();
       ++linksAsFiles;
       run.progress.Erase();
       std::fflush(stdout);

@@ -500,6 +500,17 @@ bool ExactSpecs(Engine& engine, const std::vector<std::string>& specNames, const
   return true;
 }
 
+// The stored names selected, sorted: what d and c act on, since two names of characters 1252 cannot hold
+// may share one 1252 form, which the engine's exact name then matches for both.
+std::vector<std::string> ChosenNames(const std::vector<std::string>& every, const std::vector<bool>& selected) {
+  std::vector<std::string> chosen;
+  for (size_t i = 0; i < every.size(); ++i) {
+    if (selected[i]) chosen.push_back(every[i]);
+  }
+  std::sort(chosen.begin(), chosen.end());
+  return chosen;
+}
+
 int RunDelete(const ParsedArgs& args) {
   if (args.positional.size() < 2) {
     std::fprintf(stderr, "csk d: name the archive and the members to delete (see csk --help).\n");
@@ -520,13 +531,8 @@ int RunDelete(const ParsedArgs& args) {
     std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());
     return kExitFatal;
   }
-  // Only the stored names selected go: two names of characters 1252 cannot hold may share one 1252 form,
-  // which the engine's exact name then matches for both.
-  std::vector<std::string> chosen;
-  for (size_t i = 0; i < every.size(); ++i) {
-    if (selected[i]) chosen.push_back(every[i]);
-  }
-  std::sort(chosen.begin(), chosen.end());
+  // Only the stored names selected go.
+  const std::vector<std::string> chosen = ChosenNames(every, selected);
   engine.SetDeleteQuery(
       [&](const ZipEntry& entry) { return std::binary_search(chosen.begin(), chosen.end(), std::string(entry.Name())); });
   unsigned deleted = 0;
@@ -623,13 +629,8 @@ int RunMemberComment(const ParsedArgs& args) {
   std::vector<bool> selected;
   int rc = kExitOk;
   if (!SelectNames(engine, "c", hostArchive, filter, every, specNames, selected, rc)) return rc;
-  // The call-back takes only the stored names selected: two names of characters 1252 cannot hold may
-  // share one 1252 form, which the engine's exact name then matches for both.
-  std::vector<std::string> chosen;
-  for (size_t i = 0; i < every.size(); ++i) {
-    if (selected[i]) chosen.push_back(every[i]);
-  }
-  std::sort(chosen.begin(), chosen.end());
+  // The call-back takes only the stored names selected.
+  const std::vector<std::string> chosen = ChosenNames(every, selected);
   ScopedSpecList specs(engine);
   if (!ExactSpecs(engine, specNames, selected, specs)) {
     std::fprintf(stderr, "csk: %s\n", ResultMessage(kErrNoMemory).c_str());

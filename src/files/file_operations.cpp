@@ -18,12 +18,8 @@ std::string CanonicalDir(const std::string& dir) {
 
 // A name in the destination directory that no file has, for a copy in progress.
 std::string WorkName(const std::string& destDir) {
-  for (int n = 0; n < 10000; ++n) {
-    std::string name = AddBackslash(destDir) + "~CSK" + std::to_string(10000 + n).substr(1) + ".$$$";
-    uint8_t attributes = 0;
-    if (DosGetAttributes(name, attributes) == kDosFileNotFound) return name;
-  }
-  return AddBackslash(destDir) + "~CSK0000.$$$";
+  std::string name = FreeWorkName(destDir, "~CSK");
+  return name.empty() ? AddBackslash(destDir) + "~CSK0000.$$$" : name;
 }
 
 void Remove(const std::string& path) {
@@ -150,9 +146,9 @@ CopyMoveOutcome CopyOrMoveFiles(const std::vector<MarkedFile>& files, const std:
         ++out.copied;
         progress(i);
         if (!copy) {
-          // The copy is complete and closed under the target's name: only now does the source go, by the
-          // path that names it after the copy.
-          if (PathAtItsTurn(f, hosts[i], source)) Remove(source);
+          // The copy is complete and closed under the target's name: only now does the source go (the copy
+          // made nothing in the source's folder, so its path still names it).
+          Remove(source);
           if (hooks.fileDone) hooks.fileDone(i);
           ++out.moved;
         }

@@ -192,20 +192,6 @@ bool ArchiveViewer::OnCommand(int id, int notifyCode, intptr_t) {
   }
 }
 
-namespace {
-
-// A folder name in the work directory that nothing has, for a viewed member whose name is taken there.
-std::string WorkFolderName(const std::string& workDir) {
-  for (int n = 0; n < 10000; ++n) {
-    std::string name = AddBackslash(workDir) + "~CSKV" + std::to_string(1000 + n).substr(1) + ".$$$";
-    uint8_t attributes = 0;
-    if (DosGetAttributes(name, attributes) == kDosFileNotFound) return name;
-  }
-  return std::string();
-}
-
-}  // namespace
-
 std::vector<std::string> ArchiveViewer::TaggedWholeNames() const {
   std::vector<std::string> tagged;
   for (size_t i = 0; i < entries_.size(); ++i) {
@@ -249,17 +235,20 @@ void ArchiveViewer::OnView() {
   // The exact name selects every member of the caret's 1252 form: the caret's own stored name alone is taken.
   const std::string whole = entry.wholeName;
   engine_.SetMemberFolder([&whole](const ZipEntry& e, std::string&) { return std::string(e.Name()) == whole; });
-  for (int attempt = 0; named && attempt < 2; ++attempt) {
-    engine_.SetDestination(destination);
+  auto extractInto = [&](const std::string& dir) {
+    destination = dir;
     taken = false;
+    engine_.SetDestination(dir);
     engine_.ExtractMatching(specs);
-    if (!taken || engine_.LastEngineError() != 0 || attempt == 1) break;
-    scratch = WorkFolderName(workDir);
-    if (scratch.empty() || DosMakeDir(scratch) != kDosOk) {
+  };
+  if (named) extractInto(workDir);
+  if (named && taken && engine_.LastEngineError() == 0) {
+    scratch = FreeWorkName(workDir, "~CSKV");
+    if (!scratch.empty() && DosMakeDir(scratch) == kDosOk) {
+      extractInto(scratch);
+    } else {
       scratch.clear();
-      break;
     }
-    destination = scratch;
   }
   engine_.ClearCallbacks();
   const bool failed = !named || taken || engine_.LastEngineError() != 0 || specs.head == nullptr;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/files/dos_files.h"
+#include "util/dos_path.h"
 
 namespace csk {
 namespace {
@@ -23,6 +24,19 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+std::string FreeWorkName(const std::string& dir, const std::string& prefix) {
+  const size_t digits = prefix.size() < 8 ? 8 - prefix.size() : 0;
+  size_t limit = 1;
+  for (size_t i = 0; i < digits; ++i) limit *= 10;
+  for (size_t n = 0; n < limit; ++n) {
+    std::string number = std::to_string(limit + n).substr(1);
+    std::string name = AddBackslash(dir) + prefix + number + ".$$$";
+    uint8_t attributes = 0;
+    if (DosGetAttributes(name, attributes) == kDosFileNotFound) return name;
+  }
+  return std::string();
+}
 
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;

@@ -11,6 +11,10 @@ namespace csk {
 
 bool FileExists(const std::string& path);
 
+// A name in the directory dir that nothing has: prefix, then a number that fills the name to eight
+// characters, then ".$$$"; empty when every number is taken.
+std::string FreeWorkName(const std::string& dir, const std::string& prefix);
+
 // Result codes of CopyFile.
 constexpr int kCopyOk = 0;
 constexpr int kCopySourceFailed = 1;       // attributes unreadable or cannot be opened; nothing changed

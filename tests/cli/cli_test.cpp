@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <set>
 
@@ -270,17 +271,23 @@ TEST_F(Csk, PatternsSelectWholeNamesForEveryCommand) {
   }
 }
 
-// d deletes exactly the members its patterns matched: a member without a folder does not stand for its
-// namesakes in other folders.
-TEST_F(Csk, DeleteTakesExactlyTheMatchedMembers) {
+// Stored members of these names, each holding its name; flags for every member.
+ZipArchive NamedMembers(std::initializer_list<const char*> names, uint16_t flags = 0) {
   ZipArchive a;
-  for (const char* name : {"setup.py", "pkg/setup.py"}) {
+  for (const char* name : names) {
     ZipMember m;
     m.name = name;
+    m.flags = flags;
     m.data = ToBytes(name);
     a.members.push_back(m);
   }
-  WriteFile(Dir("s.zip"), BuildZip(a));
+  return a;
+}
+
+// d deletes exactly the members its patterns matched: a member without a folder does not stand for its
+// namesakes in other folders.
+TEST_F(Csk, DeleteTakesExactlyTheMatchedMembers) {
+  WriteFile(Dir("s.zip"), BuildZip(NamedMembers({"setup.py", "pkg/setup.py"})));
   RunResult d = Run({"d", Dir("s.zip").string(), "setup.py"});
   EXPECT_EQ(d.exit, 0) << d.err;
   EXPECT_NE(d.out.find("Deleting setup.py\nDeleted 1 members"), std::string::npos) << d.out;
@@ -295,15 +302,9 @@ TEST_F(Csk, DeleteTakesExactlyTheMatchedMembers) {
 // Names of characters the 1252 code page cannot hold may share one 1252 form: d still deletes only the
 // stored name that was matched.
 TEST_F(Csk, DeleteKeepsANameThatSharesTheMatchedNamesOldForm) {
-  ZipArchive a;
-  for (const char* name : {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE4\xB8\xAD\xE5\x9B\xBD.txt"}) {
-    ZipMember m;
-    m.name = name;
-    m.flags = 0x0800;  // the name is UTF-8
-    m.data = ToBytes(name);
-    a.members.push_back(m);
-  }
-  WriteFile(Dir("u.zip"), BuildZip(a));
+  // Flag 0x0800: the names are UTF-8.
+  WriteFile(Dir("u.zip"),
+            BuildZip(NamedMembers({"\xE6\x97\xA5\xE6\x9C\xAC.txt", "\xE4\xB8\xAD\xE5\x9B\xBD.txt"}, 0x0800)));
   RunResult d = Run({"d", Dir("u.zip").string(), "\xE6\x97\xA5\xE6\x9C\xAC.txt"});
   EXPECT_EQ(d.exit, 0) << d.err;
   EXPECT_NE(d.out.find("Deleted 1 members"), std::string::npos) << d.out;

@@ -64,6 +64,14 @@ struct ViewDialogTest : UnzipFixture {
     return comments;
   }
   // Once the text viewer of this file runs: its first line is checked and it is closed.
+  // UnZip, with the unzip dialog answered: this destination, "Go".
+  void UnzipInto(DialogDriver& d, const std::string& destination) {
+    Modals().OnDialog("UNZIPDLG", [destination](DialogDriver& u) {
+      u.SetText(kUnzipDest, destination);
+      u.Press(kBtnGo);
+    });
+    d.Press(kBtnUnzip);
+  }
   static void CloseTextViewer(const std::string& path) {
     Later([path]() {
       Window* viewer = FindTopWindow("Viewing: " + path);
@@ -300,11 +308,7 @@ TEST_F(ViewDialogTest, UnzipTakesTheTaggedMembers) {
   ASSERT_EQ(DosMakeDir("C:\\OUT"), kDosOk);
   View([this](ArchiveViewer& v, DialogDriver& d) {
     v.List().TagOnly({1, 2});
-    Modals().OnDialog("UNZIPDLG", [](DialogDriver& u) {
-      u.SetText(kUnzipDest, "C:\\OUT");
-      u.Press(kBtnGo);
-    });
-    d.Press(kBtnUnzip);
+    UnzipInto(d, "C:\\OUT");
     EXPECT_EQ(HelpMode, 104);
     d.Press(kBtnCancel);
   });
@@ -373,11 +377,7 @@ TEST_F(ViewDialogTest, DeletingOneOfTwoNamesOfOneFormKeepsTheOther) {
     ASSERT_EQ(v.Entries()[0].storedName, v.Entries()[1].storedName);  // the case this is about
     // UnZip of the second takes the second alone.
     v.List().TagOnly({1});
-    Modals().OnDialog("UNZIPDLG", [](DialogDriver& u) {
-      u.SetText(kUnzipDest, "C:\\OUT");
-      u.Press(kBtnGo);
-    });
-    d.Press(kBtnUnzip);
+    UnzipInto(d, "C:\\OUT");
     std::string out;
     ASSERT_EQ(DosToHostPath("C:\\OUT", out), kDosOk);
     std::vector<std::string> written;
