@@ -280,6 +280,10 @@ class Engine {
   // member below 4 MiB gets the same bytes; a larger deflated member is cut into 1 MiB pieces compressed
   // apart (one valid stream, a few bytes larger).
   void SetCompressionWorkers(int workers) { compressionWorkers = workers < 1 ? 1 : (workers > 64 ? 64 : workers); }
+  // Deflate with the thorough compressor (deflate_optimal.h): a 32 KiB reach and a priced parse, smaller and
+  // slower than the lazy matcher. Off unless asked for.
+  void SetOptimalDeflate(bool on) { optimalDeflate = on; }
+  bool OptimalDeflate() const { return optimalDeflate; }
   int CompressionWorkers() const { return compressionWorkers; }
   // With on set, CreateArchive builds the archive in workDir under the same file name (WorkArchivePath) and
   // notes the path asked for (FinalArchivePath) for the caller to copy the finished archive to.
@@ -498,6 +502,11 @@ class Engine {
   EncodeResult AwaitMemberJob(CompressJob& job);
   // A large source deflated in pieces by the workers, read here and written in order. The result.
   EncodeResult DeflateInPieces();
+  EncodeResult DeflatePiecesHere();
+  bool StartAheadPieces(AheadItem& item);
+  // The size from which a deflated member goes in pieces, and theirs (see write_pipeline.h).
+  uint64_t PieceThreshold() const;
+  uint32_t PieceSize() const;
   // The name a file of this full path is stored under, in backslash form, after the option word's rules.
   std::string StoredName(const std::string& fullPath) const;
   void RemoveEntry(EntryList& list, ZipEntry* entry);
@@ -620,6 +629,7 @@ class Engine {
   uint64_t bytesWritten = 0;
   uint32_t crc = 0;
   int compressionWorkers = 1;
+  bool optimalDeflate = false;  // see SetOptimalDeflate
   WriteAhead* ahead = nullptr;      // while ZipFiles runs with workers
   CompressJob* memberJob = nullptr;  // the prepared compression of the member CompressMember makes, if any
   uint16_t memberReadResult = 0;    // reading the source for that job failed with this

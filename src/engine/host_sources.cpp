@@ -205,7 +205,6 @@ void Engine::PrepareHostAhead(const std::vector<HostSource>& sources, uint64_t i
   if (a.nextIndex <= index) a.nextIndex = index + 1;
   const size_t maxItems = MaxAheadItems(a.pipeline.Workers());
   while (a.nextIndex < sources.size() && a.items.size() < maxItems) {
-    if (!a.items.empty() && a.items.back().result == 0 && a.items.back().info.size64 >= kPieceThreshold) break;
     const uint64_t at = a.nextIndex++;
     const HostSource& from = sources[at];
     // Only files: folders and links cost nothing to store when their turn comes.
@@ -223,8 +222,9 @@ void Engine::PrepareHostAhead(const std::vector<HostSource>& sources, uint64_t i
     // Implode keeps the matches of a larger source in a work file, which only this thread may use.
     const uint16_t method = PreferredMethod();
     item.deferred = item.result == 0 && !item.skip && method != kMethodStored &&
-                    item.info.size64 < kPieceThreshold &&
-                    (method != kMethodImploded || item.info.size64 <= kImplodeInMemory);
+                    (item.info.size64 < PieceThreshold()
+                         ? method != kMethodImploded || item.info.size64 <= kImplodeInMemory
+                         : method == kMethodDeflated);
     const bool room = !item.deferred || StartAheadJob(item);
     a.keys.insert(key);
     a.items.push_back(std::move(item));
@@ -268,7 +268,7 @@ void Engine::AddHostFiles(const std::vector<HostSource>& sources, EntryList& lis
       sourceWasRead = false;
       opened = OpenHostSource(from, skip);
     }
-    if (ahead && (!opened || sourceSize < kPieceThreshold)) PrepareHostAhead(sources, index, names);
+    if (ahead) PrepareHostAhead(sources, index, names);
     if (!opened) {
       if (ahead) ahead->DropCurrent();  // first: its worker may still be reading the source
       if (source.IsOpen()) DosClose(source);

@@ -14,10 +14,10 @@
 namespace csk {
 
 // The files the add pass has prepared ahead of the one it writes, in list order: each opened and looked at
-// (the results kept for the member's turn), and below kPieceThreshold read into a job that a worker
-// compresses. A job is only a guess: a call-back may still refuse the file, or change the method, and then
-// the job is withdrawn. No file past one of kPieceThreshold or more is prepared until that one is written,
-// so that its pieces are the first jobs the workers take.
+// (the results kept for the member's turn), and below the piece threshold read into a job that a worker
+// compresses; a deflated file from the threshold on gets its first pieces as jobs, as far as the bound on
+// memory allows. A job is only a guess: a call-back may still refuse the file, or change the method, and
+// then the job is withdrawn. The pieces the member's turn makes go before every other job.
 struct Engine::AheadItem {
   uint64_t index = 0;  // the file's place in the list of files
   std::string storedKey;
@@ -29,6 +29,10 @@ struct Engine::AheadItem {
   bool deferred = false;    // it is to get a job once there is room
   bool skip = false;        // the file is the archive itself (host sources)
   std::unique_ptr<CompressJob> job;
+  // A file deflated in pieces: the first pieces, handed over in order, and the bytes they cover. It stays
+  // deferred until every piece has been handed over (or the member's turn comes).
+  std::deque<std::unique_ptr<CompressJob>> pieces;
+  uint64_t piecesMade = 0;
 };
 
 struct Engine::WriteAhead {
@@ -37,27 +41,40 @@ struct Engine::WriteAhead {
   explicit WriteAhead(EngineMemory& memory, int workers) : pipeline(memory, workers) {}
   ~WriteAhead() {
     for (Prepared& p : items) Drop(p);
-    if (current) pipeline.Withdraw(*current);
+    DropCurrent();
   }
 
   uint64_t Cost() const {
     uint64_t cost = current ? current->Cost() : 0;
-    for (const Prepared& p : items) cost += p.job ? p.job->Cost() : 0;
+    for (const auto& piece : currentPieces) cost += piece->Cost();
+    for (const Prepared& p : items) {
+      cost += p.job ? p.job->Cost() : 0;
+      for (const auto& piece : p.pieces) cost += piece->Cost();
+    }
     return cost;
+  }
+  void DropPieces(std::deque<std::unique_ptr<CompressJob>>& pieces) {
+    for (auto& piece : pieces) pipeline.Withdraw(*piece);
+    pieces.clear();
   }
   void Drop(Prepared& p) {
     if (p.job) pipeline.Withdraw(*p.job);
     p.job.reset();
+    DropPieces(p.pieces);
     if (p.file.IsOpen()) DosClose(p.file);
   }
+  // First whenever the source is to be closed: a worker may still be reading it.
   void DropCurrent() {
     if (current) pipeline.Withdraw(*current);
     current.reset();
+    DropPieces(currentPieces);
   }
 
   std::deque<Prepared> items;
   std::unordered_set<std::string> keys;  // the stored keys of items
   std::unique_ptr<CompressJob> current;  // the job of the member being written
+  std::deque<std::unique_ptr<CompressJob>> currentPieces;  // or its pieces handed over ahead
+  uint64_t currentPiecesMade = 0;
   const SpecNode* nextNode = nullptr;    // the next file to look at ahead, and its place
   uint64_t nextIndex = 0;
   WritePipeline pipeline;  // last: its workers stop before the jobs above are released

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/deflate.h"
+#include "engine/deflate_optimal.h"
 #include "engine/engine_errors.h"
 #include "engine/implode.h"
 #include "engine/shrink.h"
@@ -24,8 +25,8 @@ constexpr auto kLookFor = std::chrono::microseconds(1000);
 }  // namespace
 
 size_t MaxAheadItems(int workers) {
-  size_t items = 8 * static_cast<size_t>(workers > 0 ? workers : 1) + 2;
-  size_t limit = 256;
+  size_t items = 32 * static_cast<size_t>(workers > 0 ? workers : 1) + 2;
+  size_t limit = 512;
   rlimit open{};
   if (getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY && open.rlim_cur / 4 < limit) {
     limit = static_cast<size_t>(open.rlim_cur / 4);
@@ -58,6 +59,7 @@ WritePipeline::~WritePipeline() {
       job->done = true;
     }
     queue_.clear();
+    urgent_ = 0;
     queued_ = 0;
     for (CompressJob* job : running_) job->cancel = true;
   }
@@ -65,11 +67,16 @@ WritePipeline::~WritePipeline() {
   for (std::thread& t : threads_) t.join();
 }
 
-void WritePipeline::Submit(CompressJob* job) {
+void WritePipeline::Submit(CompressJob* job, bool first) {
   size_t queued = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    queue_.push_back(job);
+    if (first) {
+      queue_.insert(queue_.begin() + static_cast<std::ptrdiff_t>(urgent_), job);
+      ++urgent_;
+    } else {
+      queue_.push_back(job);
+    }
     queued_ = queued = queue_.size();
   }
   // Workers that are looking for a job take the first jobs queued; a sleeping one is woken for the rest (a
@@ -137,6 +144,7 @@ void WritePipeline::Withdraw(CompressJob& job) {
   std::unique_lock<std::mutex> lock(mutex_);
   auto it = std::find(queue_.begin(), queue_.end(), &job);
   if (it != queue_.end()) {
+    if (static_cast<size_t>(it - queue_.begin()) < urgent_) --urgent_;
     queue_.erase(it);
     queued_ = queue_.size();
     job.done = true;
@@ -158,6 +166,7 @@ void WritePipeline::Work() {
       if (queue_.empty()) return;  // stopping
       job = queue_.front();
       queue_.pop_front();
+      if (urgent_ != 0) --urgent_;
       queued_ = queue_.size();
       running_.push_back(job);
     }
@@ -192,8 +201,9 @@ void WritePipeline::Run(CompressJob& job) {
   }
   if (job.readFrom.fd >= 0 && job.length != 0) {
     uint32_t got = 0;
-    uint16_t read = HostReadAt(job.readFrom, 0, job.input.get(), job.length, got);
-    if (read == 0 && got != job.length) read = kDosReadError;
+    const uint32_t want = job.dictionaryLength + job.length;
+    uint16_t read = HostReadAt(job.readFrom, job.readOffset, job.input.get(), want, got);
+    if (read == 0 && got != want) read = kDosReadError;
     if (read != 0) {
       job.result.error = read;
       return;
@@ -231,8 +241,13 @@ void WritePipeline::Run(CompressJob& job) {
     case 1: job.result = ShrinkMember(io); break;
     case 6: job.result = ImplodeMember(io, job.implodeLazy, job.implodeChain); break;
     default:
-      job.result = job.piece ? DeflatePiece(io, job.level, job.input.get(), job.dictionaryLength, job.last)
-                             : DeflateMember(io, job.level);
+      if (job.optimal) {
+        job.result = job.piece ? DeflateOptimalPiece(io, job.level, job.input.get(), job.dictionaryLength, job.last)
+                               : DeflateOptimalMember(io, job.level);
+      } else {
+        job.result = job.piece ? DeflatePiece(io, job.level, job.input.get(), job.dictionaryLength, job.last)
+                               : DeflateMember(io, job.level);
+      }
       break;
   }
   if (job.cancel && job.result.error == 0) job.result.error = kErrUserStop;

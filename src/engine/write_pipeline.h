@@ -25,6 +25,10 @@ namespace csk {
 // whole, each by one worker, exactly as on the writer's thread.
 constexpr uint64_t kPieceThreshold = 4u << 20;
 constexpr uint32_t kPieceSize = 1u << 20;
+// The thorough compressor cuts members from this size on into pieces with any number of threads (on the
+// writer's own thread one after the other), so that its archives are the same whatever the number.
+constexpr uint64_t kOptimalPieceThreshold = 1u << 20;
+constexpr uint32_t kOptimalPieceSize = 256u << 10;
 // Files the writer keeps open and prepared ahead of the one it writes, for a number of workers: enough that
 // a large member being compressed does not leave the other workers without work until it is written, and
 // never more than a quarter of the descriptors the process may open.
@@ -37,14 +41,17 @@ struct CompressJob {
   // Set before the job is handed over.
   uint16_t method = 8;  // 1 shrink, 6 implode, 8 deflate
   int level = 5;
+  bool optimal = false;  // deflate with the thorough compressor
   uint16_t implodeLazy = 4;
   uint16_t implodeChain = 4;
   bool piece = false;  // a piece of a deflated member (else a whole member)
   bool last = true;    // the last piece
   EngineArray<uint8_t> input;      // a piece: its dictionary, then its bytes
-  // A whole member whose bytes the worker reads into input first (its read's fault check already made);
-  // the file stays open until the job is taken back. A short or failed read is the job's error.
+  // A whole member (or a piece with its dictionary) whose bytes the worker reads into input first (its
+  // read's fault check already made); the file stays open until the job is taken back. A short or failed
+  // read is the job's error.
   HostReadHandle readFrom;
+  uint64_t readOffset = 0;         // where readFrom's bytes start (a piece: at its dictionary)
   uint32_t dictionaryLength = 0;   // bytes of input before the piece's own
   uint32_t length = 0;             // bytes to compress
   uint64_t progressBase = 0;       // added to every Progress value (a piece's offset in the member)
@@ -77,8 +84,9 @@ class WritePipeline {
   // Memory the jobs handed over but not yet taken back may hold together; one job is always allowed.
   uint64_t Budget() const { return static_cast<uint64_t>(Workers()) * (3u << 20); }
 
-  // Hands a job over; jobs are started in the order they are handed over.
-  void Submit(CompressJob* job);
+  // Hands a job over; jobs are started in the order they are handed over, those handed over first (the
+  // pieces of the member being written, which the writer waits for) before all the others.
+  void Submit(CompressJob* job, bool first = false);
   // Waits for the job on the calling thread, calling progress (done, total) for each call the job's encoder
   // made, and again with the last values whenever a tenth of a second passes without one (first: base,
   // total). False
@@ -98,6 +106,7 @@ class WritePipeline {
   std::condition_variable work_;     // workers wait for jobs
   std::condition_variable changed_;  // the writer waits for progress and ends of jobs
   std::deque<CompressJob*> queue_;
+  size_t urgent_ = 0;  // jobs at the queue's front handed over first
   std::vector<CompressJob*> running_;
   bool stopping_ = false;
   // Workers that look for a job for a moment before they sleep, and the jobs queued, read without the lock:

@@ -15,6 +15,7 @@
 #include <unordered_set>
 
 #include "engine/deflate.h"
+#include "engine/deflate_optimal.h"
 #include "engine/engine.h"
 #include "engine/engine_errors.h"
 #include "engine/member_names.h"
@@ -263,6 +264,12 @@ void Engine::RemoveEntryAfter(EntryList& list, ZipEntry* previous, ZipEntry* ent
 
 uint16_t Engine::PreferredMethod() const { return MethodFor(methodPreference); }
 
+uint64_t Engine::PieceThreshold() const {
+  return optimalDeflate && PreferredMethod() == kMethodDeflated ? kOptimalPieceThreshold : kPieceThreshold;
+}
+
+uint32_t Engine::PieceSize() const { return optimalDeflate ? kOptimalPieceSize : kPieceSize; }
+
 void Engine::ZipHostFiles(const std::vector<HostSource>& sources) {
   hostSources = &sources;
   ZipFiles(SpecList{});
@@ -281,10 +288,12 @@ void Engine::AddPass(const SpecList& specs, EntryList& list) {
 
 // Hands the item's job to the workers when there is room for it (false: not now), reading the file for it.
 bool Engine::StartAheadJob(AheadItem& item) {
+  if (item.info.size64 >= PieceThreshold()) return StartAheadPieces(item);
   WriteAhead& a = *ahead;
   auto job = std::make_unique<CompressJob>();
   job->method = PreferredMethod();
   job->level = deflateLevel;
+  job->optimal = optimalDeflate;
   job->implodeLazy = implodeLazy;
   job->implodeChain = implodeChain;
   job->length = static_cast<uint32_t>(item.info.size64);
@@ -303,6 +312,50 @@ bool Engine::StartAheadJob(AheadItem& item) {
     a.pipeline.Submit(job.get());
     item.job = std::move(job);
   }
+  return true;
+}
+
+// Hands the pieces of a file deflated in pieces to the workers, in order, as long as there is room for them
+// (false: more later). Each worker reads its piece and the dictionary before it from the file itself.
+bool Engine::StartAheadPieces(AheadItem& item) {
+  WriteAhead& a = *ahead;
+  const uint64_t size = item.info.size64;
+  const uint32_t reach = optimalDeflate ? kOptimalDictionary : kDeflateDictionary;
+  const uint32_t pieceSize = PieceSize();
+  if (item.piecesMade == 0 && item.pieces.empty()) {
+    item.readResult = HostReadCheck(item.file);
+    if (item.readResult != 0) {
+      item.deferred = false;
+      return true;
+    }
+  }
+  while (item.piecesMade < size) {
+    const uint64_t at = item.piecesMade;
+    auto job = std::make_unique<CompressJob>();
+    job->piece = true;
+    job->method = kMethodDeflated;
+    job->level = deflateLevel;
+    job->optimal = optimalDeflate;
+    job->length = size - at < pieceSize ? static_cast<uint32_t>(size - at) : pieceSize;
+    job->dictionaryLength = at < reach ? static_cast<uint32_t>(at) : reach;
+    job->readOffset = at - job->dictionaryLength;
+    job->readFrom = HostHandleOf(item.file);
+    job->progressBase = at;
+    job->progressTotal = size;
+    job->last = at + job->length == size;
+    const uint64_t inFlight = a.Cost();
+    if (inFlight != 0 && inFlight + job->Cost() > a.pipeline.Budget()) return false;
+    if (!job->input.Reset(memory, static_cast<size_t>(job->dictionaryLength) + job->length)) {
+      item.readResult = kErrNoMemory;
+      a.DropPieces(item.pieces);
+      item.deferred = false;
+      return true;
+    }
+    a.pipeline.Submit(job.get());
+    item.pieces.push_back(std::move(job));
+    item.piecesMade = at + item.pieces.back()->length;
+  }
+  item.deferred = false;
   return true;
 }
 
@@ -330,6 +383,9 @@ bool Engine::TakePrepared(uint64_t index, bool& skip) {
   skip = item.skip;
   ahead->current = std::move(item.job);
   memberJob = ahead->current.get();
+  ahead->DropPieces(ahead->currentPieces);
+  ahead->currentPieces = std::move(item.pieces);
+  ahead->currentPiecesMade = item.piecesMade;
   memberReadResult = item.readResult;
   sourceWasRead = item.read;
   ahead->keys.erase(item.storedKey);
@@ -393,7 +449,6 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
     }
     const size_t maxItems = MaxAheadItems(a.pipeline.Workers());
     while (a.nextNode && a.items.size() < maxItems) {
-      if (!a.items.empty() && a.items.back().result == 0 && a.items.back().info.size64 >= kPieceThreshold) break;
       const SpecNode* next = a.nextNode;
       a.nextNode = next->next;
       ++a.nextIndex;
@@ -406,8 +461,10 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
       if (item.result == 0) item.result = DosGetFileInfo(item.file, item.info);
       // Implode keeps the matches of a larger source in a work file, which only this thread may use.
       const uint16_t method = MethodFor(methodPreference);
-      item.deferred = item.result == 0 && method != kMethodStored && item.info.size64 < kPieceThreshold &&
-                      (method != kMethodImploded || item.info.size64 <= kImplodeInMemory);
+      item.deferred = item.result == 0 && method != kMethodStored &&
+                      (item.info.size64 < PieceThreshold()
+                           ? method != kMethodImploded || item.info.size64 <= kImplodeInMemory
+                           : method == kMethodDeflated);
       bool room = !item.deferred || StartAheadJob(item);
       a.keys.insert(item.storedKey);
       a.items.push_back(std::move(item));
@@ -442,7 +499,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
       lastError = DosOpen(fullPath, DosAccess::kReadOnly, source);
       if (lastError == 0) lastError = TakeSourceInfo();
     }
-    if (ahead && (lastError != 0 || sourceSize < kPieceThreshold)) prepareAhead(node, index);
+    if (ahead) prepareAhead(node, index);
     if (lastError != 0) {
       // A source that cannot be opened is reported by its path, as a member that failed is; the caller may
       // go on without it.
@@ -544,7 +601,8 @@ void Engine::CompressMember(ZipEntry& entry) {
 
   if (memberMethod != kMethodStored) {
     CompressJob* job = memberJob;
-    if (job && (job->method != memberMethod || job->level != deflateLevel || job->implodeLazy != implodeLazy ||
+    if (job && (job->method != memberMethod || job->level != deflateLevel || job->optimal != optimalDeflate ||
+                job->implodeLazy != implodeLazy ||
                 job->implodeChain != implodeChain || job->length != sourceSize)) {
       // A call-back changed the settings since the job was handed over: compressed here instead.
       ahead->DropCurrent();
@@ -558,10 +616,10 @@ void Engine::CompressMember(ZipEntry& entry) {
     bytesWritten = 0;
     if (job) {
       r = AwaitMemberJob(*job);
-    } else if (ahead && memberMethod == kMethodDeflated && sourceSize >= kPieceThreshold) {
+    } else if ((ahead || optimalDeflate) && memberMethod == kMethodDeflated && sourceSize >= PieceThreshold()) {
       if (rewind) lastError = DosSeek64(source, 0);
       if (lastError != 0) return;
-      r = DeflateInPieces();
+      r = ahead ? DeflateInPieces() : DeflatePiecesHere();
     } else {
       if (rewind) lastError = DosSeek(source, 0);
       if (lastError != 0) return;
@@ -577,7 +635,7 @@ void Engine::CompressMember(ZipEntry& entry) {
       switch (memberMethod) {
         case kMethodShrunk: r = ShrinkMember(io); break;
         case kMethodImploded: r = ImplodeMember(io, implodeLazy, implodeChain); break;
-        default: r = DeflateMember(io, deflateLevel); break;
+        default: r = optimalDeflate ? DeflateOptimalMember(io, deflateLevel) : DeflateMember(io, deflateLevel); break;
       }
     }
     rewind = true;
@@ -667,20 +725,45 @@ EncodeResult Engine::DeflateInPieces() {
   } inFlight{pipeline, {}, 0};
   const size_t maxPieces = 2 * static_cast<size_t>(pipeline.Workers());
   EngineArray<uint8_t> tail;  // the end of the last piece read: the next one's dictionary
-  if (!tail.Reset(memory, kDeflateDictionary)) return EncodeResult{kErrNoMemory};
+  const uint32_t reach = optimalDeflate ? kOptimalDictionary : kDeflateDictionary;
+  const uint32_t pieceSize = PieceSize();
+  if (!tail.Reset(memory, reach)) return EncodeResult{kErrNoMemory};
   uint32_t tailLength = 0;
   uint64_t readAt = 0;
+  // Pieces handed over ahead are taken as they are, unless a call-back changed the settings since.
+  std::deque<std::unique_ptr<CompressJob>>& ready = ahead->currentPieces;
+  if (!ready.empty() && (ready.front()->level != deflateLevel || ready.front()->optimal != optimalDeflate)) {
+    ahead->DropPieces(ready);
+  }
+  if (!ready.empty()) {
+    readAt = ahead->currentPiecesMade;
+    for (auto& job : ready) {
+      inFlight.cost += job->Cost();
+      inFlight.jobs.push_back(std::move(job));
+    }
+    ready.clear();
+    if (readAt < sourceSize) {
+      // The next piece's dictionary: the bytes just before it, read here.
+      tailLength = readAt < reach ? static_cast<uint32_t>(readAt) : reach;
+      uint32_t got = 0;
+      uint16_t result = DosSeek64(source, readAt - tailLength);
+      if (result == 0) result = DosRead(source, tail.get(), tailLength, got);
+      if (result == 0 && got != tailLength) result = kDosReadError;
+      if (result != 0) return EncodeResult{result};
+    }
+  }
   EncodeResult r;
   bool first = true;
   for (;;) {
     while (readAt < sourceSize &&
            (inFlight.jobs.empty() ||
-            (inFlight.jobs.size() < maxPieces && inFlight.cost + 2ull * kPieceSize + kDeflateDictionary <= pipeline.Budget()))) {
+            (inFlight.jobs.size() < maxPieces && inFlight.cost + 2ull * pieceSize + reach <= pipeline.Budget()))) {
       auto job = std::make_unique<CompressJob>();
-      uint32_t n = sourceSize - readAt < kPieceSize ? static_cast<uint32_t>(sourceSize - readAt) : kPieceSize;
+      uint32_t n = sourceSize - readAt < pieceSize ? static_cast<uint32_t>(sourceSize - readAt) : pieceSize;
       job->piece = true;
       job->method = kMethodDeflated;
       job->level = deflateLevel;
+      job->optimal = optimalDeflate;
       job->dictionaryLength = tailLength;
       job->length = n;
       job->progressBase = readAt;
@@ -692,12 +775,12 @@ EncodeResult Engine::DeflateInPieces() {
       uint16_t result = DosRead(source, job->input.get() + tailLength, n, got);
       if (result == 0 && got != n) result = kDosReadError;
       if (result != 0) return EncodeResult{result};
-      uint32_t keep = tailLength + n < kDeflateDictionary ? tailLength + n : kDeflateDictionary;
+      uint32_t keep = tailLength + n < reach ? tailLength + n : reach;
       std::memmove(tail.get(), job->input.get() + tailLength + n - keep, keep);
       tailLength = keep;
       readAt += n;
       inFlight.cost += job->Cost();
-      pipeline.Submit(job.get());
+      pipeline.Submit(job.get(), true);
       inFlight.jobs.push_back(std::move(job));
     }
     if (inFlight.jobs.empty()) break;
@@ -718,6 +801,63 @@ EncodeResult Engine::DeflateInPieces() {
     r.bytesRead += job.length;
     inFlight.cost -= job.Cost();
     inFlight.jobs.pop_front();
+  }
+  r.bytesWritten = bytesWritten;
+  return r;
+}
+
+// The thorough compressor's pieces of a member on this thread, one after the other: the same calls with
+// the same bytes as on workers, so the same output.
+EncodeResult Engine::DeflatePiecesHere() {
+  const uint32_t pieceSize = PieceSize();
+  EngineArray<uint8_t> input;  // the piece's dictionary (the end of the bytes before it), then the piece
+  if (!input.Reset(memory, static_cast<size_t>(kOptimalDictionary) + pieceSize)) return EncodeResult{kErrNoMemory};
+  uint32_t dictionaryLength = 0;
+  uint64_t readAt = 0;
+  EncodeResult r;
+  bytesWritten = 0;
+  while (readAt < sourceSize) {
+    uint32_t n = sourceSize - readAt < pieceSize ? static_cast<uint32_t>(sourceSize - readAt) : pieceSize;
+    uint8_t* piece = input.get() + dictionaryLength;
+    uint32_t got = 0;
+    uint16_t result = DosRead(source, piece, n, got);
+    if (result == 0 && got != n) result = kDosReadError;
+    if (result != 0) return EncodeResult{result};
+    uint32_t at = 0;
+    EncodeIo io;
+    io.readSource = [&](uint8_t* dst, uint32_t want, uint32_t& got) -> uint16_t {
+      got = std::min(want, n - at);
+      if (got != 0) std::memcpy(dst, piece + at, got);
+      at += got;
+      return 0;
+    };
+    io.writeOut = [this](const uint8_t* bytes, uint32_t count) -> uint16_t {
+      if (static_cast<uint64_t>(bytesWritten) + count >= sourceSize) return kNotSmaller;
+      return WriteOut(bytes, count) ? 0 : lastError;
+    };
+    const uint64_t offset = readAt;
+    if (callbacks.progress) {
+      io.progress = [this, offset](uint64_t done, uint64_t) { return callbacks.progress(offset + done, sourceSize); };
+    }
+    io.sourceSize = n;
+    io.memory = &memory;
+    const bool last = readAt + n == sourceSize;
+    EncodeResult p = DeflateOptimalPiece(io, deflateLevel, input.get(), dictionaryLength, last);
+    if (p.error != 0) return EncodeResult{p.error};
+    if (readAt == 0) {
+      r.crc = p.crc;
+      r.flags = p.flags;
+      r.textFlag = p.textFlag;
+    } else {
+      r.crc = CombineCrc(r.crc, p.crc, n);
+    }
+    r.bytesRead += n;
+    readAt += n;
+    // The next piece's dictionary: the last bytes up to here.
+    uint32_t held = dictionaryLength + n;
+    uint32_t keep = held < kOptimalDictionary ? held : kOptimalDictionary;
+    std::memmove(input.get(), input.get() + held - keep, keep);
+    dictionaryLength = keep;
   }
   r.bytesWritten = bytesWritten;
   return r;

@@ -51,10 +51,12 @@ class ParallelWriter : public WriterTest {
     return out;
   }
   uint16_t ZipWith(int workers, const std::string& archive, const std::vector<std::string>& files,
-                   MethodPreference preference = MethodPreference::kDeflate, int level = 5) {
+                   MethodPreference preference = MethodPreference::kDeflate, int level = 5, bool optimal = false) {
     engine_.SetCompressionWorkers(workers);
+    engine_.SetOptimalDeflate(optimal);
     uint16_t result = Zip(archive, files, preference, level);
     engine_.SetCompressionWorkers(1);
+    engine_.SetOptimalDeflate(false);
     return result;
   }
 };
@@ -85,6 +87,48 @@ TEST_F(ParallelWriter, SmallMembersGetTheSameBytesForEveryNumberOfWorkers) {
         EXPECT_TRUE(bytes == oneThread) << "the archive differs from one thread's";
       }
     }
+  }
+}
+
+// The thorough compressor cuts members of a megabyte or more into pieces whatever the number of workers:
+// every member, large ones too, comes out the same.
+TEST_F(ParallelWriter, TheThoroughCompressorGivesTheSameBytesForEveryNumberOfWorkers) {
+  std::vector<std::string> files = SmallCorpus(false);
+  Bytes large = MixedText(3u << 20);
+  files.push_back(Source("SRC/LARGE.TXT", large));
+  files.push_back(Source("SRC/NOISE.BIN", RandomBytes(1500000, 5)));
+  files.push_back(Source("SRC/AFTER.TXT", SampleText(30000, 6)));
+  int run = 0;
+  for (int level : {4, 9}) {
+    Bytes oneThread;
+    for (int workers : {1, 2, 7, 16}) {
+      SCOPED_TRACE(testing::Message() << "level " << level << ", " << workers << " workers");
+      std::string archive = "T:\\O" + std::to_string(++run) + ".ZIP";
+      ASSERT_EQ(ZipWith(workers, archive, files, MethodPreference::kDeflate, level, true), 0);
+      Bytes bytes = ReadFile(Host("O" + std::to_string(run) + ".ZIP"));
+      if (workers == 1) {
+        oneThread = bytes;
+        auto extracted = Extract(archive);
+        EXPECT_EQ(extracted.size(), files.size());
+        EXPECT_TRUE(extracted["LARGE.TXT"] == large);
+        auto members = Members(archive);
+        ASSERT_EQ(members.size(), files.size());
+        EXPECT_EQ(members[members.size() - 2].central.Method(), kMethodStored);  // the noise did not shrink
+      } else {
+        EXPECT_TRUE(bytes == oneThread) << "the archive differs from one thread's";
+      }
+    }
+  }
+  std::filesystem::path archive = Host("O8.ZIP");
+  if (HaveTool("unzip")) {
+    EXPECT_EQ(UnzipTest(archive), "");
+  }
+  if (HaveTool("7zz")) {
+    EXPECT_EQ(SevenZipTest(archive), "");
+  }
+  if (HaveTool("python3")) {
+    ZipfileRead read = ReadWithZipfile(archive);
+    EXPECT_EQ(read.error, "");
   }
 }
 
@@ -165,18 +209,23 @@ class CallbackRecorder {
 TEST_F(ParallelWriter, CallbacksComeInTheSameOrderOnTheCallersThread) {
   std::vector<std::string> files = SmallCorpus(false);
   files.insert(files.begin() + 5, Source("SRC/SKIPME.TXT", SampleText(20000, 5)));  // refused by the query
-  std::vector<std::string> runs[2];
-  int run = 0;
-  for (int workers : {1, 8}) {
-    SCOPED_TRACE(workers);
-    CallbackRecorder recorder(engine_);
-    EXPECT_EQ(ZipWith(workers, "T:\\ORDER" + std::to_string(workers) + ".ZIP", files), 0);
-    engine_.ClearCallbacks();
-    EXPECT_FALSE(recorder.otherThread);
-    runs[run++] = recorder.events;
+  // With the thorough compressor a member of a megabyte goes in pieces, made ahead with workers.
+  files.push_back(Source("SRC/PIECES.TXT", SampleText(1200000, 8)));
+  for (bool optimal : {false, true}) {
+    std::vector<std::string> runs[2];
+    int run = 0;
+    for (int workers : {1, 8}) {
+      SCOPED_TRACE(testing::Message() << workers << " workers, thorough " << optimal);
+      CallbackRecorder recorder(engine_);
+      std::string archive = "T:\\ORDER" + std::to_string(workers) + (optimal ? "T" : "") + ".ZIP";
+      EXPECT_EQ(ZipWith(workers, archive, files, MethodPreference::kDeflate, 5, optimal), 0);
+      engine_.ClearCallbacks();
+      EXPECT_FALSE(recorder.otherThread);
+      runs[run++] = recorder.events;
+    }
+    ASSERT_GT(runs[0].size(), 3 * files.size());
+    EXPECT_EQ(runs[0], runs[1]);
   }
-  ASSERT_GT(runs[0].size(), 3 * files.size());
-  EXPECT_EQ(runs[0], runs[1]);
 }
 
 TEST_F(ParallelWriter, CancelInTheMiddleOfARunRollsItBack) {
@@ -187,8 +236,10 @@ TEST_F(ParallelWriter, CancelInTheMiddleOfARunRollsItBack) {
   files.push_back(Source("SRC/BIG.TXT", MixedText(6u << 20)));
   // Stop in the middle of a small member while later ones are compressed ahead, and in the middle of the
   // large member's pieces.
-  for (std::string stopIn : {"TEXT7.TXT", "BIG.TXT"}) {
+  for (std::string stopIn : {"TEXT7.TXT", "BIG.TXT", "BIG.TXT thoroughly"}) {
     SCOPED_TRACE(stopIn);
+    const bool optimal = stopIn.find(' ') != std::string::npos;
+    stopIn = stopIn.substr(0, stopIn.find(' '));
     std::string current;
     int calls = 0;
     engine_.SetBeforeMember([&](uint8_t, const std::string& name) {
@@ -196,7 +247,7 @@ TEST_F(ParallelWriter, CancelInTheMiddleOfARunRollsItBack) {
       calls = 0;
     });
     engine_.SetProgress([&](uint64_t, uint64_t) { return !(current == stopIn && ++calls == 3); });
-    EXPECT_EQ(ZipWith(8, "S:\\ARC.ZIP", files), kErrUserStop);
+    EXPECT_EQ(ZipWith(8, "S:\\ARC.ZIP", files, MethodPreference::kDeflate, 5, optimal), kErrUserStop);
     engine_.ClearCallbacks();
     EXPECT_EQ(Snapshot(Host("", 'S')), before);
   }
