@@ -162,6 +162,7 @@ class ZipRun {
     engine_.SetMethodPreference(request_.method);
     engine_.SetDeflateLevel(request_.level);
     engine_.SetCompressionWorkers(request_.workers);
+    engine_.SetOptimalDeflate(request_.optimalDeflate);
     engine_.SetHostNames(request_.hostNames);
     engine_.SetStoreLinks(request_.storeLinks);
     engine_.ClearOptions(kOptNameOnly | kOptStripDrive);

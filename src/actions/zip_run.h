@@ -34,6 +34,7 @@ struct ZipRequest {
   bool storePaths = false;  // store directory paths in member names (else file names alone)
   bool keepDrive = false;   // keep the drive letter in stored paths
   int workers = 1;          // compression threads (Engine::SetCompressionWorkers)
+  bool optimalDeflate = false;  // the thorough deflate compressor (Engine::SetOptimalDeflate)
   // Host names (the engine's option): files are host paths, each file or directory named as csk's
   // arguments are (a directory stands for itself and everything below it), stored under their host names
   // and paths; freshen and update match members by those whole stored names. storePaths off keeps files'

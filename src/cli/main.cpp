@@ -43,9 +43,10 @@ void PrintHelp() {
       "  -j N, --threads N\n"
       "                 work with N threads (default: the cores csk may use): a, f, u and m compress, t and x\n"
       "                 test and extract on them. -j 1 does one member after another. What t and x report, and\n"
-      "                 the order, are the same for every N; archives written are byte for byte the same\n"
-      "                 except for members of 4 MiB or more, which are deflated in 1 MiB pieces when N > 1\n"
-      "                 (their size stays within 0.5 %%). A -j without a number is x's and a's junk-paths switch\n"
+      "                 the order, are the same for every N, and so are the archives written, byte for byte,\n"
+      "                 at levels 4 to 9; at levels 1 to 3 a member of 4 MiB or more is deflated in 1 MiB\n"
+      "                 pieces when N > 1, so its bytes differ (its size stays within 0.5 %%). A -j without a\n"
+      "                 number is x's and a's junk-paths switch\n"
       "\n"
       "Commands:\n");
   for (const Command* c : AllCommands()) {

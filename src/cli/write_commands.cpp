@@ -186,6 +186,8 @@ bool EndMaintenance(Engine& engine, const std::string& hostArchive) {
   return false;
 }
 
+constexpr int kFirstThoroughLevel = 4;
+
 // The method, level and stored-name options of a, f, u and m into the request. False, with a sentence on
 // stderr, for an unknown method.
 bool ParseZipOptions(const ParsedArgs& args, const char* command, actions::ZipRequest& request) {
@@ -203,6 +205,8 @@ bool ParseZipOptions(const ParsedArgs& args, const char* command, actions::ZipRe
   for (char d = '1'; d <= '9'; ++d) {
     if (args.Has(d)) request.level = d - '0';
   }
+  // Levels 1 to 3 take the quick lazy matcher; from 4 on (the default 5 too) the thorough compressor.
+  request.optimalDeflate = (request.level == 0 ? 5 : request.level) >= kFirstThoroughLevel;
   // Host names are csk's own way; --dos-names gives the program's (8.3 names, paths only with -p).
   request.hostNames = !args.Has('D');
   request.storePaths = request.hostNames ? !args.Has('j') : args.Has('p') && !args.Has('j');
@@ -669,13 +673,18 @@ std::vector<OptionSpec> ZipOptions() {
        "store as the desktop program does: 8.3 names (aliases for long ones), paths only with -p, no modes"},
       {'l', "drive", false, "with --dos-names -p: keep the drive letter in stored paths"},
       {'T', "compression-threads", true,
-       "compression threads, 1 to 64, as -j N (default: the cores csk may use); a member of 4 MiB or more "
-       "is deflated in 1 MiB pieces, so its bytes differ from -T 1's (size within 0.5 %)"},
+       "compression threads, 1 to 64, as -j N (default: the cores csk may use); the archive is the same for "
+       "every N, except at levels 1 to 3, where a member of 4 MiB or more is deflated in 1 MiB pieces when "
+       "N > 1 (size within 0.5 % of -T 1's)"},
   };
   static const char* levels[] = {"level1", "level2", "level3", "level4", "level5",
                                  "level6", "level7", "level8", "level9"};
   for (int i = 0; i < 9; ++i) {
-    o.push_back({static_cast<char>('1' + i), levels[i], false, i == 0 ? "-1 to -9: deflate level (default 5)" : ""});
+    o.push_back({static_cast<char>('1' + i), levels[i], false,
+                 i == 0 ? "-1 to -9: deflate level (default 5). 1 to 3 match lazily within 16 KiB, the desktop "
+                          "program's way; 4 to 9 price every choice of literals and matches within 32 KiB: "
+                          "smaller, slower"
+                        : ""});
   }
   return o;
 }

@@ -369,24 +369,36 @@ TEST_F(CskWriter, KillDuringARewriteNeverLosesTheOldArchive) {
   }
 }
 
-TEST_F(CskWriter, ThreadsChangeOnlyTheBytesOfLargeMembers) {
+TEST_F(CskWriter, ThreadsChangeOnlyTheLazyMatchersLargeMembers) {
   for (int i = 0; i < 10; ++i) Put("small/f" + std::to_string(i) + ".txt", SampleText(20000 + 999 * i, i));
   Bytes large = SampleText(6u << 20, 42);
   Put("large/big.txt", large);
-  // -j N and -T N are two spellings of the count (a -j without a number would junk the paths).
-  for (const char* jobs : {"1", "4"}) {
-    const std::string count = std::string(jobs) == "1" ? " -j 1 " : " -T 4 ";
-    ShellResult small = Csk(std::string("a small") + jobs + ".zip -6" + count + "small");
-    ASSERT_EQ(small.exit, 0) << small.output;
-    ASSERT_EQ(Csk(std::string("a large") + jobs + ".zip -6" + count + "large").exit, 0);
+  // -3 takes the lazy matcher, -6 the thorough compressor. -j N and -T N are two spellings of the count (a
+  // -j without a number would junk the paths).
+  for (const char* level : {"3", "6"}) {
+    SCOPED_TRACE(level);
+    for (const char* jobs : {"1", "4"}) {
+      const std::string count = std::string(jobs) == "1" ? " -j 1 " : " -T 4 ";
+      const std::string suffix = std::string(level) + "-" + jobs + ".zip -" + level + count;
+      ShellResult small = Csk("a small" + suffix + "small");
+      ASSERT_EQ(small.exit, 0) << small.output;
+      ASSERT_EQ(Csk("a large" + suffix + "large").exit, 0);
+    }
+    const std::string one = std::string(level) + "-1.zip";
+    const std::string four = std::string(level) + "-4.zip";
+    EXPECT_TRUE(ReadFile(Path("small" + one)) == ReadFile(Path("small" + four)));
+    ExpectInteroperable("large" + four, {{"large/", {}}, {"large/big.txt", large}});
+    Bytes alone = ReadFile(Path("large" + one));
+    Bytes together = ReadFile(Path("large" + four));
+    if (std::string(level) == "6") {
+      // The thorough compressor cuts a large member into the same pieces with any number of threads.
+      EXPECT_TRUE(alone == together);
+    } else {
+      // The lazy matcher cuts it only with more than one thread: other bytes, hardly more of them.
+      EXPECT_FALSE(alone == together);
+      EXPECT_LT(static_cast<double>(together.size()), 1.005 * static_cast<double>(alone.size()));
+    }
   }
-  EXPECT_TRUE(ReadFile(Path("small1.zip")) == ReadFile(Path("small4.zip")));
-  // The large member is cut into pieces with more than one thread: other bytes, hardly more of them.
-  Bytes one = ReadFile(Path("large1.zip"));
-  Bytes four = ReadFile(Path("large4.zip"));
-  EXPECT_FALSE(one == four);
-  EXPECT_LT(static_cast<double>(four.size()), 1.005 * static_cast<double>(one.size()));
-  ExpectInteroperable("large4.zip", {{"large/", {}}, {"large/big.txt", large}});
 }
 
 TEST_F(CskWriter, RandomFileSetsAndOptionsRoundTrip) {
