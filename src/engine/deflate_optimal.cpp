@@ -5,7 +5,8 @@
 //  1. Match finding: for every position of the chunk, the matches worth having are collected, each longer
 //     and farther back than the one before it (the most recent three-byte match, then a walk along the chain
 //     of earlier positions with the same four bytes). A match of the level's "nice" length ends the walk,
-//     and the positions it covers are only entered in the tables, not searched.
+//     and the positions it covers are only entered in the tables, not searched. Text gets a quarter of the
+//     level's walk (eight links at least): its matches are found early in the chain.
 //  2. Parsing: a shortest path through the chunk, where a literal costs its code's bits and a match of any
 //     length up to what was found costs its length and distance codes with their extra bits. The costs come
 //     from the previous chunk's parse (the first chunk of a member from a first guess); later passes price
@@ -590,6 +591,7 @@ void OptimalDeflater::FirstGuessCosts(uint32_t start, uint32_t n) {
 
 void OptimalDeflater::ShortestPath(uint32_t n) {
   const uint8_t* data = buffer_ + position_;
+  const unsigned nice = params_.nice;
   std::fill(cost_ + 1, cost_ + n + 1, UINT32_MAX);
   cost_[0] = 0;
   for (uint32_t j = 0; j < n; ++j) {
@@ -608,12 +610,23 @@ void OptimalDeflater::ShortestPath(uint32_t n) {
       const unsigned distance = m[q] >> 9;
       const uint32_t base = c + distCost_[DistCode(distance)];
       uint32_t* target = cost_ + j;
-      for (; len <= longest; ++len) {
+      // Past the nice length only the whole match is priced: the walk measured it out, and stopping such a
+      // match early hardly ever pays.
+      const unsigned upTo = longest < nice ? longest : nice;
+      for (; len <= upTo; ++len) {
         uint32_t v = base + lenCost_[len];
         if (v < target[len]) {
           target[len] = v;
           choice_[j + len] = len | distance << 9;
         }
+      }
+      if (longest > upTo) {
+        uint32_t v = base + lenCost_[longest];
+        if (v < target[longest]) {
+          target[longest] = v;
+          choice_[j + longest] = longest | distance << 9;
+        }
+        len = longest + 1;
       }
     }
   }
@@ -974,6 +987,19 @@ EncodeResult OptimalDeflater::Run() {
     for (uint32_t i = 0; i < primed; ++i) Find(i, kMaxMatch, nullptr);
   }
   blockStart_ = static_cast<uint64_t>(position_) + base_;
+  // Text is matched well by short walks, binary data is not: a member (or piece) whose first chunk reads as
+  // text walks a quarter of the level's chain.
+  {
+    unsigned other = 0;
+    unsigned text = 0;
+    const uint32_t end = filled_ - position_ < kChunk ? filled_ : position_ + kChunk;
+    for (uint32_t i = position_; i < end; ++i) {
+      const uint8_t b = buffer_[i];
+      if (b < 7 || b >= 128) ++other;
+      else ++text;
+    }
+    if (other <= text / 4) params_.chain = static_cast<uint16_t>(std::max(8, params_.chain / 4));
+  }
   bool wroteFinal = false;
   while (error_ == 0 && position_ < filled_) {
     Refill();

@@ -199,11 +199,11 @@ bool Engine::OpenHostSource(const HostSource& from, bool& skip) {
 void Engine::PrepareHostAhead(const std::vector<HostSource>& sources, uint64_t index,
                               const std::unordered_set<std::string>& names) {
   WriteAhead& a = *ahead;
-  for (AheadItem& item : a.items) {
-    if (item.deferred && !StartAheadJob(item)) return;
+  for (auto it = a.FirstDeferred(); it != a.items.end(); ++it) {
+    if (!StartAheadJob(*it)) return;
   }
   if (a.nextIndex <= index) a.nextIndex = index + 1;
-  const size_t maxItems = MaxAheadItems(a.pipeline.Workers());
+  const size_t maxItems = MaxAheadItems(a.pipeline.Workers(), optimalDeflate);
   while (a.nextIndex < sources.size() && a.items.size() < maxItems) {
     const uint64_t at = a.nextIndex++;
     const HostSource& from = sources[at];

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -44,28 +45,40 @@ struct Engine::WriteAhead {
     DropCurrent();
   }
 
-  uint64_t Cost() const {
-    uint64_t cost = current ? current->Cost() : 0;
-    for (const auto& piece : currentPieces) cost += piece->Cost();
-    for (const Prepared& p : items) {
-      cost += p.job ? p.job->Cost() : 0;
-      for (const auto& piece : p.pieces) cost += piece->Cost();
-    }
-    return cost;
-  }
+  // Memory the jobs of the items and of the current member may hold: each job is counted from its hand-over
+  // (Hold) until it is dropped or taken on (Release).
+  uint64_t Cost() const { return held; }
+  void Hold(const CompressJob& job) { held += job.Cost(); }
+  void Release(const CompressJob& job) { held -= job.Cost(); }
   void DropPieces(std::deque<std::unique_ptr<CompressJob>>& pieces) {
-    for (auto& piece : pieces) pipeline.Withdraw(*piece);
+    for (auto& piece : pieces) {
+      pipeline.Withdraw(*piece);
+      Release(*piece);
+    }
     pieces.clear();
   }
   void Drop(Prepared& p) {
-    if (p.job) pipeline.Withdraw(*p.job);
+    if (p.job) {
+      pipeline.Withdraw(*p.job);
+      Release(*p.job);
+    }
     p.job.reset();
     DropPieces(p.pieces);
     if (p.file.IsOpen()) DosClose(p.file);
   }
+  // The items waiting for room for their jobs: always the last ones, since the first that found no room
+  // stopped the preparing.
+  std::deque<Prepared>::iterator FirstDeferred() {
+    auto it = items.end();
+    while (it != items.begin() && std::prev(it)->deferred) --it;
+    return it;
+  }
   // First whenever the source is to be closed: a worker may still be reading it.
   void DropCurrent() {
-    if (current) pipeline.Withdraw(*current);
+    if (current) {
+      pipeline.Withdraw(*current);
+      Release(*current);
+    }
     current.reset();
     DropPieces(currentPieces);
   }
@@ -77,6 +90,7 @@ struct Engine::WriteAhead {
   uint64_t currentPiecesMade = 0;
   const SpecNode* nextNode = nullptr;    // the next file to look at ahead, and its place
   uint64_t nextIndex = 0;
+  uint64_t held = 0;
   WritePipeline pipeline;  // last: its workers stop before the jobs above are released
 };
 

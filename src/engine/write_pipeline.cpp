@@ -24,8 +24,9 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(90);
 constexpr auto kLookFor = std::chrono::microseconds(1000);
 }  // namespace
 
-size_t MaxAheadItems(int workers) {
-  size_t items = 32 * static_cast<size_t>(workers > 0 ? workers : 1) + 2;
+size_t MaxAheadItems(int workers, bool slowCompression) {
+  const size_t perWorker = slowCompression ? 32 : 8;
+  size_t items = perWorker * static_cast<size_t>(workers > 0 ? workers : 1) + 2;
   size_t limit = 512;
   rlimit open{};
   if (getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur != RLIM_INFINITY && open.rlim_cur / 4 < limit) {

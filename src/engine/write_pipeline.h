@@ -31,8 +31,10 @@ constexpr uint64_t kOptimalPieceThreshold = 1u << 20;
 constexpr uint32_t kOptimalPieceSize = 256u << 10;
 // Files the writer keeps open and prepared ahead of the one it writes, for a number of workers: enough that
 // a large member being compressed does not leave the other workers without work until it is written, and
-// never more than a quarter of the descriptors the process may open.
-size_t MaxAheadItems(int workers);
+// never more than a quarter of the descriptors the process may open. A slow compressor (the thorough one)
+// gets more of them: its workers would otherwise wait for the writer's thread to prepare the next files;
+// a quick one fewer, since the files that wait longer go cold before the writer's thread copies them out.
+size_t MaxAheadItems(int workers, bool slowCompression);
 // Encoder answer of a whole member's output sink: the compressed bytes reached the member's size, so the
 // member will be stored (the attempt is given up early, as on the writer's thread).
 constexpr uint16_t kNotSmaller = 0xFFFF;

@@ -310,6 +310,7 @@ bool Engine::StartAheadJob(AheadItem& item) {
   }
   if (item.readResult == 0) {
     a.pipeline.Submit(job.get());
+    a.Hold(*job);
     item.job = std::move(job);
   }
   return true;
@@ -352,6 +353,7 @@ bool Engine::StartAheadPieces(AheadItem& item) {
       return true;
     }
     a.pipeline.Submit(job.get());
+    a.Hold(*job);
     item.pieces.push_back(std::move(job));
     item.piecesMade = at + item.pieces.back()->length;
   }
@@ -381,9 +383,9 @@ bool Engine::TakePrepared(uint64_t index, bool& skip) {
     sourceAttributes = item.info.attributes;
   }
   skip = item.skip;
+  ahead->DropCurrent();
   ahead->current = std::move(item.job);
   memberJob = ahead->current.get();
-  ahead->DropPieces(ahead->currentPieces);
   ahead->currentPieces = std::move(item.pieces);
   ahead->currentPiecesMade = item.piecesMade;
   memberReadResult = item.readResult;
@@ -440,14 +442,14 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
   // for its job waits (deferred) for room, before any later one gets a job.
   auto prepareAhead = [&](const SpecNode* node, uint64_t index) {
     WriteAhead& a = *ahead;
-    for (WriteAhead::Prepared& item : a.items) {
-      if (item.deferred && !StartAheadJob(item)) return;
+    for (auto it = a.FirstDeferred(); it != a.items.end(); ++it) {
+      if (!StartAheadJob(*it)) return;
     }
     if (a.nextIndex <= index) {
       a.nextNode = node->next;
       a.nextIndex = index + 1;
     }
-    const size_t maxItems = MaxAheadItems(a.pipeline.Workers());
+    const size_t maxItems = MaxAheadItems(a.pipeline.Workers(), optimalDeflate);
     while (a.nextNode && a.items.size() < maxItems) {
       const SpecNode* next = a.nextNode;
       a.nextNode = next->next;
@@ -738,6 +740,7 @@ EncodeResult Engine::DeflateInPieces() {
   if (!ready.empty()) {
     readAt = ahead->currentPiecesMade;
     for (auto& job : ready) {
+      ahead->Release(*job);  // counted here from now on
       inFlight.cost += job->Cost();
       inFlight.jobs.push_back(std::move(job));
     }
