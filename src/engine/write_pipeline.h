@@ -83,8 +83,10 @@ class WritePipeline {
   WritePipeline& operator=(const WritePipeline&) = delete;
 
   int Workers() const { return static_cast<int>(threads_.size()); }
-  // Memory the jobs handed over but not yet taken back may hold together; one job is always allowed.
-  uint64_t Budget() const { return static_cast<uint64_t>(Workers()) * (3u << 20); }
+  // Memory the jobs handed over but not yet taken back may hold together; one job is always allowed. Each
+  // worker's share is 3 MiB, or less for a compressor that needs more of its own (SetWorkerShare).
+  uint64_t Budget() const { return static_cast<uint64_t>(Workers()) * share_; }
+  void SetWorkerShare(uint64_t bytes) { share_ = bytes; }
 
   // Hands a job over; jobs are started in the order they are handed over, those handed over first (the
   // pieces of the member being written, which the writer waits for) before all the others.
@@ -109,6 +111,7 @@ class WritePipeline {
   std::condition_variable changed_;  // the writer waits for progress and ends of jobs
   std::deque<CompressJob*> queue_;
   size_t urgent_ = 0;  // jobs at the queue's front handed over first
+  uint64_t share_ = 3u << 20;
   std::vector<CompressJob*> running_;
   bool stopping_ = false;
   // Workers that look for a job for a moment before they sleep, and the jobs queued, read without the lock:

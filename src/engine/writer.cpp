@@ -138,6 +138,10 @@ void Engine::ZipFiles(const SpecList& specs) {
     if (compressionWorkers > 1) {
       try {
         workers = std::make_unique<WriteAhead>(memory, compressionWorkers);
+        // The thorough compressor holds about 1 MiB of its own on each worker: its jobs get 2 MiB a
+        // worker, so that the whole stays within 16 MiB and 4 MiB a worker (with the pieces of the member
+        // being written, a worker's share and a half, and the compressors' own memory).
+        if (optimalDeflate) workers->pipeline.SetWorkerShare(2u << 20);
       } catch (const std::system_error&) {
         // No threads to be had: the run compresses on this thread alone.
       }
