@@ -203,7 +203,7 @@ void Engine::PrepareHostAhead(const std::vector<HostSource>& sources, uint64_t i
     if (!StartAheadJob(*it)) return;
   }
   if (a.nextIndex <= index) a.nextIndex = index + 1;
-  const size_t maxItems = MaxAheadItems(a.pipeline.Workers(), optimalDeflate);
+  const size_t maxItems = a.maxItems;
   while (a.nextIndex < sources.size() && a.items.size() < maxItems) {
     const uint64_t at = a.nextIndex++;
     const HostSource& from = sources[at];

@@ -91,6 +91,7 @@ struct Engine::WriteAhead {
   const SpecNode* nextNode = nullptr;    // the next file to look at ahead, and its place
   uint64_t nextIndex = 0;
   uint64_t held = 0;
+  size_t maxItems = 4;  // files prepared at most (MaxAheadItems, once a run)
   WritePipeline pipeline;  // last: its workers stop before the jobs above are released
 };
 

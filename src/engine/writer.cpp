@@ -142,6 +142,7 @@ void Engine::ZipFiles(const SpecList& specs) {
         // worker, so that the whole stays within 16 MiB and 4 MiB a worker (with the pieces of the member
         // being written, a worker's share and a half, and the compressors' own memory).
         if (optimalDeflate) workers->pipeline.SetWorkerShare(2u << 20);
+        workers->maxItems = MaxAheadItems(workers->pipeline.Workers(), optimalDeflate);
       } catch (const std::system_error&) {
         // No threads to be had: the run compresses on this thread alone.
       }
@@ -453,7 +454,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
       a.nextNode = node->next;
       a.nextIndex = index + 1;
     }
-    const size_t maxItems = MaxAheadItems(a.pipeline.Workers(), optimalDeflate);
+    const size_t maxItems = a.maxItems;
     while (a.nextNode && a.items.size() < maxItems) {
       const SpecNode* next = a.nextNode;
       a.nextNode = next->next;
