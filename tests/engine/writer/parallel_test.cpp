@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "support/outside_tools.h"
@@ -129,6 +130,59 @@ TEST_F(ParallelWriter, TheThoroughCompressorGivesTheSameBytesForEveryNumberOfWor
   if (HaveTool("python3")) {
     ZipfileRead read = ReadWithZipfile(archive);
     EXPECT_EQ(read.error, "");
+  }
+}
+
+// Pieces handed to the workers ahead of their member's turn are only a guess: a call-back that changes the
+// level, or the method, when the member comes gets what one thread gives.
+TEST_F(ParallelWriter, PiecesMadeAheadGiveWayToSettingsChangedAtTheirTurn) {
+  std::vector<std::string> files = {Source("SET/A.TXT", SampleText(30000, 1)),
+                                    Source("SET/B.TXT", MixedText(1500000)),
+                                    Source("SET/C.TXT", MixedText(1300000)),
+                                    Source("SET/D.TXT", SampleText(40000, 2))};
+  struct Change {
+    const char* name;
+    bool optimal;
+    size_t large;  // bytes of B.TXT and C.TXT (the thorough compressor cuts from 1 MiB, the lazy one from 4)
+    std::function<void(Engine&, const std::string&)> at;
+  } changes[] = {
+      {"level 9 -> 2 at B, thorough", true, 0,
+       [](Engine& e, const std::string& name) { if (name == "B.TXT") e.SetDeflateLevel(2); }},
+      {"stored from C on, thorough", true, 0,
+       [](Engine& e, const std::string& name) { if (name == "C.TXT") e.SetMethodPreference(MethodPreference::kStore); }},
+      {"level 9 -> 2 at B, lazy", false, 4500000,
+       [](Engine& e, const std::string& name) { if (name == "B.TXT") e.SetDeflateLevel(2); }},
+  };
+  int run = 0;
+  for (const Change& c : changes) {
+    if (c.large != 0) {
+      files[1] = Source("SET/B.TXT", MixedText(c.large));
+      files[2] = Source("SET/C.TXT", MixedText(c.large + 100000));
+    }
+    Bytes oneThread;
+    for (int workers : {1, 8}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << workers << " workers");
+      engine_.SetBeforeMember([&](uint8_t, const std::string& name) { c.at(engine_, name); });
+      std::string archive = "T:\\S" + std::to_string(++run) + ".ZIP";
+      ASSERT_EQ(ZipWith(workers, archive, files, MethodPreference::kDeflate, 9, c.optimal), 0);
+      engine_.ClearCallbacks();
+      Bytes bytes = ReadFile(Host("S" + std::to_string(run) + ".ZIP"));
+      auto members = Members(archive);
+      ASSERT_EQ(members.size(), files.size());
+      EXPECT_EQ(Extract(archive).size(), files.size());
+      if (workers == 1) {
+        oneThread = bytes;
+      } else if (c.optimal) {
+        EXPECT_TRUE(bytes == oneThread) << "the archive differs from one thread's";
+      } else {
+        // The lazy matcher cuts a large member into pieces only with workers: the same methods and CRCs.
+        auto alone = Members("T:\\S" + std::to_string(run - 1) + ".ZIP");
+        for (size_t i = 0; i < members.size(); ++i) {
+          EXPECT_EQ(members[i].central.Method(), alone[i].central.Method());
+          EXPECT_EQ(members[i].central.Crc(), alone[i].central.Crc());
+        }
+      }
+    }
   }
 }
 
