@@ -4,8 +4,9 @@
 //
 //  1. Match finding: for every position of the chunk, the matches worth having are collected, each longer
 //     and farther back than the one before it (the most recent three-byte match, then a walk along the chain
-//     of earlier positions with the same four bytes). A match of the level's "nice" length ends the walk,
-//     and the positions it covers are only entered in the tables, not searched. Text gets a quarter of the
+//     of earlier positions with the same four bytes). A match of the level's "nice" length ends the walk;
+//     the positions inside a match of its "skip" length (a little shorter) are only entered in the tables,
+//     not searched. Text gets a quarter of the
 //     level's walk (eight links at least): its matches are found early in the chain.
 //  2. Parsing: a shortest path through the chunk, where a literal costs its code's bits and a match of any
 //     length up to what was found costs its length and distance codes with their extra bits. The costs come
@@ -51,22 +52,23 @@ static_assert(std::endian::native == std::endian::little, "the hashes and compar
 
 struct LevelParams {
   uint16_t chain;   // chain links followed per search
-  uint16_t nice;    // a match this long ends the search and is taken whole
+  uint16_t nice;    // a match this long ends the search and is priced only whole
+  uint16_t skip;    // the positions inside a match this long are not searched
   uint8_t passes;   // parses of a chunk (the first chunk of a member gets at least two)
   uint16_t flags;   // general-purpose flag bits of the member
 };
 
 constexpr LevelParams kLevels[10] = {
-    {0, 0, 0, 0},
-    {4, 8, 1, 0x0004},  // 1: fast compression
-    {6, 12, 1, 0},
-    {8, 16, 1, 0},
-    {12, 16, 1, 0},
-    {20, 24, 1, 0},
-    {32, 32, 1, 0},
-    {48, 48, 1, 0},
-    {96, 96, 2, 0},
-    {256, 258, 2, 0x0002},  // 9: maximum compression
+    {0, 0, 0, 0, 0},
+    {4, 8, 8, 1, 0x0004},  // 1: fast compression
+    {6, 12, 12, 1, 0},
+    {8, 16, 16, 1, 0},
+    {12, 16, 16, 1, 0},
+    {20, 24, 18, 1, 0},
+    {32, 32, 24, 1, 0},
+    {48, 48, 36, 1, 0},
+    {96, 96, 96, 2, 0},
+    {256, 258, 258, 2, 0x0002},  // 9: maximum compression
 };
 
 struct CodeTables {
@@ -548,7 +550,7 @@ void OptimalDeflater::FindMatches(uint32_t start, uint32_t n) {
     used += keep;
     count_[j] = static_cast<uint8_t>(keep);
     unsigned longest = found[k - 1] & 0x1FF;
-    if (longest >= params_.nice) skip = longest - 1;
+    if (longest >= params_.skip) skip = longest - 1;
   }
 }
 

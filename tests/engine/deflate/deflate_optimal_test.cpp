@@ -257,7 +257,7 @@ TEST(DeflateOptimal, CodeLengthsMakeCompleteCodesWithinTheLimit) {
 
 TEST(DeflateOptimal, SmallerThanTheLazyMatcherAtTheSameLevel) {
   for (const Bytes& input : {SampleText(400000, 14), MixedData(400000, 15)}) {
-    for (int level : {4, 6, 9}) {
+    for (int level : {4, 5, 6, 9}) {
       SCOPED_TRACE(level);
       EncodeRun lazy = RunDeflate(input, level);
       EncodeRun thorough = RunOptimal(input, level);
