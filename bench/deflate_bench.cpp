@@ -4,6 +4,7 @@
 // window other ZIP writers use). Both sides include the CRC-32 of the source, as a member needs it. The
 // files rows compress every file of a corpus tree ($CORPUS/{text,bin,mixed}) as a member of its own, which
 // adds the per-member costs (set-up, a tree build for each small file) that an archive of many files pays.
+// The thorough rows are csk's levels 4 to 9 (DeflateOptimalMember), for its speed and sizes beside them.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <zlib.h>
@@ -19,6 +20,7 @@
 
 #include "engine/crc32.h"
 #include "engine/deflate.h"
+#include "engine/deflate_optimal.h"
 #include "engine/engine_memory.h"
 
 namespace {
@@ -55,7 +57,7 @@ const std::vector<std::vector<uint8_t>>& Files(const std::string& part) {
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
-void BM_Ours(benchmark::State& state, std::string part) {
+void BM_Ours(benchmark::State& state, std::string part, bool thorough) {
   const std::vector<uint8_t>* input = Blob(part);
   if (!input) {
     state.SkipWithError("corpus blob missing: run make-corpus.sh with CORPUS set");
@@ -92,7 +94,7 @@ void BM_Ours(benchmark::State& state, std::string part) {
       out.insert(out.end(), bytes, bytes + n);
       return 0;
     };
-    csk::EncodeResult r = csk::DeflateMember(io, level);
+    csk::EncodeResult r = thorough ? csk::DeflateOptimalMember(io, level) : csk::DeflateMember(io, level);
     if (r.error != 0) state.SkipWithError("deflate failed");
     outSize = out.size();
     benchmark::DoNotOptimize(out.data());
@@ -138,7 +140,7 @@ void BM_Zlib(benchmark::State& state, std::string part) {
   state.counters["ratio_pct"] = 100.0 * static_cast<double>(outSize) / static_cast<double>(input->size());
 }
 
-void BM_OursFiles(benchmark::State& state, std::string part) {
+void BM_OursFiles(benchmark::State& state, std::string part, bool thorough) {
   const auto& files = Files(part);
   if (files.empty()) {
     state.SkipWithError("corpus tree missing: run make-corpus.sh with CORPUS set");
@@ -167,7 +169,8 @@ void BM_OursFiles(benchmark::State& state, std::string part) {
         outSize += n;
         return 0;
       };
-      if (csk::DeflateMember(io, level).error != 0) state.SkipWithError("deflate failed");
+      csk::EncodeResult r = thorough ? csk::DeflateOptimalMember(io, level) : csk::DeflateMember(io, level);
+      if (r.error != 0) state.SkipWithError("deflate failed");
       inSize += input.size();
     }
   }
@@ -224,7 +227,7 @@ int main(int argc, char** argv) {
   };
   for (const std::string part : {"text", "bin", "mixed"}) {
     for (int level : {1, 6, 9}) {
-      benchmark::RegisterBenchmark(name("ours", part).c_str(), BM_Ours, part)
+      benchmark::RegisterBenchmark(name("ours", part).c_str(), BM_Ours, part, false)
           ->Arg(level)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(2);
@@ -234,7 +237,7 @@ int main(int argc, char** argv) {
           ->Iterations(2);
     }
     for (int level : {1, 6}) {
-      benchmark::RegisterBenchmark(name("ours_files", part).c_str(), BM_OursFiles, part)
+      benchmark::RegisterBenchmark(name("ours_files", part).c_str(), BM_OursFiles, part, false)
           ->Arg(level)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(2);
@@ -242,6 +245,17 @@ int main(int argc, char** argv) {
           ->Args({level, 14})
           ->Unit(benchmark::kMillisecond)
           ->Iterations(2);
+    }
+    // csk's levels 4 to 9: the thorough compressor, on the blob and file by file.
+    for (int level : {4, 6, 9}) {
+      benchmark::RegisterBenchmark(name("thorough", part).c_str(), BM_Ours, part, true)
+          ->Arg(level)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+      benchmark::RegisterBenchmark(name("thorough_files", part).c_str(), BM_OursFiles, part, true)
+          ->Arg(level)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
     }
     benchmark::RegisterBenchmark(name("engine_crc", part).c_str(), BM_EngineCrc, part)
         ->Unit(benchmark::kMillisecond)
