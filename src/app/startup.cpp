@@ -52,7 +52,12 @@ std::string ProgramDirOf(const std::string& programFile) {
   std::string path;
   // The file services give no DOS path longer than 79 characters, so the 80-character cut never bites.
   if (HostToDosPath(programFile, path) != kDosOk) return std::string();
-  return DirectoryPart(path.substr(0, kProgramPathLimit));
+  std::string dir = DirectoryPart(path.substr(0, kProgramPathLimit));
+  // A program in a drive's root: "C:" alone would name the drive's current directory, which making the work
+  // directory the current one changes, so the program's files would be looked for in ZWORK. The root is
+  // "C:\".
+  if (dir.size() == 2 && dir[1] == ':') dir += '\\';
+  return dir;
 }
 
 std::string WorkDirOf(const std::string& tmp, const std::string& programDir) {

@@ -136,6 +136,23 @@ TEST_F(StartupTest, ANormalStartSetsTheProgramsPathsAndReadsTheSettings) {
   EXPECT_EQ(Program().commandLineFile, "");
 }
 
+// A program in a drive's root finds its files there on every start, also once its work directory exists
+// (making that the current directory once moved "C:CSK.INI" into C:\ZWORK).
+TEST_F(StartupTest, AProgramInADrivesRootFindsItsFilesThereOnEveryStart) {
+  WriteFile("C:\\CASKELL", "");
+  WriteFile("C:\\CSK.INI", "[GeneralDefaults]\r\nStartUpDir=c:\\data\r\n");
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    Program() = ProgramValues{};
+    InstanceChannel channel("Caskell");
+    ASSERT_EQ(StartUp(StartupInput{{}, Host("C:\\CASKELL").string()}, channel), StartupResult::kRun);
+    EXPECT_EQ(Program().programDir, "C:\\");
+    EXPECT_EQ(Program().iniPath, "C:\\CSK.INI");
+    EXPECT_EQ(Program().workDir, "C:\\ZWORK");
+    EXPECT_TRUE(fs::is_directory(C() / "ZWORK"));
+  }
+}
+
 TEST_F(StartupTest, WithoutTheSettingsFileTheProgramIsRefusedWithAStopBox) {
   struct Case {
     const char* what;
