@@ -22,13 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   csk::fuzz::MemorySource source(data, size);
   source.maxRead = maxRead;
-  uint32_t lastDone = 0;
-  source.io.progress = [&](uint32_t done, uint32_t total) {
-    CSK_FUZZ_CHECK(done >= lastDone && done <= total, "Progress(%u, %u) after Progress(%u, ...) at level %d",
-                   done, total, lastDone, level);
-    lastDone = done;
-    return true;
-  };
+  source.CheckProgress(level);
 
   csk::EncodeResult r = csk::DeflateMember(source.io, level);
   CSK_FUZZ_CHECK(r.error == 0, "DeflateMember returned %u for %zu bytes at level %d (reads of at most %u)",

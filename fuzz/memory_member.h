@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/codec_io.h"
+#include "fuzz_check.h"
 
 namespace csk::fuzz {
 
@@ -71,11 +72,23 @@ class MemorySource {
   MemorySource(const MemorySource&) = delete;
   MemorySource& operator=(const MemorySource&) = delete;
 
+  // Installs a Progress call-back that stops the harness when a call goes back or past the total (level
+  // names the case in the message).
+  void CheckProgress(int level) {
+    io.progress = [this, level](uint32_t done, uint32_t total) {
+      CSK_FUZZ_CHECK(done >= lastDone && done <= total, "Progress(%u, %u) after Progress(%u, ...) at level %d",
+                     done, total, lastDone, level);
+      lastDone = done;
+      return true;
+    };
+  }
+
   EngineMemory memory;
   EncodeIo io;
   std::vector<uint8_t> stream;  // what the compressor wrote
   size_t readPos = 0;
   uint32_t maxRead = 0;  // when not 0, a read delivers at most this many bytes
+  uint32_t lastDone = 0;  // the last Progress value CheckProgress heard
 };
 
 // Decodes a whole stream from memory with decode(member) and returns what it produced; result gets the

@@ -31,13 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool last = at + n >= size;
     csk::fuzz::MemorySource source(data + at, n);
     source.maxRead = maxRead;
-    uint32_t lastDone = 0;
-    source.io.progress = [&](uint32_t done, uint32_t total) {
-      CSK_FUZZ_CHECK(done >= lastDone && done <= total, "Progress(%u, %u) after Progress(%u, ...) at level %d",
-                     done, total, lastDone, level);
-      lastDone = done;
-      return true;
-    };
+    source.CheckProgress(level);
     csk::EncodeResult r = pieceSize == 0 ? csk::DeflateOptimalMember(source.io, level)
                                          : csk::DeflateOptimalPiece(source.io, level, data, static_cast<uint32_t>(at), last);
     CSK_FUZZ_CHECK(r.error == 0, "the thorough compressor returned %u for %zu bytes at %zu, level %d", r.error, n, at,

@@ -20,6 +20,8 @@
 #define CSK_CRC_FOLDING 1
 #endif
 
+#include "engine/byte_loads.h"
+
 namespace csk {
 namespace {
 
@@ -42,11 +44,6 @@ constexpr CrcTables MakeTables() {
 }
 constexpr CrcTables kTables = MakeTables();
 
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;  // little-endian host
-}
 
 uint32_t UpdateSliced(uint32_t crc, const uint8_t* p, size_t n) {
   while (n >= 8) {

@@ -19,6 +19,7 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/byte_loads.h"
 #include "engine/deflate_trees.h"
 #include "platform/files/dos_files.h"
 
@@ -65,17 +66,6 @@ constexpr LevelParams kLevels[10] = {
     {32, 258, 4096, 0x0002},  // 9: maximum compression
 };
 
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
 
 // The hash of position p. It is defined as a running value: start from the bytes at 0 and 1, then for each
 // position p mix in the 16-bit little-endian value of the bytes at p + 2 and p + 3 (value = ((value << 5) XOR

@@ -26,6 +26,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/byte_loads.h"
+#include "engine/deflate_trees.h"
 #include "platform/files/dos_files.h"
 
 namespace csk {
@@ -43,9 +45,9 @@ constexpr unsigned kPoolPerPosition = 4;    // average the match pool holds per 
 constexpr uint32_t kBlockSymbols = 98304;     // a block ends before its symbols would pass this
 constexpr uint32_t kOutSize = 1u << 16;
 constexpr uint32_t kRebaseAt = 0x70000000;  // table positions are rebased before they grow past this
-constexpr int kLitLen = 286;
-constexpr int kDist = 30;
-constexpr int kEob = 256;
+constexpr int kLitLen = kLiteralSymbols;
+constexpr int kDist = kDistanceCodes;
+constexpr int kEob = kEndOfBlock;
 constexpr unsigned kFrac = 16;  // costs are kept in sixteenths of a bit
 
 static_assert(std::endian::native == std::endian::little, "the hashes and comparisons read little-endian words");
@@ -71,72 +73,28 @@ constexpr LevelParams kLevels[10] = {
     {256, 258, 258, 2, 0x0002},  // 9: maximum compression
 };
 
-struct CodeTables {
-  uint8_t lengthCode[kMaxMatch + 1];  // length -> 0..28
-  uint8_t lengthExtra[29];
-  uint16_t lengthBase[29];
-  uint8_t distExtra[kDist];
-  uint16_t distBase[kDist];   // first distance of each code
-  uint8_t distSmall[256];     // distance - 1 below 256 -> code
-  uint8_t distLarge[256];     // (distance - 1) >> 7 -> code, for distance - 1 >= 256
-  uint8_t fixedLitLen[288];
-};
-
-constexpr CodeTables MakeCodeTables() {
-  CodeTables t{};
-  constexpr uint16_t lbase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                  31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-  constexpr uint8_t lextra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-  constexpr uint16_t dbase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                  193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-  constexpr uint8_t dextra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-  for (int c = 0; c < 29; ++c) {
-    t.lengthBase[c] = lbase[c];
-    t.lengthExtra[c] = lextra[c];
-  }
-  for (unsigned len = kMinMatch; len <= kMaxMatch; ++len) {
-    int c = 28;
-    while (c > 0 && lbase[c] > len) --c;
-    if (len < 258 && c == 28) c = 27;
-    t.lengthCode[len] = static_cast<uint8_t>(c);
-  }
-  for (int c = 0; c < kDist; ++c) {
-    t.distBase[c] = dbase[c];
-    t.distExtra[c] = dextra[c];
-  }
-  for (unsigned d = 0; d < 256; ++d) {
-    int c = 29;
-    while (dbase[c] > d + 1) --c;
-    t.distSmall[d] = static_cast<uint8_t>(c);
-  }
-  for (unsigned k = 2; k < 256; ++k) {
-    unsigned d = (k << 7) + 1;
-    int c = 29;
-    while (dbase[c] > d) --c;
-    t.distLarge[k] = static_cast<uint8_t>(c);
-  }
-  for (int s = 0; s < 288; ++s) t.fixedLitLen[s] = static_cast<uint8_t>(s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8);
-  return t;
-}
-
-constexpr CodeTables kCodes = MakeCodeTables();
-
+// Length and distance codes, from the block writer's tables (deflate_trees.h), by length and distance.
+inline unsigned LengthCode(unsigned length) { return kDeflateTables.lengthCode[length - kMinMatch]; }
+inline unsigned LengthBase(unsigned code) { return kDeflateTables.baseLength[code] + kMinMatch; }
+inline unsigned LengthExtra(unsigned code) { return kDeflateLengthExtraBits[code]; }
 inline unsigned DistCode(unsigned distance) {
   unsigned d = distance - 1;
-  return d < 256 ? kCodes.distSmall[d] : kCodes.distLarge[d >> 7];
+  return d < 256 ? kDeflateTables.distanceCode[d] : kDeflateTables.distanceCode[256 + (d >> 7)];
 }
+inline unsigned DistBase(unsigned code) { return kDeflateTables.baseDistance[code] + 1u; }
+inline unsigned DistExtra(unsigned code) { return kDeflateDistanceExtraBits[code]; }
 
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
+// The fixed literal/length code's lengths, as the block header would send them.
+struct FixedLengths {
+  uint8_t len[288];
+};
+constexpr FixedLengths MakeFixedLengths() {
+  FixedLengths f{};
+  for (int s = 0; s < 288; ++s) f.len[s] = static_cast<uint8_t>(s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8);
+  return f;
 }
+constexpr FixedLengths kFixed = MakeFixedLengths();
 
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
 
 // Equal leading bytes of a and b, at most limit; reads up to eight bytes past limit.
 inline unsigned CommonLength(const uint8_t* a, const uint8_t* b, unsigned limit) {
@@ -572,10 +530,10 @@ void OptimalDeflater::CostsFromCounts(const uint32_t* litLen, const uint32_t* di
   };
   price(litLen, kLitLen, litCost_);
   price(dist, kDist, distCost_);
-  for (int c = 0; c < kDist; ++c) distCost_[c] += kCodes.distExtra[c] * kFrac;
+  for (int c = 0; c < kDist; ++c) distCost_[c] += DistExtra(c) * kFrac;
   for (unsigned len = kMinMatch; len <= kMaxMatch; ++len) {
-    unsigned code = kCodes.lengthCode[len];
-    lenCost_[len] = litCost_[257 + code] + kCodes.lengthExtra[code] * kFrac;
+    unsigned code = LengthCode(len);
+    lenCost_[len] = litCost_[257 + code] + LengthExtra(code) * kFrac;
   }
 }
 
@@ -650,7 +608,7 @@ uint32_t OptimalDeflater::TakePath(uint32_t start, uint32_t n, uint32_t* litLen,
     } else {
       unsigned distance = step >> 9;
       chunkSymbols_[k++] = MatchSymbol(len, distance);
-      ++litLen[257 + kCodes.lengthCode[len]];
+      ++litLen[257 + LengthCode(len)];
       ++dist[DistCode(distance)];
     }
     j -= len;
@@ -688,6 +646,14 @@ void OptimalDeflater::ParseChunk(uint32_t start, uint32_t n) {
 
 namespace {
 
+// The extra bits that the lengths and distances of these counts carry, whatever the codes.
+uint64_t ExtraBits(const uint32_t* litLen, const uint32_t* dist) {
+  uint64_t extra = 0;
+  for (int c = 0; c < kLengthCodes; ++c) extra += uint64_t{litLen[257 + c]} * LengthExtra(c);
+  for (int c = 0; c < kDist; ++c) extra += uint64_t{dist[c]} * DistExtra(c);
+  return extra;
+}
+
 // Bits of the symbols of these counts under codes fitted to them (their entropy), the extra bits left out,
 // with a rough price for describing the codes.
 double EntropyBits(const uint32_t* litLen, const uint32_t* dist) {
@@ -712,9 +678,7 @@ double EntropyBits(const uint32_t* litLen, const uint32_t* dist) {
 
 void OptimalDeflater::AddChunk(uint32_t start, uint32_t n, bool lastChunk) {
   // Extra bits are the same whichever way the chunk is coded; they count against storing it.
-  uint64_t extra = 0;
-  for (int c = 0; c < 29; ++c) extra += uint64_t{chunkLit_[257 + c]} * kCodes.lengthExtra[c];
-  for (int c = 0; c < kDist; ++c) extra += uint64_t{chunkDist_[c]} * kCodes.distExtra[c];
+  const uint64_t extra = ExtraBits(chunkLit_, chunkDist_);
   double alone = EntropyBits(chunkLit_, chunkDist_);
   if (alone + static_cast<double>(extra) >= 8.0 * n + 64) {
     if (blockCount_ != 0) FlushBlock(false);
@@ -822,7 +786,6 @@ void AtLeastTwo(uint32_t* counts, int n) {
   }
 }
 
-constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 }  // namespace
 
@@ -899,21 +862,18 @@ void OptimalDeflater::FlushBlock(bool last) {
   uint8_t clLengths[19];
   OptimalCodeLengths(clCounts, 19, 7, clLengths);
   int hclen = 19;
-  while (hclen > 4 && clLengths[kCodeLengthOrder[hclen - 1]] == 0) --hclen;
+  while (hclen > 4 && clLengths[kDeflateCodeLengthOrder[hclen - 1]] == 0) --hclen;
 
-  uint64_t extra = 0;
-  for (int c = 0; c < 29; ++c) extra += uint64_t{blockLit_[257 + c]} * kCodes.lengthExtra[c];
-  for (int c = 0; c < kDist; ++c) extra += uint64_t{blockDist_[c]} * kCodes.distExtra[c];
+  const uint64_t extra = ExtraBits(blockLit_, blockDist_);
   uint64_t dynamicBits = 3 + 5 + 5 + 4 + 3ull * hclen + extra;
-  static constexpr uint8_t kRunExtra[19] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 3, 7};
   for (int r = 0; r < runCount; ++r) {
     unsigned s = runs[r] & 0xFF;
-    dynamicBits += clLengths[s] + kRunExtra[s];
+    dynamicBits += clLengths[s] + kDeflateCodeLengthExtraBits[s];
   }
   uint64_t fixedBits = 3 + extra;
   for (int s = 0; s < kLitLen; ++s) {
     dynamicBits += uint64_t{blockLit_[s]} * litLengths[s];
-    fixedBits += uint64_t{blockLit_[s]} * kCodes.fixedLitLen[s];
+    fixedBits += uint64_t{blockLit_[s]} * kFixed.len[s];
   }
   for (int s = 0; s < kDist; ++s) {
     dynamicBits += uint64_t{blockDist_[s]} * distLengths[s];
@@ -928,20 +888,20 @@ void OptimalDeflater::FlushBlock(bool last) {
     PutBits(last ? 3 : 2, 3);
     uint8_t fixedDist[kDist];
     std::fill(fixedDist, fixedDist + kDist, 5);
-    WriteCodes(kCodes.fixedLitLen, 288, fixedDist);
+    WriteCodes(kFixed.len, 288, fixedDist);
   } else {
     PutBits((last ? 1 : 0) | 2 << 1, 3);
     PutBits(hlit - 257, 5);
     PutBits(hdist - 1, 5);
     PutBits(hclen - 4, 4);
-    for (int k = 0; k < hclen; ++k) PutBits(clLengths[kCodeLengthOrder[k]], 3);
+    for (int k = 0; k < hclen; ++k) PutBits(clLengths[kDeflateCodeLengthOrder[k]], 3);
     uint16_t clCodes[19] = {};
     MakeCodes(clLengths, 19, clCodes);
     for (int r = 0; r < runCount; ++r) {
       unsigned s = runs[r] & 0xFF;
       unsigned rep = runs[r] >> 8;
       PutBits(clCodes[s], clLengths[s]);
-      if (s >= 16) PutBits(rep, kRunExtra[s]);
+      if (s >= 16) PutBits(rep, kDeflateCodeLengthExtraBits[s]);
     }
     WriteCodes(litLengths, kLitLen, distLengths);
   }
@@ -965,15 +925,15 @@ void OptimalDeflater::WriteCodes(const uint8_t* litLenLengths, int litLenSymbols
       continue;
     }
     unsigned len = v - 256 + kMinMatch;
-    unsigned lc = kCodes.lengthCode[len];
+    unsigned lc = LengthCode(len);
     uint64_t bits = litCodes[257 + lc];
     unsigned n = litLenLengths[257 + lc];
-    bits |= static_cast<uint64_t>(len - kCodes.lengthBase[lc]) << n;
-    PutBits(bits, n + kCodes.lengthExtra[lc]);  // at most 15 + 5 bits
+    bits |= static_cast<uint64_t>(len - LengthBase(lc)) << n;
+    PutBits(bits, n + LengthExtra(lc));  // at most 15 + 5 bits
     unsigned distance = (s >> 16) + 1;
     unsigned dc = DistCode(distance);
-    bits = static_cast<uint64_t>(distCodes[dc]) | static_cast<uint64_t>(distance - kCodes.distBase[dc]) << distLengths[dc];
-    PutBits(bits, distLengths[dc] + kCodes.distExtra[dc]);  // at most 15 + 13 bits
+    bits = static_cast<uint64_t>(distCodes[dc]) | static_cast<uint64_t>(distance - DistBase(dc)) << distLengths[dc];
+    PutBits(bits, distLengths[dc] + DistExtra(dc));  // at most 15 + 13 bits
   }
   PutBits(litCodes[kEob], litLenLengths[kEob]);
 }

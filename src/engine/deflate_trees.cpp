@@ -18,17 +18,23 @@
 #include "engine/engine_errors.h"
 
 namespace csk {
+
+constexpr uint8_t kDeflateLengthExtraBits[kLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint8_t kDeflateDistanceExtraBits[kDistanceCodes] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,
+                                                               6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t kDeflateCodeLengthExtraBits[kCodeLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                   0, 0, 0, 0, 0, 0, 2, 3, 7};
+constexpr uint8_t kDeflateCodeLengthOrder[kCodeLengthCodes] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                               11, 4,  12, 3, 13, 2, 14, 1, 15};
+
 namespace {
 
-constexpr uint8_t kExtraLengthBits[kLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint8_t kExtraDistanceBits[kDistanceCodes] = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,
-                                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr uint8_t kExtraCodeLengthBits[kCodeLengthCodes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                            0, 0, 0, 0, 0, 0, 2, 3, 7};
+constexpr const uint8_t (&kExtraLengthBits)[kLengthCodes] = kDeflateLengthExtraBits;
+constexpr const uint8_t (&kExtraDistanceBits)[kDistanceCodes] = kDeflateDistanceExtraBits;
+constexpr const uint8_t (&kExtraCodeLengthBits)[kCodeLengthCodes] = kDeflateCodeLengthExtraBits;
 // The order in which the code lengths of the code-length alphabet are sent.
-constexpr uint8_t kCodeLengthOrder[kCodeLengthCodes] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                        11, 4,  12, 3, 13, 2, 14, 1, 15};
+constexpr const uint8_t (&kCodeLengthOrder)[kCodeLengthCodes] = kDeflateCodeLengthOrder;
 constexpr int kRepeatPrevious = 16;  // copy the previous length 3-6 times (2 extra bits)
 constexpr int kRepeatZero3 = 17;     // 3-10 zero lengths (3 extra bits)
 constexpr int kRepeatZero11 = 18;    // 11-138 zero lengths (7 extra bits)
@@ -116,6 +122,8 @@ static_assert(kConstTables.distanceCode[256 + (16121 >> 7)] == 27 && kConstTable
 static_assert(kConstTables.fixedLiteralTree[256].code == 0 && kConstTables.fixedLiteralTree[0].code == 0x0C);
 
 }  // namespace
+
+extern const DeflateConstTables kDeflateTables = kConstTables;
 
 bool DeflateTrees::Allocate(EngineMemory& memory, uint32_t maxSymbols) {
   if (maxSymbols > kSymbolBufferSize) maxSymbols = kSymbolBufferSize;

@@ -55,6 +55,14 @@ struct DeflateConstTables {
   TreeNode fixedDistanceTree[kDistanceCodes];
 };
 
+// The tables above and the extra bits of RFC 1951's codes, shared with the thorough compressor
+// (deflate_optimal.cpp).
+extern const DeflateConstTables kDeflateTables;
+extern const uint8_t kDeflateLengthExtraBits[kLengthCodes];
+extern const uint8_t kDeflateDistanceExtraBits[kDistanceCodes];
+extern const uint8_t kDeflateCodeLengthExtraBits[kCodeLengthCodes];
+extern const uint8_t kDeflateCodeLengthOrder[kCodeLengthCodes];  // the order code-length lengths are sent in
+
 // The tables of one member's block writer, in one block of memory.
 struct TreeTables {
   TreeNode literalTree[kHeapSize];

@@ -33,6 +33,8 @@
 #include <array>
 #include <cstring>
 
+#include "engine/byte_loads.h"
+
 namespace csk {
 namespace {
 
@@ -229,11 +231,6 @@ enum class Status {
   kOutputFailed,   // writing or Progress failed: out.error
 };
 
-inline uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;  // little-endian host assumed (x86-64, AArch64)
-}
 
 inline uint32_t LookUp(const uint32_t* table, unsigned rootBits, uint64_t bits) {
   uint32_t e = table[bits & ((1u << rootBits) - 1)];

@@ -51,6 +51,21 @@ class ParallelWriter : public WriterTest {
     out.resize(n);
     return out;
   }
+  // unzip -t, 7zz t and Python's zipfile, as far as they are installed, accept the archive; what zipfile read.
+  static ZipfileRead ExpectOutsideReadersAccept(const std::filesystem::path& archive) {
+    if (HaveTool("unzip")) {
+      EXPECT_EQ(UnzipTest(archive), "");
+    }
+    if (HaveTool("7zz")) {
+      EXPECT_EQ(SevenZipTest(archive), "");
+    }
+    ZipfileRead read;
+    if (HaveTool("python3")) {
+      read = ReadWithZipfile(archive);
+      EXPECT_EQ(read.error, "");
+    }
+    return read;
+  }
   uint16_t ZipWith(int workers, const std::string& archive, const std::vector<std::string>& files,
                    MethodPreference preference = MethodPreference::kDeflate, int level = 5, bool optimal = false) {
     engine_.SetCompressionWorkers(workers);
@@ -120,17 +135,7 @@ TEST_F(ParallelWriter, TheThoroughCompressorGivesTheSameBytesForEveryNumberOfWor
       }
     }
   }
-  std::filesystem::path archive = Host("O8.ZIP");
-  if (HaveTool("unzip")) {
-    EXPECT_EQ(UnzipTest(archive), "");
-  }
-  if (HaveTool("7zz")) {
-    EXPECT_EQ(SevenZipTest(archive), "");
-  }
-  if (HaveTool("python3")) {
-    ZipfileRead read = ReadWithZipfile(archive);
-    EXPECT_EQ(read.error, "");
-  }
+  ExpectOutsideReadersAccept(Host("O8.ZIP"));
 }
 
 // Pieces handed to the workers ahead of their member's turn are only a guess: a call-back that changes the
@@ -208,16 +213,8 @@ TEST_F(ParallelWriter, LargeMemberInPiecesIsOneStreamThatReadersAccept) {
   auto extracted = Extract("T:\\EIGHT.ZIP");
   EXPECT_TRUE(extracted["MIXED.TXT"] == data);
 
-  std::filesystem::path archive = Host("EIGHT.ZIP");
-  if (HaveTool("unzip")) {
-    EXPECT_EQ(UnzipTest(archive), "");
-  }
-  if (HaveTool("7zz")) {
-    EXPECT_EQ(SevenZipTest(archive), "");
-  }
+  ZipfileRead read = ExpectOutsideReadersAccept(Host("EIGHT.ZIP"));
   if (HaveTool("python3")) {
-    ZipfileRead read = ReadWithZipfile(archive);
-    EXPECT_EQ(read.error, "");
     ASSERT_EQ(read.members.size(), 3u);
     EXPECT_TRUE(read.members[0].second == data);
   }
