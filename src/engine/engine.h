@@ -504,6 +504,7 @@ class Engine {
   EncodeResult DeflateInPieces();
   EncodeResult DeflatePiecesHere();
   bool StartAheadPieces(AheadItem& item);
+  bool GetsAheadJobs(uint64_t size) const;
   // The size from which a deflated member goes in pieces, and theirs (see write_pipeline.h).
   uint64_t PieceThreshold() const;
   uint32_t PieceSize() const;

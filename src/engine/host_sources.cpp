@@ -219,12 +219,7 @@ void Engine::PrepareHostAhead(const std::vector<HostSource>& sources, uint64_t i
       item.result = 0;
       item.skip = true;
     }
-    // Implode keeps the matches of a larger source in a work file, which only this thread may use.
-    const uint16_t method = PreferredMethod();
-    item.deferred = item.result == 0 && !item.skip && method != kMethodStored &&
-                    (item.info.size64 < PieceThreshold()
-                         ? method != kMethodImploded || item.info.size64 <= kImplodeInMemory
-                         : method == kMethodDeflated);
+    item.deferred = item.result == 0 && !item.skip && GetsAheadJobs(item.info.size64);
     const bool room = !item.deferred || StartAheadJob(item);
     a.keys.insert(key);
     a.items.push_back(std::move(item));

@@ -275,6 +275,16 @@ uint64_t Engine::PieceThreshold() const {
 
 uint32_t Engine::PieceSize() const { return optimalDeflate ? kOptimalPieceSize : kPieceSize; }
 
+// Whether a file of this size prepared ahead gets jobs for the workers: a whole-member job below the piece
+// threshold, pieces from it on (deflate only). Stored files need none, and implode keeps the matches of a
+// larger source in a work file, which only the writer's thread may use.
+bool Engine::GetsAheadJobs(uint64_t size) const {
+  const uint16_t method = PreferredMethod();
+  if (method == kMethodStored) return false;
+  if (size >= PieceThreshold()) return method == kMethodDeflated;
+  return method != kMethodImploded || size <= kImplodeInMemory;
+}
+
 void Engine::ZipHostFiles(const std::vector<HostSource>& sources) {
   hostSources = &sources;
   ZipFiles(SpecList{});
@@ -466,12 +476,7 @@ void Engine::AddFiles(const SpecList& files, EntryList& list) {
       item.storedKey = p.storedKey;
       item.result = DosOpen(p.fullPath, DosAccess::kReadOnly, item.file);
       if (item.result == 0) item.result = DosGetFileInfo(item.file, item.info);
-      // Implode keeps the matches of a larger source in a work file, which only this thread may use.
-      const uint16_t method = MethodFor(methodPreference);
-      item.deferred = item.result == 0 && method != kMethodStored &&
-                      (item.info.size64 < PieceThreshold()
-                           ? method != kMethodImploded || item.info.size64 <= kImplodeInMemory
-                           : method == kMethodDeflated);
+      item.deferred = item.result == 0 && GetsAheadJobs(item.info.size64);
       bool room = !item.deferred || StartAheadJob(item);
       a.keys.insert(item.storedKey);
       a.items.push_back(std::move(item));
